@@ -10,7 +10,7 @@ if(SA_CLANGXX)
     COMMAND ${CMAKE_COMMAND} --build ${SA_FUZZ_BUILD} -j
     COMMAND ${CMAKE_COMMAND} -E make_directory ${SA_FUZZ_BUILD}/corpus)
   set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP fuzz TIMEOUT 900)
-  file(GLOB SA_FUZZ_TARGETS RELATIVE ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  file(GLOB SA_FUZZ_TARGETS ${CMAKE_SOURCE_DIR}/fuzz/*/*_fuzz.cpp)
   foreach(src IN LISTS SA_FUZZ_TARGETS)
     get_filename_component(target ${src} NAME_WE)
     add_test(NAME fuzz.${target}
