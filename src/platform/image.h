@@ -2,8 +2,12 @@
 // Pictures the game keeps and shows: an RGBA8 image (the profile picture, the default avatar, a
 // downloaded texture) and the PNG codec it is stored with. Rows run top to bottom.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace sa {
@@ -44,6 +48,17 @@ private:
     int _height = 0;
     std::vector<std::uint8_t> _pixels;
     bool _destroyed = false;
+};
+
+// Pictures that ship with the game, by name ("default_avatar"). Each is made by its factory on first
+// load and shared after that.
+class ImageResources {
+public:
+    using Factory = std::function<std::shared_ptr<Texture2D>()>;
+    static void Register(std::string name, Factory factory);  // replaces an earlier one of that name
+    static bool Has(std::string_view name);
+    // The picture, or none (and an error line) for an unknown name or a factory that gives nothing.
+    static std::shared_ptr<Texture2D> Load(std::string_view name);
 };
 
 namespace png {
