@@ -4,12 +4,8 @@
 
 #include "platform/engine_random.h"
 #include "platform/engine_time.h"
-#include "platform/json.h"
 
 namespace sa {
-
-SA_JSON_RECORD(PlayerData, facebookId, appleId, displayName, profilePictureUrl, exp, lastProgressLevel, coins, eggs,
-               snakesAcquiredDictionary, lastSpinTimestamp)
 
 std::string PlayerData::GuestDisplayName(int utcMillisecond) {
     // Random.Range gives 0 for an empty range, so millisecond 0 names "Guest-000".
