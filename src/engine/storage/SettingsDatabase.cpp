@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <system_error>
 
 #include <sqlite3.h>
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 enum Kind : int { kInt = 0, kFloat = 1, kText = 2 };
+
+constexpr std::size_t kMaxBytes = 100'000'000;  // well inside SQLite's limits and an int
 
 bool IsUnreadableCode(int rc) {
     const int primary = rc & 0xff;
@@ -171,7 +174,12 @@ bool SettingsDatabase::LoadCommitted() {
         std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
         switch (sqlite3_column_int(select, 1)) {
             case kInt: _committed[key] = static_cast<std::int32_t>(sqlite3_column_int(select, 2)); break;
-            case kFloat: _committed[key] = static_cast<float>(sqlite3_column_double(select, 2)); break;
+            case kFloat:
+                // SQLite keeps a NaN as NULL.
+                _committed[key] = sqlite3_column_type(select, 2) == SQLITE_NULL
+                                      ? std::numeric_limits<float>::quiet_NaN()
+                                      : static_cast<float>(sqlite3_column_double(select, 2));
+                break;
             case kText: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
                 _committed[key] = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 2)));
@@ -239,6 +247,11 @@ bool SettingsDatabase::Commit() {
     if (_clearAll && sqlite3_exec(_db, "DELETE FROM settings", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failed("clear");
     for (const auto& [key, value] : _pending) {
+        const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+        if (key.size() > kMaxBytes || (text && text->size() > kMaxBytes)) {
+            log::Error("!!! SettingsStore ERROR !!! save: a key or text is longer than {} bytes", kMaxBytes);
+            return failed("size");
+        }
         sqlite3_stmt* const stmt = value ? _upsert->stmt : _delete->stmt;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
