@@ -228,7 +228,7 @@ void World::RunDestroyPhase() {
         std::vector<DelayedDestroy> due;
         std::erase_if(delayed, [&](const DelayedDestroy& d) {
             if (!d.id.Alive()) return true;
-            if (now + 1e-9 < d.at) return false;
+            if (now + 1e-5 < d.at) return false;  // float delays: 0.1f is a hair above 0.1
             due.push_back(d);
             return true;
         });
