@@ -275,3 +275,26 @@ TEST_F(TweenTest, KillAllFromACallbackIsSafe) {
 
 }  // namespace
 }  // namespace sa
+
+namespace sa {
+namespace {
+
+// With a frame probe, a tween made between frames owns the next frame's time; one made inside a
+// frame (before the tween phase) does not, because that frame's time had passed already.
+TEST_F(TweenTest, FrameProbeDecidesWhichFrameStartsTheClock) {
+    bool insideFrame = false;
+    tweens.SetFrameProbe([&] { return insideFrame; });
+    int betweenDone = -1;
+    int insideDone = -1;
+    tweens.DelayedCall(3 * kDt, [&] { betweenDone = frame; });
+    insideFrame = true;
+    tweens.DelayedCall(3 * kDt, [&] { insideDone = frame; });
+    Frame();  // the frame the second one was made in
+    insideFrame = false;
+    Frames(5);
+    EXPECT_EQ(betweenDone, 3);
+    EXPECT_EQ(insideDone, 4);
+}
+
+}  // namespace
+}  // namespace sa

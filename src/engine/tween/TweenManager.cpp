@@ -14,8 +14,10 @@ TweenManager& TweenManager::Main() {
 }
 
 Tween& TweenManager::Add(Tween::Track track, const float duration) {
-    _added.push_back(std::make_shared<Tween>(std::move(track), duration));
-    return *_added.back();
+    auto tween = std::make_shared<Tween>(std::move(track), duration);
+    auto& list = (!_updating && _insideFrame && !_insideFrame()) ? _active : _added;
+    list.push_back(std::move(tween));
+    return *list.back();
 }
 
 Tween& TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, const float end,

@@ -35,7 +35,13 @@ public:
     void KillAll(bool complete = false);
     std::size_t ActiveCount() const;
 
+    // Tells the manager whether a frame is running. A tween made between frames (by the driver, a
+    // test) is stepped in the next frame; one made inside a frame waits for the frame after, because
+    // that frame's time had already passed when it was made. Without a probe every new tween waits.
+    void SetFrameProbe(std::function<bool()> insideFrame) { _insideFrame = std::move(insideFrame); }
+
 private:
+    std::function<bool()> _insideFrame;
     std::vector<std::shared_ptr<Tween>> _active;
     std::vector<std::shared_ptr<Tween>> _added;
     bool _updating = false;
