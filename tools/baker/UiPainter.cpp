@@ -689,8 +689,14 @@ void UiPainter::Controls(std::vector<Sprite>& out) const {
         // A ring drawn over the button; the game shows part of it as the energy left.
         cairo_new_path(cr);
         CirclePath(cr, 0, 0, 88);
+        SetColour(cr, Hex(0xC98A0B));
+        cairo_set_line_width(cr, 14);
+        cairo_stroke_preserve(cr);
         SetColour(cr, Hex(0xFFE066));
-        cairo_set_line_width(cr, 12);
+        cairo_set_line_width(cr, 9);
+        cairo_stroke_preserve(cr);
+        SetColour(cr, Hex(0xFFFBE0));
+        cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }, false));
     out.push_back(Centred("ui/loading/spinner", 128, 128, [](cairo_t* cr) {
