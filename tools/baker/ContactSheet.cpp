@@ -7,11 +7,11 @@
 namespace sa::baker {
 
 void WriteContactSheet(const std::filesystem::path& file, const std::vector<const Sprite*>& sprites,
-                       const Fonts& fonts) {
-    constexpr int kCell = 150;
+                       const Fonts& fonts, double scale) {
+    const int kCell = static_cast<int>(150 * std::max(1.0, scale));
     constexpr int kLabel = 22;
-    constexpr int kColumns = 16;
-    const int rows = static_cast<int>((sprites.size() + kColumns - 1) / kColumns);
+    const int kColumns = std::max(4, static_cast<int>(16 / std::max(1.0, scale)));
+    const int rows = static_cast<int>((sprites.size() + static_cast<size_t>(kColumns) - 1) / static_cast<size_t>(kColumns));
     const SurfacePtr sheet(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kColumns * kCell, std::max(1, rows) * (kCell + kLabel)));
     cairo_t* cr = cairo_create(sheet.get());
@@ -19,8 +19,8 @@ void WriteContactSheet(const std::filesystem::path& file, const std::vector<cons
     cairo_paint(cr);
     for (size_t i = 0; i < sprites.size(); ++i) {
         const Sprite& s = *sprites[i];
-        const int col = static_cast<int>(i % kColumns);
-        const int row = static_cast<int>(i / kColumns);
+        const int col = static_cast<int>(i % static_cast<size_t>(kColumns));
+        const int row = static_cast<int>(i / static_cast<size_t>(kColumns));
         const double x0 = col * kCell;
         const double y0 = row * (kCell + kLabel);
         // A checker behind each sprite makes transparency visible.
@@ -32,10 +32,10 @@ void WriteContactSheet(const std::filesystem::path& file, const std::vector<cons
                 cairo_fill(cr);
             }
         }
-        const double scale = std::min(1.0, (kCell - 8.0) / std::max(s.Width(), s.Height()));
+        const double fit = std::min(scale, (kCell - 8.0) / std::max(s.Width(), s.Height()));
         cairo_save(cr);
-        cairo_translate(cr, x0 + (kCell - s.Width() * scale) / 2, y0 + (kCell - s.Height() * scale) / 2);
-        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, x0 + (kCell - s.Width() * fit) / 2, y0 + (kCell - s.Height() * fit) / 2);
+        cairo_scale(cr, fit, fit);
         cairo_set_source_surface(cr, s.surface.get(), 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);

@@ -380,7 +380,11 @@ void UiPainter::Wheel(std::vector<Sprite>& out) const {
             cairo_save(cr);
             cairo_rotate(cr, mid + kPi / 2);
             fonts.UseDisplay(cr, s.coins >= 1000 ? 40 : 46);
-            Fonts::CentredText(cr, std::to_string(s.coins), 0, -r * 0.5, Hex(0xFFFFFF), Hex(0x2C3E50), 6);
+            if (s.coins > 0) {
+                Fonts::CentredText(cr, std::to_string(s.coins), 0, -r * 0.5, Hex(0xFFFFFF), Hex(0x2C3E50), 6);
+            } else {
+                Fonts::CentredText(cr, "0", 0, -r * 0.5, Hex(0x9AA5B8), Hex(0xFFFFFF), 5);
+            }
             cairo_restore(cr);
         }
         // Pegs on the rim between sectors; the tick sound follows them.
