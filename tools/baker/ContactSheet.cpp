@@ -6,6 +6,35 @@
 
 namespace sa::baker {
 
+namespace {
+
+// Repeated across the whole cell at half scale, so a seam shows at once.
+void DrawTiled(cairo_t* cr, const Sprite& s, double x0, double y0, int cell, double scale) {
+    cairo_save(cr);
+    cairo_rectangle(cr, x0 + 2, y0 + 2, cell - 4, cell - 4);
+    cairo_clip(cr);
+    cairo_translate(cr, x0 + 2, y0 + 2);
+    cairo_scale(cr, scale * 0.5, scale * 0.5);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s.surface.get());
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+}
+
+void DrawFitted(cairo_t* cr, const Sprite& s, double x0, double y0, int cell, double scale) {
+    const double fit = std::min(scale, (cell - 8.0) / std::max(s.Width(), s.Height()));
+    cairo_save(cr);
+    cairo_translate(cr, x0 + (cell - s.Width() * fit) / 2, y0 + (cell - s.Height() * fit) / 2);
+    cairo_scale(cr, fit, fit);
+    cairo_set_source_surface(cr, s.surface.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
 void WriteContactSheet(const std::filesystem::path& file, const std::vector<const Sprite*>& sprites,
                        const Fonts& fonts, double scale) {
     const int kCell = static_cast<int>(150 * std::max(1.0, scale));
@@ -32,13 +61,11 @@ void WriteContactSheet(const std::filesystem::path& file, const std::vector<cons
                 cairo_fill(cr);
             }
         }
-        const double fit = std::min(scale, (kCell - 8.0) / std::max(s.Width(), s.Height()));
-        cairo_save(cr);
-        cairo_translate(cr, x0 + (kCell - s.Width() * fit) / 2, y0 + (kCell - s.Height() * fit) / 2);
-        cairo_scale(cr, fit, fit);
-        cairo_set_source_surface(cr, s.surface.get(), 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        if (s.tileable) {
+            DrawTiled(cr, s, x0, y0, kCell, scale);
+        } else {
+            DrawFitted(cr, s, x0, y0, kCell, scale);
+        }
         fonts.UsePlain(cr, 10);
         std::string label = s.name;
         if (label.size() > 26) {

@@ -154,6 +154,9 @@ void PatAstral(cairo_t* cr, const SkinLook& k, double r, int v) {
 }
 
 void PatCaterpillar(cairo_t* cr, const SkinLook& k, double r, int v) {
+    if (v == 2) {
+        return;  // spots on the head would read as a second pair of eyes
+    }
     if (v == 1) {
         cairo_new_path(cr);
         cairo_rectangle(cr, -r, -r * 0.2, 2 * r, r * 0.4);
