@@ -285,12 +285,20 @@ TEST_F(BakedAssets, EverySoundIsAValidAudibleWave) {
         EXPECT_EQ(wav->sampleRate, 44100) << name;
         ASSERT_FALSE(wav->samples.empty()) << name;
         EXPECT_NEAR(wav->samples.size() / 44100.0, s["seconds"].get<double>(), 1e-3) << name;
-        double sq = 0;
+        double sq = 0, level = 0, change = 0;
         int peak = 0;
-        for (const std::int16_t v : wav->samples) {
+        for (size_t i = 0; i < wav->samples.size(); ++i) {
+            const int v = wav->samples[i];
             sq += static_cast<double>(v) * v;
-            peak = std::max(peak, std::abs(static_cast<int>(v)));
+            peak = std::max(peak, std::abs(v));
+            level += std::abs(v);
+            if (i > 0) {
+                change += std::abs(v - wav->samples[i - 1]);
+            }
         }
+        // Sample-to-sample change against level grows with pitch; above 0.8 the sound is shrill
+        // (most of its energy well above 5 kHz).
+        EXPECT_LT(change / std::max(1.0, level), 0.8) << name << " is shrill";
         const double rms = std::sqrt(sq / static_cast<double>(wav->samples.size())) / 32768.0;
         EXPECT_GT(rms, 0.02) << name << " is (nearly) silent";
         EXPECT_LT(peak, 32000) << name << " clips";
