@@ -172,6 +172,16 @@ TEST_F(BakedAssets, AtlasPagesFitTheLimitAndEverySpriteLiesInsideItsPageWithoutO
         rects[file].push_back({x, y, w, h});
         const double px = e["pivot"][0], py = e["pivot"][1];
         EXPECT_TRUE(px >= 0 && px <= 1 && py >= 0 && py <= 1) << name;
+        if (e.contains("border")) {
+            const auto& b = e["border"];
+            EXPECT_LT(b[0].get<int>() + b[2].get<int>(), w) << name << ": border leaves no middle to stretch";
+            EXPECT_LT(b[1].get<int>() + b[3].get<int>(), h) << name << ": border leaves no middle to stretch";
+        }
+        // Names are paths the code spells out: lower case words joined by '/'.
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char ch) {
+            return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '/';
+        }) && !name.starts_with("/") && !name.ends_with("/") && name.find("//") == std::string::npos)
+            << name;
     }
 }
 

@@ -968,13 +968,17 @@ void HeadTopHat(cairo_t* cr, const SkinLook& k, double r, bool over) {
     if (!over) {
         return;
     }
-    ShadedDot(cr, 0, r * 0.35, r * 0.62, Hex(0x1A1A1A));
+    // Seen from above, a top hat is a wide brim round a crown with its band.
     cairo_new_path(cr);
-    CirclePath(cr, 0, r * 0.35, r * 0.42);
+    EllipsePath(cr, 0, r * 0.5, r * 0.72, r * 0.5);
+    FillShaded(cr, Hex(0x222222), 0, r * 0.5, r * 0.7);
+    SoftOutline(cr, Hex(0x222222), 2);
+    cairo_new_path(cr);
+    CirclePath(cr, 0, r * 0.48, r * 0.36);
     SetColour(cr, Hex(0xB3202A));
-    cairo_set_line_width(cr, r * 0.1);
+    cairo_set_line_width(cr, r * 0.09);
     cairo_stroke(cr);
-    ShadedDot(cr, 0, r * 0.35, r * 0.36, Hex(0x2A2A2A));
+    ShadedDot(cr, 0, r * 0.48, r * 0.3, Hex(0x3A3A3A));
     // Moustache.
     for (const double side : {-1.0, 1.0}) {
         cairo_new_path(cr);

@@ -328,7 +328,7 @@ void UiPainter::Bars(std::vector<Sprite>& out) const {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     });
-    frame.border = {20, 20, 20, 20};
+    frame.border = {20, 19, 20, 19};
     out.push_back(std::move(frame));
     for (const auto& [name, colour] : {std::pair{"ui/bar/energy_fill", Hex(0xFFB627)},
                                        std::pair{"ui/bar/exp_fill", Hex(0x3FD0E0)},
@@ -342,7 +342,7 @@ void UiPainter::Bars(std::vector<Sprite>& out) const {
             SetColour(cr, {1, 1, 1, 0.35});
             cairo_fill(cr);
         });
-        fill.border = {16, 16, 16, 16};
+        fill.border = {16, 15, 16, 15};
         fill.pivotX = 0;  // grows from the left
         out.push_back(std::move(fill));
     }
