@@ -450,7 +450,7 @@ void GroundLava(cairo_t* cr) {
     Random rnd(101);
     Flat(cr, Hex(0x3B2220));
     Blotches(cr, rnd, 10, Hex(0x5A2A1E, 0.8), 30, 60);
-    for (int c = 0; c < 9; ++c) {
+    for (int c = 0; c < 14; ++c) {
         double x = rnd.Uniform(0, kGroundSize);
         double y = rnd.Uniform(0, kGroundSize);
         double a = rnd.Uniform(0, 2 * kPi);
