@@ -41,6 +41,7 @@ void BM_TriggerStep5000Colliders(benchmark::State& state) {
         moving.push_back(&go.transform());
         velocity.push_back(Vec3(Random::Range(-0.1f, 0.1f), 0.0f, Random::Range(-0.1f, 0.1f)));
     }
+    // Argument: cell size in quarter units (0: the default cell).
     if (state.range(0) > 0) Physics::SetCellSize(static_cast<float>(state.range(0)) / 4.0f);
     Physics::RunTriggerStep();
     for (auto _ : state) {
@@ -57,7 +58,7 @@ void BM_TriggerStep5000Colliders(benchmark::State& state) {
     state.counters["contacts"] = Physics::contactCount();
     Engine::Reset();
 }
-BENCHMARK(BM_TriggerStep5000Colliders)->Arg(0)->Arg(2)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TriggerStep5000Colliders)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same population as body parts: children of 100 snake roots, as the arena builds them.
 void BM_TriggerStep5000ChildColliders(benchmark::State& state) {
@@ -90,5 +91,26 @@ void BM_TriggerStep5000ChildColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerStep5000ChildColliders)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+}  // namespace
+}  // namespace sa
+
+namespace sa {
+namespace {
+// The same arena standing still: the step's own cost without the timer pauses of the moving case.
+void BM_TriggerStep5000StillColliders(benchmark::State& state) {
+    Engine::Reset();
+    Random::InitState(7);
+    for (int i = 0; i < 5000; ++i) {
+        auto& go = GameObject::Create("c");
+        go.transform().SetPosition({Random::Range(-50.0f, 50.0f), 0.0f, Random::Range(-50.0f, 50.0f)});
+        auto& c = go.AddComponent<SphereCollider>();
+        c.radius = Random::Range(0.25f, 0.5f);
+        c.isTrigger = i % 4 == 0;
+    }
+    for (auto _ : state) Physics::RunTriggerStep();
+    state.counters["contacts"] = Physics::contactCount();
+    Engine::Reset();
+}
+BENCHMARK(BM_TriggerStep5000StillColliders)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 }  // namespace sa

@@ -289,14 +289,34 @@ void TriggerWorld::BroadPhase() {
         _hot.push_back({b.min.x, b.min[second], b.max.x, b.max[second], _is2D ? 0.0f : b.min.y, _is2D ? 0.0f : b.max.y,
                         {CellOf(cx, inv), CellOf(cz, inv)}, i, e.trigger});
     }
-    // Counting sort of the hashed volumes by bucket.
+    // Bucket per cell: a dense grid over the occupied cells when it is small enough (neighbours sit
+    // side by side in memory), else a hash of the cell.
+    int lo[2] = {0, 0}, hi[2] = {-1, -1};
+    for (std::size_t k = 0; k < _hot.size(); ++k) {
+        for (int d = 0; d < 2; ++d) {
+            lo[d] = k == 0 ? _hot[k].cell[d] : std::min(lo[d], _hot[k].cell[d]);
+            hi[d] = k == 0 ? _hot[k].cell[d] : std::max(hi[d], _hot[k].cell[d]);
+        }
+    }
+    // One spare row and column on each side so every neighbour lookup stays inside the grid.
+    const std::int64_t width = static_cast<std::int64_t>(hi[0]) - lo[0] + 3;
+    const std::int64_t height = static_cast<std::int64_t>(hi[1]) - lo[1] + 3;
+    const bool dense = width * height <= std::max<std::int64_t>(4096, 8 * static_cast<std::int64_t>(_hot.size()));
     std::uint32_t buckets = 64;
-    while (buckets < _hot.size() * 2) buckets <<= 1;
+    if (dense) {
+        buckets = static_cast<std::uint32_t>(width * height);
+    } else {
+        while (buckets < _hot.size() * 2) buckets <<= 1;
+    }
     const std::uint32_t mask = buckets - 1;
+    auto bucketOf = [&](int x, int y) -> std::uint32_t {
+        if (dense) return static_cast<std::uint32_t>((x - lo[0] + 1) * height + (y - lo[1] + 1));
+        return CellHash(x, y) & mask;
+    };
     _bucketStart.assign(buckets + 1, 0);
     _bucketOf.resize(_hot.size());
     for (std::size_t k = 0; k < _hot.size(); ++k) {
-        _bucketOf[k] = CellHash(_hot[k].cell[0], _hot[k].cell[1]) & mask;
+        _bucketOf[k] = bucketOf(_hot[k].cell[0], _hot[k].cell[1]);
         ++_bucketStart[_bucketOf[k] + 1];
     }
     for (std::uint32_t b = 0; b < buckets; ++b) _bucketStart[b + 1] += _bucketStart[b];
@@ -311,7 +331,7 @@ void TriggerWorld::BroadPhase() {
         const Hot& a = sorted[p];
         for (const auto& off : kOffsets) {
             const int x = a.cell[0] + off[0], y = a.cell[1] + off[1];
-            const std::uint32_t b = CellHash(x, y) & mask;
+            const std::uint32_t b = bucketOf(x, y);
             std::uint32_t q = _bucketStart[b];
             const std::uint32_t end = _bucketStart[b + 1];
             if (off[0] == 0 && off[1] == 0) q = p + 1;  // own cell: only those after it
