@@ -1,4 +1,5 @@
 #include <deque>
+#include <limits>
 #include <memory>
 
 #include "core/Log.h"
@@ -34,7 +35,7 @@ struct ChatClient::Impl {
     bool disconnectRequested = false;
     std::string userId;
     std::map<std::string, ChatChannel> channels;
-    std::map<std::string, MessagesEvent> pendingHistory;  // batches of a history still arriving
+    std::map<std::string, std::vector<ChatLine>> pendingHistory;  // batches of a history still arriving
     std::deque<LocalStateChange> localChanges;
 
     explicit Impl(IChatClientListener& l) : listener(l) {}
@@ -110,42 +111,44 @@ struct ChatClient::Impl {
     }
 
     void OnEvent(SubscribedEvent& e) {
-        for (std::size_t i = 0; i < e.channels.size(); ++i) {
-            if (e.results[i]) channels.try_emplace(e.channels[i], ChatChannel{e.channels[i], 0});
+        std::vector<std::string> names;
+        std::vector<bool> results;
+        for (const SubscribeResult& result : e.results) {
+            if (result.ok) channels.try_emplace(result.name, ChatChannel{result.name, 0});
+            names.push_back(result.name);
+            results.push_back(result.ok);
         }
-        listener.OnSubscribed(e.channels, e.results);
+        listener.OnSubscribed(names, results);
     }
 
     void OnEvent(UnsubscribedEvent& e) {
-        for (const std::string& name : e.channels) {
-            channels.erase(name);
-            pendingHistory.erase(name);
+        std::vector<std::string> names;
+        for (const ChannelItem& item : e.channels) {
+            channels.erase(item.name);
+            pendingHistory.erase(item.name);
+            names.push_back(item.name);
         }
-        listener.OnUnsubscribed(e.channels);
+        listener.OnUnsubscribed(names);
     }
 
     // History batches of one channel are joined and delivered as one call.
     void OnEvent(MessagesEvent& e) {
         const auto channel = channels.find(e.channel);
         if (channel == channels.end()) return;  // left already; late traffic
-        auto pending = pendingHistory.find(e.channel);
-        if (pending != pendingHistory.end()) {
-            MessagesEvent& joined = pending->second;
-            joined.senders.insert(joined.senders.end(), e.senders.begin(), e.senders.end());
-            joined.messages.insert(joined.messages.end(), e.messages.begin(), e.messages.end());
+        std::vector<ChatLine>& lines = pendingHistory[e.channel];
+        lines.insert(lines.end(), std::make_move_iterator(e.lines.begin()), std::make_move_iterator(e.lines.end()));
+        if (!e.lines.empty()) {
+            channel->second.LastMessageId = std::int64_t{e.firstMessageId} + static_cast<std::int64_t>(e.lines.size()) - 1;
         }
-        channel->second.LastMessageId = e.firstMessageId + static_cast<std::int64_t>(e.senders.size()) - 1;
-        if (e.more) {
-            if (pending == pendingHistory.end()) pendingHistory.emplace(e.channel, std::move(e));
-            return;
+        if (e.more) return;
+        std::vector<std::string> senders;
+        std::vector<std::string> messages;
+        for (ChatLine& line : lines) {
+            senders.push_back(std::move(line.sender));
+            messages.push_back(std::move(line.text));
         }
-        if (pending != pendingHistory.end()) {
-            MessagesEvent joined = std::move(pending->second);
-            pendingHistory.erase(pending);
-            listener.OnGetMessages(joined.channel, joined.senders, joined.messages);
-        } else {
-            listener.OnGetMessages(e.channel, e.senders, e.messages);
-        }
+        pendingHistory.erase(e.channel);
+        listener.OnGetMessages(e.channel, senders, messages);
     }
 
     void OnEvent(PrivateMessageEvent& e) { listener.OnPrivateMessage(e.sender, e.message, e.channelName); }
@@ -225,17 +228,21 @@ bool ChatClient::Subscribe(const std::vector<std::string>& channels, const std::
                            const int historyCount) {
     Impl& impl = *_impl;
     if (!impl.Ready("Subscribe") || !impl.ValidNames(channels, "Subscribe")) return false;
-    if (fromMessageId < 0 || historyCount < -1) {
-        impl.Debug(DebugLevel::Error, "Subscribe: the message id must be >= 0 and the history count >= -1");
+    if (fromMessageId < 0 || fromMessageId > std::numeric_limits<std::uint32_t>::max() || historyCount < -1) {
+        impl.Debug(DebugLevel::Error, "Subscribe: the message id must be 0..2^32-1 and the history count >= -1");
         return false;
     }
-    return impl.Send(SubscribeOp{channels, fromMessageId, historyCount});
+    SubscribeOp op{{}, static_cast<std::uint32_t>(fromMessageId), historyCount};
+    for (const std::string& name : channels) op.channels.push_back(ChannelItem{name});
+    return impl.Send(op);
 }
 
 bool ChatClient::Unsubscribe(const std::vector<std::string>& channels) {
     Impl& impl = *_impl;
     if (!impl.Ready("Unsubscribe") || !impl.ValidNames(channels, "Unsubscribe")) return false;
-    return impl.Send(UnsubscribeOp{channels});
+    UnsubscribeOp op;
+    for (const std::string& name : channels) op.channels.push_back(ChannelItem{name});
+    return impl.Send(op);
 }
 
 bool ChatClient::PublishMessage(const std::string& channelName, const std::string& message) {

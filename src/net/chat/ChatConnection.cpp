@@ -35,7 +35,7 @@ ChatDisconnectCause CauseOf(const enet_uint32 code) {
 
 }  // namespace
 
-ChatConnection::ChatConnection(std::string host, const std::uint16_t port, std::vector<std::uint8_t> hello)
+ChatConnection::ChatConnection(std::string host, const std::uint16_t port, std::vector<char> hello)
     : _host(std::move(host)), _port(port), _hello(std::move(hello)) {
     _thread = std::thread([this] { Run(); });
 }
@@ -45,7 +45,7 @@ ChatConnection::~ChatConnection() {
     if (_thread.joinable()) _thread.join();
 }
 
-void ChatConnection::Post(std::vector<std::uint8_t> packet, const bool hold) {
+void ChatConnection::Post(std::vector<char> packet, const bool hold) {
     const std::lock_guard lock(_mutex);
     (hold ? _held : _outgoing).push_back(std::move(packet));
 }
@@ -72,13 +72,13 @@ void ChatConnection::Report(WorkerReport report) {
 }
 
 void ChatConnection::Run() {
-    ENetHost* host = _enet.Ok() ? enet_host_create(nullptr, 1, kChatEnetChannelCount, 0, 0) : nullptr;
+    wire::EnetHostPtr owned = _enet.Ok() ? wire::CreateClientHost() : nullptr;
+    ENetHost* host = owned.get();
     if (host == nullptr) {
         Report(WorkerDebug{DebugLevel::Error, "Cannot open a socket for the chat connection"});
         Report(ConnectionEnded{ChatDisconnectCause::ExceptionOnConnect});
         return;
     }
-    host->maximumPacketSize = kMaxPacketBytes;
     ENetPeer* peer = nullptr;
     if (ConnectTransport(host, peer)) {
         Report(TransportUp{});
@@ -88,7 +88,6 @@ void ChatConnection::Run() {
         }
         Pump(host, peer);
     }
-    enet_host_destroy(host);
 }
 
 bool ChatConnection::ConnectTransport(ENetHost* host, ENetPeer*& peer) {
@@ -99,7 +98,7 @@ bool ChatConnection::ConnectTransport(ENetHost* host, ENetPeer*& peer) {
         return false;
     }
     address.port = _port;
-    peer = enet_host_connect(host, &address, kChatEnetChannelCount, 0);
+    peer = enet_host_connect(host, &address, wire::kChannelCount, 0);
     if (peer == nullptr) {
         Report(ConnectionEnded{ChatDisconnectCause::ExceptionOnConnect});
         return false;
@@ -125,10 +124,11 @@ void ChatConnection::Pump(ENetHost* host, ENetPeer* peer) {
         int result = enet_host_service(host, &event, kPollMs);
         while (result > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                std::optional<ChatEvent> decoded = DecodeEvent({event.packet->data, event.packet->dataLength});
+                std::optional<std::vector<ChatEvent>> decoded =
+                    DecodeEvents({event.packet->data, event.packet->dataLength});
                 enet_packet_destroy(event.packet);
                 if (decoded) {
-                    Report(std::move(*decoded));
+                    for (ChatEvent& e : *decoded) Report(std::move(e));
                 } else {
                     Report(WorkerDebug{DebugLevel::Error, "Ignored a malformed packet from the chat server"});
                 }
@@ -143,15 +143,12 @@ void ChatConnection::Pump(ENetHost* host, ENetPeer* peer) {
 }
 
 void ChatConnection::SendQueued(ENetPeer* peer) {
-    std::vector<std::vector<std::uint8_t>> outgoing;
+    std::vector<std::vector<char>> outgoing;
     {
         const std::lock_guard lock(_mutex);
         outgoing.swap(_outgoing);
     }
-    for (const auto& bytes : outgoing) {
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet != nullptr && enet_peer_send(peer, kChatEnetChannel, packet) != 0) enet_packet_destroy(packet);
-    }
+    for (const auto& bytes : outgoing) wire::SendBytes(peer, wire::kReliableChannel, bytes);
 }
 
 // Lets queued operations leave first, then waits briefly for the server to acknowledge the close.

@@ -11,12 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "net/chat/ChatMessages.h"
-#include "net/chat/EnetLibrary.h"
+#include "net/chat/ChatProtocol.h"
+#include "net/wire/Enet.h"
 #include "platform/chat.h"
-
-struct _ENetHost;
-struct _ENetPeer;
 
 namespace sa::chat {
 
@@ -34,13 +31,13 @@ using WorkerReport = std::variant<TransportUp, ChatEvent, ConnectionEnded, Worke
 class ChatConnection {
 public:
     // Starts the worker: resolve, connect, then send `hello` (the authentication) first of all.
-    ChatConnection(std::string host, std::uint16_t port, std::vector<std::uint8_t> hello);
+    ChatConnection(std::string host, std::uint16_t port, std::vector<char> hello);
     ~ChatConnection();  // ends the connection (by client logic, briefly waiting for it) and joins
     ChatConnection(const ChatConnection&) = delete;
     ChatConnection& operator=(const ChatConnection&) = delete;
 
     // Queues one packet; held back until Release() when `hold` is set.
-    void Post(std::vector<std::uint8_t> packet, bool hold);
+    void Post(std::vector<char> packet, bool hold);
     // Lets the held packets go to the worker.
     void Release();
     // Asks the worker to end the connection; ConnectionEnded follows.
@@ -51,19 +48,19 @@ public:
 private:
     void Run();
     void Report(WorkerReport report);
-    bool ConnectTransport(_ENetHost* host, _ENetPeer*& peer);
-    void Pump(_ENetHost* host, _ENetPeer* peer);
-    void SendQueued(_ENetPeer* peer);
-    void CloseTransport(_ENetHost* host, _ENetPeer* peer, bool reportEnd);
+    bool ConnectTransport(ENetHost* host, ENetPeer*& peer);
+    void Pump(ENetHost* host, ENetPeer* peer);
+    void SendQueued(ENetPeer* peer);
+    void CloseTransport(ENetHost* host, ENetPeer* peer, bool reportEnd);
 
-    EnetLibrary _enet;
+    wire::EnetLibrary _enet;
     std::string _host;
     std::uint16_t _port;
-    std::vector<std::uint8_t> _hello;
+    std::vector<char> _hello;
 
     std::mutex _mutex;
-    std::vector<std::vector<std::uint8_t>> _held;
-    std::vector<std::vector<std::uint8_t>> _outgoing;
+    std::vector<std::vector<char>> _held;
+    std::vector<std::vector<char>> _outgoing;
     std::deque<WorkerReport> _reports;
     bool _ended = false;
 

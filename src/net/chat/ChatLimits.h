@@ -3,20 +3,19 @@
 // read, so a peer can never make the other side hold more than these.
 #include <cstddef>
 
+#include "net/wire/Packet.h"
+
 namespace sa::chat {
 
-inline constexpr std::size_t kMaxPacketBytes = 16 * 1024;   // one ENet packet, either direction
-inline constexpr std::size_t kMaxUserIdBytes = 64;          // the rooms nickname
-inline constexpr std::size_t kMaxChannelNameBytes = 128;    // room names
-inline constexpr std::size_t kMaxTextBytes = 1024;          // chat, private and status text
-inline constexpr std::size_t kMaxAppIdBytes = 128;
-inline constexpr std::size_t kMaxVersionBytes = 64;
+inline constexpr std::size_t kMaxPacketBytes = wire::limits::kMaxPacketBytes;  // either direction
+inline constexpr std::size_t kMaxUserIdBytes = wire::limits::kMaxNickname;      // the rooms nickname
+inline constexpr std::size_t kMaxChannelNameBytes = wire::limits::kMaxId;       // room names
+inline constexpr std::size_t kMaxPrivateChannelBytes = 2 * kMaxUserIdBytes + 1;  // "sender:target"
+inline constexpr std::size_t kMaxTextBytes = wire::limits::kMaxText;            // chat, private, status
+inline constexpr std::size_t kMaxAppIdBytes = wire::limits::kMaxId;
+inline constexpr std::size_t kMaxVersionBytes = wire::limits::kMaxId;
 inline constexpr std::size_t kMaxChannelsPerOperation = 16;
 inline constexpr std::size_t kMaxMessagesPerBatch = 64;     // history is split into several batches
 inline constexpr std::size_t kBatchBudgetBytes = 15 * 1024; // leaves room for a batch's header
-
-// ENet channel ids of the chat connection: everything is reliable and ordered.
-inline constexpr unsigned char kChatEnetChannel = 0;
-inline constexpr std::size_t kChatEnetChannelCount = 1;
 
 }  // namespace sa::chat

@@ -1,158 +1,177 @@
 #pragma once
-// Every message of the chat connection, each with the one Serialize function that both writes and
-// reads it. Operations go from a client to the server; events go from the server to a client.
+// Every message of the chat connection, each with the one Serialize function that counts, writes and
+// reads it (the shared wire codec). Operations go from a client to the server; events go from the
+// server to a client. Chat message types are 64..127.
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "net/chat/ChatCodec.h"
 #include "net/chat/ChatLimits.h"
+#include "net/chat/ChatText.h"
+#include "net/wire/Packet.h"
 
 namespace sa::chat {
 
-inline constexpr std::int64_t kMaxMessageId = std::numeric_limits<std::int64_t>::max();
+// A user id or channel name field: the wire's bound and UTF-8 check, then non-empty and free of
+// control characters, so names are safe to log and show.
+template <typename S>
+bool Name(S& s, std::string& value, const std::size_t maxBytes) {
+    return s.Str(value, maxBytes) && (!S::kReading || IsValidName(value, maxBytes));
+}
+
+// A chat text field: valid UTF-8 within the bound and without NUL.
+template <typename S>
+bool Text(S& s, std::string& value) {
+    return s.Str(value, kMaxTextBytes) && (!S::kReading || IsValidText(value, kMaxTextBytes));
+}
+
+// A list item holding one channel name.
+struct ChannelItem {
+    std::string name;
+    template <typename S> bool Serialize(S& s) { return Name(s, name, kMaxChannelNameBytes); }
+};
+
+// A list item holding one subscribe result.
+struct SubscribeResult {
+    std::string name;
+    bool ok = false;
+    template <typename S> bool Serialize(S& s) { return Name(s, name, kMaxChannelNameBytes) && s.Bool(ok); }
+};
+
+// A list item holding one channel message.
+struct ChatLine {
+    std::string sender;
+    std::string text;
+    template <typename S> bool Serialize(S& s) { return Name(s, sender, kMaxUserIdBytes) && Text(s, text); }
+};
 
 // ---- operations: client -> server ----
 
-// First packet of every connection; nothing else is accepted before it.
+// First message of every connection; nothing else is accepted before it.
 struct AuthenticateOp {
+    static constexpr std::uint8_t kType = 64;
     std::string appId;
     std::string appVersion;
     std::string userId;
+    template <typename S> bool Serialize(S& s) {
+        return s.Str(appId, kMaxAppIdBytes) && s.Str(appVersion, kMaxVersionBytes) && Name(s, userId, kMaxUserIdBytes);
+    }
 };
-template <typename S> bool Serialize(S& s, AuthenticateOp& m) {
-    return s.String(m.appId, kMaxAppIdBytes, TextKind::Text) && s.String(m.appVersion, kMaxVersionBytes, TextKind::Text) &&
-           s.String(m.userId, kMaxUserIdBytes, TextKind::Name);
-}
 
 // History: of the kept messages with an id above fromMessageId, the last historyCount (-1: all).
 struct SubscribeOp {
-    std::vector<std::string> channels;
-    std::int64_t fromMessageId = 0;
+    static constexpr std::uint8_t kType = 65;
+    std::vector<ChannelItem> channels;
+    std::uint32_t fromMessageId = 0;
     std::int32_t historyCount = -1;
+    template <typename S> bool Serialize(S& s) {
+        return wire::List(s, channels, kMaxChannelsPerOperation) && s.U32(fromMessageId) && s.I32(historyCount) &&
+               historyCount >= -1;
+    }
 };
-template <typename S> bool Serialize(S& s, SubscribeOp& m) {
-    return s.StringList(m.channels, kMaxChannelsPerOperation, kMaxChannelNameBytes, TextKind::Name) &&
-           s.Int(m.fromMessageId, 0, kMaxMessageId) && s.Int(m.historyCount, -1, std::numeric_limits<std::int32_t>::max());
-}
 
 struct UnsubscribeOp {
-    std::vector<std::string> channels;
+    static constexpr std::uint8_t kType = 66;
+    std::vector<ChannelItem> channels;
+    template <typename S> bool Serialize(S& s) { return wire::List(s, channels, kMaxChannelsPerOperation); }
 };
-template <typename S> bool Serialize(S& s, UnsubscribeOp& m) {
-    return s.StringList(m.channels, kMaxChannelsPerOperation, kMaxChannelNameBytes, TextKind::Name);
-}
 
 struct PublishOp {
+    static constexpr std::uint8_t kType = 67;
     std::string channel;
     std::string message;
+    template <typename S> bool Serialize(S& s) { return Name(s, channel, kMaxChannelNameBytes) && Text(s, message); }
 };
-template <typename S> bool Serialize(S& s, PublishOp& m) {
-    return s.String(m.channel, kMaxChannelNameBytes, TextKind::Name) && s.String(m.message, kMaxTextBytes, TextKind::Text);
-}
 
 struct PrivateMessageOp {
+    static constexpr std::uint8_t kType = 68;
     std::string target;
     std::string message;
+    template <typename S> bool Serialize(S& s) { return Name(s, target, kMaxUserIdBytes) && Text(s, message); }
 };
-template <typename S> bool Serialize(S& s, PrivateMessageOp& m) {
-    return s.String(m.target, kMaxUserIdBytes, TextKind::Name) && s.String(m.message, kMaxTextBytes, TextKind::Text);
-}
 
 struct SetStatusOp {
+    static constexpr std::uint8_t kType = 69;
     std::int32_t status = 0;
     bool hasMessage = false;
     std::string message;
+    template <typename S> bool Serialize(S& s) { return s.I32(status) && s.Bool(hasMessage) && Text(s, message); }
 };
-template <typename S> bool Serialize(S& s, SetStatusOp& m) {
-    return s.Int(m.status, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()) &&
-           s.Bool(m.hasMessage) && s.String(m.message, kMaxTextBytes, TextKind::Text);
-}
-
-// The variant's order is the wire code (index + 1); append only.
-using ChatOp = std::variant<AuthenticateOp, SubscribeOp, UnsubscribeOp, PublishOp, PrivateMessageOp, SetStatusOp>;
 
 // ---- events: server -> client ----
 
 // The connection is authenticated under this user id.
 struct AuthenticatedEvent {
+    static constexpr std::uint8_t kType = 96;
     std::string userId;
+    template <typename S> bool Serialize(S& s) { return Name(s, userId, kMaxUserIdBytes); }
 };
-template <typename S> bool Serialize(S& s, AuthenticatedEvent& m) {
-    return s.String(m.userId, kMaxUserIdBytes, TextKind::Name);
-}
 
 struct SubscribedEvent {
-    std::vector<std::string> channels;
-    std::vector<bool> results;  // index-aligned with channels
+    static constexpr std::uint8_t kType = 97;
+    std::vector<SubscribeResult> results;
+    template <typename S> bool Serialize(S& s) { return wire::List(s, results, kMaxChannelsPerOperation); }
 };
-template <typename S> bool Serialize(S& s, SubscribedEvent& m) {
-    return s.StringList(m.channels, kMaxChannelsPerOperation, kMaxChannelNameBytes, TextKind::Name) &&
-           s.BoolList(m.results, kMaxChannelsPerOperation) && m.results.size() == m.channels.size();
-}
 
 struct UnsubscribedEvent {
-    std::vector<std::string> channels;
+    static constexpr std::uint8_t kType = 98;
+    std::vector<ChannelItem> channels;
+    template <typename S> bool Serialize(S& s) { return wire::List(s, channels, kMaxChannelsPerOperation); }
 };
-template <typename S> bool Serialize(S& s, UnsubscribedEvent& m) {
-    return s.StringList(m.channels, kMaxChannelsPerOperation, kMaxChannelNameBytes, TextKind::Name);
-}
 
 // Channel messages with consecutive ids from firstMessageId; `more` marks a history batch that the
 // next batch of the same channel continues.
 struct MessagesEvent {
+    static constexpr std::uint8_t kType = 99;
     std::string channel;
-    std::int64_t firstMessageId = 1;
-    std::vector<std::string> senders;
-    std::vector<std::string> messages;  // index-aligned with senders
+    std::uint32_t firstMessageId = 1;
+    std::vector<ChatLine> lines;
     bool more = false;
+    template <typename S> bool Serialize(S& s) {
+        return Name(s, channel, kMaxChannelNameBytes) && s.U32(firstMessageId) && firstMessageId >= 1 &&
+               wire::List(s, lines, kMaxMessagesPerBatch) && s.Bool(more);
+    }
 };
-template <typename S> bool Serialize(S& s, MessagesEvent& m) {
-    return s.String(m.channel, kMaxChannelNameBytes, TextKind::Name) && s.Int(m.firstMessageId, 1, kMaxMessageId) &&
-           s.StringList(m.senders, kMaxMessagesPerBatch, kMaxUserIdBytes, TextKind::Name) &&
-           s.StringList(m.messages, kMaxMessagesPerBatch, kMaxTextBytes, TextKind::Text) &&
-           m.messages.size() == m.senders.size() && s.Bool(m.more);
-}
 
 struct PrivateMessageEvent {
+    static constexpr std::uint8_t kType = 100;
     std::string sender;
     std::string message;
     std::string channelName;  // "sender:target", the same on both ends
+    template <typename S> bool Serialize(S& s) {
+        return Name(s, sender, kMaxUserIdBytes) && Text(s, message) && Name(s, channelName, kMaxPrivateChannelBytes);
+    }
 };
-template <typename S> bool Serialize(S& s, PrivateMessageEvent& m) {
-    return s.String(m.sender, kMaxUserIdBytes, TextKind::Name) && s.String(m.message, kMaxTextBytes, TextKind::Text) &&
-           s.String(m.channelName, 2 * kMaxUserIdBytes + 1, TextKind::Name);
-}
 
 struct StatusUpdateEvent {
+    static constexpr std::uint8_t kType = 101;
     std::string user;
     std::int32_t status = 0;
     bool gotMessage = false;
     std::string message;
+    template <typename S> bool Serialize(S& s) {
+        return Name(s, user, kMaxUserIdBytes) && s.I32(status) && s.Bool(gotMessage) && Text(s, message);
+    }
 };
-template <typename S> bool Serialize(S& s, StatusUpdateEvent& m) {
-    return s.String(m.user, kMaxUserIdBytes, TextKind::Name) &&
-           s.Int(m.status, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()) &&
-           s.Bool(m.gotMessage) && s.String(m.message, kMaxTextBytes, TextKind::Text);
-}
 
 struct UserSubscribedEvent {
+    static constexpr std::uint8_t kType = 102;
     std::string channel;
     std::string user;
+    template <typename S> bool Serialize(S& s) {
+        return Name(s, channel, kMaxChannelNameBytes) && Name(s, user, kMaxUserIdBytes);
+    }
 };
-template <typename S> bool Serialize(S& s, UserSubscribedEvent& m) {
-    return s.String(m.channel, kMaxChannelNameBytes, TextKind::Name) && s.String(m.user, kMaxUserIdBytes, TextKind::Name);
-}
 
 struct UserUnsubscribedEvent {
+    static constexpr std::uint8_t kType = 103;
     std::string channel;
     std::string user;
+    template <typename S> bool Serialize(S& s) {
+        return Name(s, channel, kMaxChannelNameBytes) && Name(s, user, kMaxUserIdBytes);
+    }
 };
-template <typename S> bool Serialize(S& s, UserUnsubscribedEvent& m) {
-    return s.String(m.channel, kMaxChannelNameBytes, TextKind::Name) && s.String(m.user, kMaxUserIdBytes, TextKind::Name);
-}
 
 // Why an operation was refused.
 enum class ChatErrorCode : std::int32_t {
@@ -162,19 +181,12 @@ enum class ChatErrorCode : std::int32_t {
     TooManyChannels = 4,
     NotAllowed = 5,
 };
-inline constexpr std::int32_t kMaxErrorCode = 5;
 
 struct ErrorEvent {
+    static constexpr std::uint8_t kType = 104;
     std::int32_t code = 0;
     std::string text;
+    template <typename S> bool Serialize(S& s) { return s.I32(code) && Text(s, text); }
 };
-template <typename S> bool Serialize(S& s, ErrorEvent& m) {
-    return s.Int(m.code, 1, kMaxErrorCode) && s.String(m.text, kMaxTextBytes, TextKind::Text);
-}
-
-// The variant's order is the wire code (index + 1); append only.
-using ChatEvent = std::variant<AuthenticatedEvent, SubscribedEvent, UnsubscribedEvent, MessagesEvent,
-                               PrivateMessageEvent, StatusUpdateEvent, UserSubscribedEvent, UserUnsubscribedEvent,
-                               ErrorEvent>;
 
 }  // namespace sa::chat

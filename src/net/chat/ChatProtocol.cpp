@@ -5,45 +5,49 @@ namespace sa::chat {
 namespace {
 
 template <typename Variant>
-std::vector<std::uint8_t> Encode(const Variant& message) {
-    ChatWriter writer;
-    std::int32_t code = static_cast<std::int32_t>(message.index()) + 1;
-    writer.Int(code, 1, static_cast<std::int32_t>(std::variant_size_v<Variant>));
-    std::visit([&writer](const auto& m) {
-        auto copy = m;  // Serialize takes a mutable reference because the same function reads
-        Serialize(writer, copy);
-    }, message);
-    return writer.Take();
+std::vector<char> Encode(const Variant& message) {
+    return std::visit([](const auto& m) { return wire::Encode(m); }, message);
 }
 
-// Reads the alternative whose index is `index` when it equals I, else tries the next one.
+// Reads the current message into the alternative whose kType is `type`.
 template <typename Variant, std::size_t I = 0>
-std::optional<Variant> ReadAlternative(ChatReader& reader, const std::size_t index) {
+bool ReadAlternative(wire::PacketReader& reader, const std::uint8_t type, std::vector<Variant>& out) {
     if constexpr (I == std::variant_size_v<Variant>) {
-        return std::nullopt;
+        reader.Fail();
+        return false;
     } else {
-        if (index != I) return ReadAlternative<Variant, I + 1>(reader, index);
-        std::variant_alternative_t<I, Variant> message;
-        if (!Serialize(reader, message) || !reader.AtEnd()) return std::nullopt;
-        return Variant(std::move(message));
+        using Message = std::variant_alternative_t<I, Variant>;
+        if (type != Message::kType) return ReadAlternative<Variant, I + 1>(reader, type, out);
+        Message message;
+        if (!reader.Read(message)) return false;
+        out.emplace_back(std::move(message));
+        return true;
     }
 }
 
 template <typename Variant>
-std::optional<Variant> Decode(const std::span<const std::uint8_t> packet) {
-    if (packet.empty() || packet.size() > kMaxPacketBytes) return std::nullopt;
-    ChatReader reader(packet);
-    std::int32_t code = 0;
-    if (!reader.Int(code, 1, static_cast<std::int32_t>(std::variant_size_v<Variant>))) return std::nullopt;
-    return ReadAlternative<Variant>(reader, static_cast<std::size_t>(code - 1));
+std::optional<std::vector<Variant>> Decode(const std::span<const std::uint8_t> packet) {
+    if (packet.empty()) return std::nullopt;
+    wire::PacketReader reader(packet.data(), packet.size());
+    std::vector<Variant> messages;
+    std::uint8_t type = 0;
+    while (reader.Next(type)) {
+        if (!ReadAlternative(reader, type, messages)) return std::nullopt;
+    }
+    if (reader.Failed()) return std::nullopt;
+    return messages;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeOp(const ChatOp& op) { return Encode(op); }
-std::optional<ChatOp> DecodeOp(const std::span<const std::uint8_t> packet) { return Decode<ChatOp>(packet); }
+std::vector<char> EncodeOp(const ChatOp& op) { return Encode(op); }
+std::optional<std::vector<ChatOp>> DecodeOps(const std::span<const std::uint8_t> packet) {
+    return Decode<ChatOp>(packet);
+}
 
-std::vector<std::uint8_t> EncodeEvent(const ChatEvent& event) { return Encode(event); }
-std::optional<ChatEvent> DecodeEvent(const std::span<const std::uint8_t> packet) { return Decode<ChatEvent>(packet); }
+std::vector<char> EncodeEvent(const ChatEvent& event) { return Encode(event); }
+std::optional<std::vector<ChatEvent>> DecodeEvents(const std::span<const std::uint8_t> packet) {
+    return Decode<ChatEvent>(packet);
+}
 
 }  // namespace sa::chat

@@ -11,7 +11,7 @@
 #include "core/Log.h"
 #include "net/chat/ChatLimits.h"
 #include "net/chat/ChatProtocol.h"
-#include "net/chat/EnetLibrary.h"
+#include "net/wire/Enet.h"
 #include "services/chat/ChatService.h"
 
 namespace sa::chat {
@@ -26,12 +26,6 @@ std::int64_t NowMs() {
         .count();
 }
 
-std::string PeerAddress(const ENetAddress& address) {
-    char host[64] = {};
-    if (enet_address_get_host_ip(&address, host, sizeof host) != 0) return "?";
-    return fmt::format("{}:{}", host, address.port);
-}
-
 SessionId SessionOf(const ENetPeer* peer) {
     return static_cast<SessionId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
@@ -39,8 +33,8 @@ SessionId SessionOf(const ENetPeer* peer) {
 }  // namespace
 
 struct ChatServer::Impl final : ChatOutbox {
-    EnetLibrary enet;
-    ENetHost* host = nullptr;
+    wire::EnetLibrary enet;
+    wire::EnetHostPtr host;
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
@@ -55,13 +49,8 @@ struct ChatServer::Impl final : ChatOutbox {
     void Send(const SessionId session, const ChatEvent& event) override {
         const auto it = peers.find(session);
         if (it == peers.end()) return;
-        const std::vector<std::uint8_t> bytes = EncodeEvent(event);
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet == nullptr) return;
-        if (enet_peer_send(it->second, kChatEnetChannel, packet) != 0) {
-            enet_packet_destroy(packet);
-            return;
-        }
+        const std::vector<char> bytes = EncodeEvent(event);
+        if (!wire::SendBytes(it->second, wire::kReliableChannel, bytes)) return;
         ++packetsOut;
         bytesOut += bytes.size();
     }
@@ -78,7 +67,7 @@ struct ChatServer::Impl final : ChatOutbox {
         peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(session));
         peers[session] = peer;
         peerCount = peers.size();
-        service->OnPeerConnected(session, PeerAddress(peer->address), NowMs());
+        service->OnPeerConnected(session, wire::PeerAddress(peer), NowMs());
     }
 
     void OnReceive(ENetPeer* peer, ENetPacket* packet) {
@@ -120,7 +109,7 @@ struct ChatServer::Impl final : ChatOutbox {
         while (!stopping) {
             ENetEvent event;
             enet_uint32 wait = kServiceWaitMs;
-            while (enet_host_service(host, &event, wait) > 0) {
+            while (enet_host_service(host.get(), &event, wait) > 0) {
                 wait = 0;
                 switch (event.type) {
                     case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
@@ -143,12 +132,11 @@ struct ChatServer::Impl final : ChatOutbox {
         }
         const std::int64_t deadline = NowMs() + 200;
         ENetEvent event;
-        while (!peers.empty() && NowMs() < deadline && enet_host_service(host, &event, 10) >= 0) {
+        while (!peers.empty() && NowMs() < deadline && enet_host_service(host.get(), &event, 10) >= 0) {
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) OnDisconnect(event.peer);
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         }
-        enet_host_destroy(host);
-        host = nullptr;
+        host.reset();
         peers.clear();
         dropDeadlines.clear();
         peerCount = 0;
@@ -162,21 +150,15 @@ ChatServer::~ChatServer() { Stop(); }
 bool ChatServer::Start(const ChatServerOptions& options) {
     Impl& impl = *_impl;
     if (impl.running || !impl.enet.Ok()) return false;
-    ENetAddress address{};
-    if (enet_address_set_host_ip(&address, options.bindAddress.c_str()) != 0) {
-        log::Error("!!! ChatServer ERROR !!! Bind address \"{}\" is not an IPv4 address", options.bindAddress);
-        return false;
-    }
-    address.port = options.port;
+    // A few spare peers so a full server can still tell a newcomer why it is refused.
     const std::size_t peerLimit = std::min<std::size_t>(options.service.limits.maxUsers + 16, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    impl.host = enet_host_create(&address, peerLimit, kChatEnetChannelCount, 0, 0);
-    if (impl.host == nullptr) {
+    impl.host = wire::CreateServerHost(options.bindAddress, options.port, peerLimit);
+    if (!impl.host) {
         log::Error("!!! ChatServer ERROR !!! Cannot listen on {}:{}", options.bindAddress, options.port);
         return false;
     }
-    impl.host->maximumPacketSize = kMaxPacketBytes;
     impl.host->maximumWaitingData = 4 * kMaxPacketBytes;
-    impl.port = impl.host->address.port;
+    impl.port = wire::BoundPort(impl.host.get());
     impl.service = std::make_unique<ChatService>(options.service, impl);
     impl.stopping = false;
     impl.running = true;

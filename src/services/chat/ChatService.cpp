@@ -25,9 +25,9 @@ std::string_view ReasonText(const ChatDisconnectCode code) {
         case ChatDisconnectCode::RateLimited: return "rate limit exceeded";
         case ChatDisconnectCode::ReplacedByNewer: return "replaced by a newer connection of the same user id";
         case ChatDisconnectCode::ServerFull: return "server full";
-        case ChatDisconnectCode::Oversized: return "oversized packet";
         case ChatDisconnectCode::ServerShutdown: return "server shutting down";
         case ChatDisconnectCode::ClientLogic: return "client disconnected";
+        case ChatDisconnectCode::RuleBroken: return "broke a rule";
         case ChatDisconnectCode::None: break;
     }
     return "unknown";
@@ -60,23 +60,27 @@ void ChatService::OnPacket(const SessionId id, const std::span<const std::uint8_
     _nowMs = nowMs;
     const auto it = _sessions.find(id);
     if (it == _sessions.end()) return;  // dropped earlier; the transport has not closed it yet
-    Session& session = it->second;
-    if (packet.size() > kMaxPacketBytes) {
+    std::optional<std::vector<ChatOp>> ops = DecodeOps(packet);
+    if (!ops) {
         ++_counters.malformed;
-        return Drop(id, ChatDisconnectCode::Oversized, "");
+        return Drop(id, ChatDisconnectCode::Malformed,
+                    packet.size() > kMaxPacketBytes ? "oversized packet" : "malformed packet");
     }
-    std::optional<ChatOp> op = DecodeOp(packet);
-    if (!op) {
-        ++_counters.malformed;
-        return Drop(id, ChatDisconnectCode::Malformed, "");
+    for (ChatOp& op : *ops) {
+        if (!Handle(id, it->second, op, nowMs)) return;  // the session is gone
     }
-    const bool authenticating = std::holds_alternative<AuthenticateOp>(*op);
+}
+
+bool ChatService::Handle(const SessionId id, Session& session, ChatOp& op, const std::int64_t nowMs) {
+    const bool authenticating = std::holds_alternative<AuthenticateOp>(op);
     if (session.userId.empty() != authenticating) {
-        return Drop(id, ChatDisconnectCode::NotAuthenticated,
-                    authenticating ? "authenticated twice" : "operation before authentication");
+        Drop(id, ChatDisconnectCode::NotAuthenticated,
+             authenticating ? "authenticated twice" : "operation before authentication");
+        return false;
     }
-    if (!authenticating && !PassesRateLimit(id, session, nowMs)) return;
-    std::visit([&](auto& m) { Handle(id, session, m); }, *op);
+    if (!authenticating && !PassesRateLimit(id, session, nowMs)) return _sessions.contains(id);
+    std::visit([&](auto& m) { Handle(id, session, m); }, op);
+    return _sessions.contains(id);
 }
 
 void ChatService::OnPeerDisconnected(const SessionId id, const std::int64_t nowMs) {
@@ -120,11 +124,11 @@ void ChatService::Handle(const SessionId id, Session& session, AuthenticateOp& o
 void ChatService::Handle(const SessionId id, Session& session, SubscribeOp& op) {
     SubscribedEvent answer;
     std::vector<std::string> joined;
-    for (const std::string& name : op.channels) {
+    for (const ChannelItem& item : op.channels) {
+        const std::string& name = item.name;
         const bool alreadyMember = session.channels.contains(name);
         const bool ok = alreadyMember || SubscribeOne(id, session, name);
-        answer.channels.push_back(name);
-        answer.results.push_back(ok);
+        answer.results.push_back(SubscribeResult{name, ok});
         if (ok && !alreadyMember) joined.push_back(name);
     }
     _outbox.Send(id, answer);
@@ -159,12 +163,13 @@ bool ChatService::SubscribeOne(const SessionId id, Session& session, const std::
 
 void ChatService::Handle(const SessionId id, Session& session, UnsubscribeOp& op) {
     UnsubscribedEvent answer;
-    for (const std::string& name : op.channels) {
+    for (const ChannelItem& item : op.channels) {
+        const std::string& name = item.name;
         if (session.channels.erase(name) == 0) continue;
         ServiceChannel& channel = _channels.at(name);
         channel.Leave(session.userId, _nowMs);
         Notify(channel, UserUnsubscribedEvent{name, session.userId}, session.userId);
-        answer.channels.push_back(name);
+        answer.channels.push_back(item);
     }
     _outbox.Send(id, answer);
 }
@@ -175,9 +180,9 @@ void ChatService::Handle(const SessionId id, Session& session, PublishOp& op) {
     }
     ServiceChannel& channel = _channels.at(op.channel);
     // The sender is always the authenticated user id; a client has no say in it.
-    const std::int64_t messageId = channel.Append(session.userId, op.message);
+    const std::uint32_t messageId = channel.Append(session.userId, op.message);
     ++_counters.published;
-    Notify(channel, MessagesEvent{op.channel, messageId, {session.userId}, {op.message}, false}, {});
+    Notify(channel, MessagesEvent{op.channel, messageId, {ChatLine{session.userId, op.message}}, false}, {});
 }
 
 void ChatService::Handle(const SessionId id, Session& session, PrivateMessageOp& op) {

@@ -71,6 +71,8 @@ private:
         std::int32_t status = 0;
     };
 
+    // False when the session was dropped on the way.
+    bool Handle(SessionId id, Session& session, ChatOp& op, std::int64_t nowMs);
     void Handle(SessionId id, Session& session, AuthenticateOp& op);
     void Handle(SessionId id, Session& session, SubscribeOp& op);
     void Handle(SessionId id, Session& session, UnsubscribeOp& op);

@@ -25,23 +25,22 @@ public:
     std::int64_t EmptySinceMs() const { return _emptySinceMs; }
 
     // Keeps the message (dropping the oldest beyond the limit) and gives its id.
-    std::int64_t Append(const std::string& sender, const std::string& text);
+    std::uint32_t Append(const std::string& sender, const std::string& text);
     // Of the kept messages with an id above fromMessageId, the last `count` (-1: all), split into
     // batches that each fit one packet; empty when there is nothing to send.
-    std::vector<MessagesEvent> History(std::int64_t fromMessageId, std::int32_t count) const;
+    std::vector<MessagesEvent> History(std::uint32_t fromMessageId, std::int32_t count) const;
 
 private:
     struct Entry {
-        std::int64_t id;
-        std::string sender;
-        std::string text;
+        std::uint32_t id;
+        ChatLine line;
     };
 
     std::string _name;
     std::size_t _historyLimit;
     std::set<std::string> _members;
     std::deque<Entry> _history;
-    std::int64_t _nextId = 1;
+    std::uint32_t _nextId = 1;
     std::int64_t _emptySinceMs = 0;
 };
 
