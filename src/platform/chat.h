@@ -46,10 +46,11 @@ struct ChatAppSettings {
     std::string appVersion;   // the game version string
 };
 
-// The chat settings of a deployment, derived from the rooms service's: the chat server sits on the
-// rooms server's host unless "chat.host" says otherwise, on "chat.port" (5056), and the app id is
-// "chat.app_id" or else the rooms service's "rooms.app_id". "rooms.host" defaults to 127.0.0.1.
-ChatAppSettings DeriveChatAppSettings(const DeploymentSettings& settings, const std::string& appVersion);
+// The chat settings derived from the rooms service's: the chat server sits on the rooms server's
+// host (roomsAddress is "host:port" or a bare host) on port 5056, under the rooms app id. A deployment
+// settings file may override each: "chat.host", "chat.port", "chat.app_id".
+ChatAppSettings DeriveChatAppSettings(const std::string& roomsAddress, const std::string& roomsAppId,
+                                      const std::string& appVersion, const DeploymentSettings* deployment = nullptr);
 
 // Who the client is on the chat service: the user id is the rooms nickname.
 struct AuthenticationValues {
