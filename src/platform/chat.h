@@ -44,6 +44,7 @@ struct ChatAppSettings {
     std::uint16_t port = 5056;
     std::string appIdChat;    // the app's identity on the chat service (a deployment setting)
     std::string appVersion;   // the game version string
+    int connectTimeoutMs = 5000;  // an unanswered connect ends with ExceptionOnConnect after this
 };
 
 // The chat settings derived from the rooms service's: the chat server sits on the rooms server's

@@ -2,6 +2,7 @@
 // listener, delivered from Service() on the test's thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -121,6 +122,14 @@ protected:
 
     void Forget(const User* user) { std::erase(users, user); }
 
+    // first, then second, so first hears of second (two connections' operations have no order).
+    void SubscribeInTurn(User& first, User& second) {
+        ASSERT_TRUE(first.client.Subscribe({"room"}));
+        ASSERT_TRUE(PumpUntil([&] { return first.client.IsSubscribed("room"); }));
+        ASSERT_TRUE(second.client.Subscribe({"room"}));
+        ASSERT_TRUE(PumpUntil([&] { return first.listener.userSubscribed.size() == 1 && second.client.IsSubscribed("room"); }));
+    }
+
     chat::ChatServer server;
     std::vector<User*> users;
 };
@@ -163,6 +172,7 @@ TEST_F(ChatLoopbackTest, SubscribeBringsHistoryAndPublishReachesEverySubscriber)
         EXPECT_EQ(user->listener.messages.back().channel, "room");
     }
     EXPECT_TRUE(PumpUntil([&] { return ann->listener.userSubscribed.size() == 2; }));
+    std::sort(ann->listener.userSubscribed.begin(), ann->listener.userSubscribed.end());
     EXPECT_EQ(ann->listener.userSubscribed, (std::vector<std::string>{"room/bob", "room/cid"}));
 }
 
@@ -200,9 +210,7 @@ TEST_F(ChatLoopbackTest, PrivateMessageReachesTargetAndSender) {
 TEST_F(ChatLoopbackTest, SecondSubscribeIsConfirmedWithoutDuplicates) {
     const auto ann = Connect("ann");
     const auto bob = Connect("bob");
-    ASSERT_TRUE(ann->client.Subscribe({"room"}));
-    ASSERT_TRUE(bob->client.Subscribe({"room"}));
-    ASSERT_TRUE(PumpUntil([&] { return ann->listener.userSubscribed.size() == 1 && bob->client.IsSubscribed("room"); }));
+    SubscribeInTurn(*ann, *bob);
     ASSERT_TRUE(ann->client.PublishMessage("room", "once"));
     ASSERT_TRUE(PumpUntil([&] { return bob->listener.messages.size() == 1; }));
     ASSERT_TRUE(bob->client.Subscribe({"room"}));
@@ -217,9 +225,7 @@ TEST_F(ChatLoopbackTest, SecondSubscribeIsConfirmedWithoutDuplicates) {
 TEST_F(ChatLoopbackTest, DisconnectNotifiesTheChannelAndTheUserCanReconnect) {
     const auto ann = Connect("ann");
     auto bob = Connect("bob");
-    ASSERT_TRUE(ann->client.Subscribe({"room"}));
-    ASSERT_TRUE(bob->client.Subscribe({"room"}));
-    ASSERT_TRUE(PumpUntil([&] { return ann->listener.userSubscribed.size() == 1 && bob->client.IsSubscribed("room"); }));
+    SubscribeInTurn(*ann, *bob);
 
     bob->client.Disconnect();
     ASSERT_TRUE(PumpUntil([&] { return bob->client.State() == ChatState::Disconnected; }));
@@ -269,10 +275,15 @@ TEST_F(ChatLoopbackTest, ClientRefusesBadInputBeforeSending) {
     EXPECT_EQ(nameless.client.State(), ChatState::Uninitialized);
 }
 
-TEST_F(ChatLoopbackTest, UnreachableServerEndsWithExceptionOnConnect) {
+TEST_F(ChatLoopbackTest, UnansweredConnectEndsWithExceptionOnConnect) {
+    // A host that holds a loopback port and never answers.
+    wire::EnetLibrary enet;
+    const wire::EnetHostPtr silent = wire::CreateServerHost("127.0.0.1", 0, 1);
+    ASSERT_TRUE(silent);
     User user;
     users.push_back(&user);
-    ASSERT_TRUE(user.client.Connect(ChatAppSettings{"256.1.1.1", 1, "x", "1"}, AuthenticationValues{"ann"}));
+    ASSERT_TRUE(user.client.Connect(ChatAppSettings{"127.0.0.1", wire::BoundPort(silent.get()), "x", "1", 300},
+                                    AuthenticationValues{"ann"}));
     ASSERT_TRUE(PumpUntil([&] { return user.client.State() == ChatState::Disconnected; }));
     EXPECT_EQ(user.client.DisconnectedCause(), ChatDisconnectCause::ExceptionOnConnect);
     Forget(&user);

@@ -194,7 +194,7 @@ bool ChatClient::Connect(const ChatAppSettings& settings, const AuthenticationVa
     impl.localChanges.push_back({ChatState::ConnectingToServer});
     impl.state = ChatState::ConnectingToServer;
     impl.connection = std::make_unique<ChatConnection>(
-        settings.host, settings.port, EncodeOp(AuthenticateOp{settings.appIdChat, settings.appVersion, auth.UserId}));
+        settings.host, settings.port, settings.connectTimeoutMs, EncodeOp(AuthenticateOp{settings.appIdChat, settings.appVersion, auth.UserId}));
     return true;
 }
 

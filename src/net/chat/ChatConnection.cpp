@@ -11,7 +11,6 @@ namespace sa::chat {
 
 namespace {
 
-constexpr std::int64_t kConnectTimeoutMs = 5000;
 constexpr std::int64_t kCloseTimeoutMs = 300;
 constexpr enet_uint32 kPollMs = 2;
 
@@ -35,8 +34,9 @@ ChatDisconnectCause CauseOf(const enet_uint32 code) {
 
 }  // namespace
 
-ChatConnection::ChatConnection(std::string host, const std::uint16_t port, std::vector<char> hello)
-    : _host(std::move(host)), _port(port), _hello(std::move(hello)) {
+ChatConnection::ChatConnection(std::string host, const std::uint16_t port, const int connectTimeoutMs,
+                               std::vector<char> hello)
+    : _host(std::move(host)), _port(port), _connectTimeoutMs(connectTimeoutMs), _hello(std::move(hello)) {
     _thread = std::thread([this] { Run(); });
 }
 
@@ -103,7 +103,7 @@ bool ChatConnection::ConnectTransport(ENetHost* host, ENetPeer*& peer) {
         Report(ConnectionEnded{ChatDisconnectCause::ExceptionOnConnect});
         return false;
     }
-    const std::int64_t deadline = NowMs() + kConnectTimeoutMs;
+    const std::int64_t deadline = NowMs() + _connectTimeoutMs;
     while (!_quit && !_closeRequested && NowMs() < deadline) {
         ENetEvent event;
         const int result = enet_host_service(host, &event, kPollMs);

@@ -31,7 +31,7 @@ using WorkerReport = std::variant<TransportUp, ChatEvent, ConnectionEnded, Worke
 class ChatConnection {
 public:
     // Starts the worker: resolve, connect, then send `hello` (the authentication) first of all.
-    ChatConnection(std::string host, std::uint16_t port, std::vector<char> hello);
+    ChatConnection(std::string host, std::uint16_t port, int connectTimeoutMs, std::vector<char> hello);
     ~ChatConnection();  // ends the connection (by client logic, briefly waiting for it) and joins
     ChatConnection(const ChatConnection&) = delete;
     ChatConnection& operator=(const ChatConnection&) = delete;
@@ -56,6 +56,7 @@ private:
     wire::EnetLibrary _enet;
     std::string _host;
     std::uint16_t _port;
+    int _connectTimeoutMs;
     std::vector<char> _hello;
 
     std::mutex _mutex;
