@@ -179,7 +179,6 @@ enum class ChatErrorCode : std::int32_t {
     RateLimited = 2,
     UserOffline = 3,
     TooManyChannels = 4,
-    NotAllowed = 5,
 };
 
 struct ErrorEvent {
