@@ -16,6 +16,9 @@ using namespace sa::chat;
 struct EncodingOutbox final : ChatOutbox {
     std::size_t bytes = 0;
     void Send(SessionId, const ChatEvent& event) override { bytes += EncodeEvent(event).size(); }
+    void SendToMany(const std::span<const SessionId> sessions, const ChatEvent& event) override {
+        bytes += EncodeEvent(event).size() * sessions.size();  // once, as the server does
+    }
     void Drop(SessionId, ChatDisconnectCode) override {}
 };
 

@@ -251,6 +251,17 @@ TEST_F(ChatLoopbackTest, SameUserIdElsewhereTakesOver) {
     EXPECT_TRUE(second->client.CanChat());
 }
 
+TEST_F(ChatLoopbackTest, ServerStopEndsEveryClientByServerLogic) {
+    auto ann = Connect("ann");
+    auto bob = Connect("bob");
+    server.Stop();
+    ASSERT_TRUE(PumpUntil([&] {
+        return ann->client.State() == ChatState::Disconnected && bob->client.State() == ChatState::Disconnected;
+    }));
+    EXPECT_EQ(ann->client.DisconnectedCause(), ChatDisconnectCause::DisconnectByServerLogic);
+    EXPECT_EQ(bob->listener.calls.back(), "OnDisconnected");
+}
+
 TEST_F(ChatLoopbackTest, WrongAppIdIsRefusedAsInvalidAuthentication) {
     User user;
     users.push_back(&user);

@@ -55,6 +55,21 @@ struct ChatServer::Impl final : ChatOutbox {
         bytesOut += bytes.size();
     }
 
+    // One packet for every recipient: ENet counts its references and frees it after the last send.
+    void SendToMany(const std::span<const SessionId> sessions, const ChatEvent& event) override {
+        if (sessions.empty()) return;
+        const std::vector<char> bytes = EncodeEvent(event);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet == nullptr) return;
+        for (const SessionId session : sessions) {
+            const auto it = peers.find(session);
+            if (it == peers.end() || enet_peer_send(it->second, wire::kReliableChannel, packet) != 0) continue;
+            ++packetsOut;
+            bytesOut += bytes.size();
+        }
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    }
+
     void Drop(const SessionId session, const ChatDisconnectCode code) override {
         const auto it = peers.find(session);
         if (it == peers.end()) return;

@@ -229,9 +229,12 @@ void ChatService::SendError(const SessionId id, const ChatErrorCode code, std::s
 }
 
 void ChatService::Notify(const ServiceChannel& channel, const ChatEvent& event, const std::string& except) {
+    std::vector<SessionId> sessions;
+    sessions.reserve(channel.Members().size());
     for (const std::string& member : channel.Members()) {
-        if (member != except) _outbox.Send(_users.at(member), event);
+        if (member != except) sessions.push_back(_users.at(member));
     }
+    _outbox.SendToMany(sessions, event);
 }
 
 void ChatService::LeaveAll(Session& session) {

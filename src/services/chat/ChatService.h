@@ -27,6 +27,10 @@ class ChatOutbox {
 public:
     virtual ~ChatOutbox() = default;
     virtual void Send(SessionId session, const ChatEvent& event) = 0;
+    // The same event to several sessions; a transport can encode it once.
+    virtual void SendToMany(std::span<const SessionId> sessions, const ChatEvent& event) {
+        for (const SessionId session : sessions) Send(session, event);
+    }
     // Ends the peer's connection; the service has already forgotten the session.
     virtual void Drop(SessionId session, ChatDisconnectCode code) = 0;
 };
