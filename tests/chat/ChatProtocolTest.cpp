@@ -2,6 +2,9 @@
 // breaks a bound is refused whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,23 @@ TEST(ChatProtocolTest, PacketOverTheWireBoundIsRefused) {
         packet.insert(packet.end(), one.begin(), one.end());
     }
     EXPECT_FALSE(DecodeOps(Bytes(packet)));
+}
+
+// The fuzz seeds are real traffic; a seed that no longer decodes would leave its fuzzer blind.
+TEST(ChatProtocolTest, FuzzSeedsDecode) {
+    const std::filesystem::path corpus = std::filesystem::path(SA_SOURCE_DIR) / "fuzz" / "corpus";
+    for (const char* target : {"chat_ops_fuzz", "chat_events_fuzz"}) {
+        int seeds = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus / target)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            const bool ok = std::string(target) == "chat_ops_fuzz" ? DecodeOps(bytes).has_value()
+                                                                   : DecodeEvents(bytes).has_value();
+            EXPECT_TRUE(ok) << entry.path();
+            ++seeds;
+        }
+        EXPECT_GT(seeds, 0) << target;
+    }
 }
 
 TEST(ChatTextTest, Names) {
