@@ -299,8 +299,11 @@ void Painter::DrawRadial(const Resolved& s, const RectF& rect, const Color tint,
         SDL_SetTextureColorMod(s.texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(s.texture, 255);
     }
+    // SDL refuses a whole batch whose texture coordinates stray outside 0..1 by a rounding error.
     const auto vertex = [&](const SDL_FPoint p) {
-        return SDL_Vertex{p, colour, {u0 + (p.x - rect.x) / rect.w * uw, v0 + (p.y - rect.y) / rect.h * vh}};
+        const float fx = std::clamp((p.x - rect.x) / rect.w, 0.0f, 1.0f);
+        const float fy = std::clamp((p.y - rect.y) / rect.h, 0.0f, 1.0f);
+        return SDL_Vertex{p, colour, {std::clamp(u0 + fx * uw, 0.0f, 1.0f), std::clamp(v0 + fy * vh, 0.0f, 1.0f)}};
     };
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(angles.size() * 3);
