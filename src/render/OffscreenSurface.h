@@ -17,6 +17,7 @@ public:
 
     PixelSize Size() const override { return _size; }
     bool IsSoftware() const override { return true; }
+    SDL_Surface* Pixels() const override { return _surface; }
 
 private:
     OffscreenSurface() = default;

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/Log.h"
+#include "render/SoftwareSprites.h"
 #include "render/SpriteCache.h"
 #include "render/TextCache.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr int kDiscSize = 128;
 
 // A white disc with a one-pixel soft edge, so scaled circles and corners look smooth.
-SDL_Texture* MakeDisc(SDL_Renderer* const renderer) {
+SDL_Surface* MakeDiscImage() {
     SDL_Surface* const s = SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s == nullptr) return nullptr;
     const float r = kDiscSize * 0.5f;
@@ -32,8 +33,12 @@ SDL_Texture* MakeDisc(SDL_Renderer* const renderer) {
             row[x] = (a << 24) | 0x00FFFFFFu;
         }
     }
-    SDL_Texture* const t = SDL_CreateTextureFromSurface(renderer, s);
-    SDL_FreeSurface(s);
+    return s;
+}
+
+SDL_Texture* MakeDisc(SDL_Renderer* const renderer, SDL_Surface* const image) {
+    if (image == nullptr) return nullptr;
+    SDL_Texture* const t = SDL_CreateTextureFromSurface(renderer, image);
     if (t != nullptr) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -75,20 +80,48 @@ Painter::Painter(RenderSurface& surface, AssetLibrary& assets)
       _assets(assets),
       _text(std::make_unique<TextCache>(surface.Renderer(), assets)),
       _sprites(std::make_unique<SpriteCache>(surface.Renderer(), assets)),
-      _disc(MakeDisc(surface.Renderer())) {}
+      _cpuSprites(std::make_unique<SoftwareSpriteCache>()),
+      _discImage(MakeDiscImage()),
+      _disc(MakeDisc(surface.Renderer(), _discImage)) {}
 
 Painter::~Painter() {
     if (_disc != nullptr) SDL_DestroyTexture(_disc);
+    if (_discImage != nullptr) SDL_FreeSurface(_discImage);
+}
+
+SDL_Renderer* Painter::Queue() {
+    _queued = true;
+    return _surface.Renderer();
+}
+
+bool Painter::DrawSpriteOnCpu(SDL_Surface* const source, const int sx, const int sy, const int sw, const int sh,
+                              const float pivotX, const float pivotYFromTop, const PointF at, const PointF size,
+                              const float angleDegrees, const Color tint) {
+    SDL_Surface* const target = _surface.Pixels();
+    if (target == nullptr || source == nullptr) return false;
+    const int w = std::max(1, static_cast<int>(std::lround(size.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(size.y)));
+    const Bitmap& bitmap = _cpuSprites->Get(source, sx, sy, sw, sh, w, h, angleDegrees, pivotX, pivotYFromTop);
+    if (_queued) {
+        SDL_RenderFlush(_surface.Renderer());
+        _queued = false;
+    }
+    const PixelSize full = _surface.Size();
+    const RectF clip = _clips.empty() ? RectF{0, 0, static_cast<float>(full.w), static_cast<float>(full.h)} : _clips.back();
+    BlendBitmap(target, bitmap, static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)), tint, clip);
+    return true;
 }
 
 void Painter::Clear(const Color c) {
     _clips.clear();
+    ApplyClip();
+    Queue();
     _surface.Clear(c);
 }
 
 void Painter::FillRect(const RectF& rect, const Color c) {
     if (rect.Empty() || c.a == 0) return;
-    SDL_SetRenderDrawColor(_surface.Renderer(), c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawColor(Queue(), c.r, c.g, c.b, c.a);
     const SDL_FRect r = ToSdl(rect);
     SDL_RenderFillRectF(_surface.Renderer(), &r);
 }
@@ -101,7 +134,7 @@ void Painter::FillCircle(const PointF centre, const float radius, const Color c)
     }
     Tint(_disc, c);
     const SDL_FRect dst{centre.x - radius, centre.y - radius, radius * 2, radius * 2};
-    SDL_RenderCopyF(_surface.Renderer(), _disc, nullptr, &dst);
+    SDL_RenderCopyF(Queue(), _disc, nullptr, &dst);
 }
 
 void Painter::FillRoundedRect(const RectF& rect, float radius, const Color c) {
@@ -112,7 +145,7 @@ void Painter::FillRoundedRect(const RectF& rect, float radius, const Color c) {
         return;
     }
     Tint(_disc, c);
-    SDL_Renderer* const r = _surface.Renderer();
+    SDL_Renderer* const r = Queue();
     constexpr int half = kDiscSize / 2;
     const std::array<SDL_Rect, 4> src{{{0, 0, half, half}, {half, 0, half, half}, {0, half, half, half}, {half, half, half, half}}};
     const float right = rect.x + rect.w - radius;
@@ -144,7 +177,14 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
     if (size.x <= 0 || size.y <= 0 || tint.a == 0) return;
     const Resolved s = Resolve(name);
     if (s.texture == nullptr) {
-        FillCircle(at, std::min(size.x, size.y) * 0.5f, StandInColour(name) * tint);
+        const float d = std::min(size.x, size.y);
+        if (!DrawSpriteOnCpu(_discImage, 0, 0, kDiscSize, kDiscSize, 0.5f, 0.5f, at, {d, d}, 0, StandInColour(name) * tint)) {
+            FillCircle(at, d * 0.5f, StandInColour(name) * tint);
+        }
+        return;
+    }
+    if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, s.info->pivotX,
+                        1.0f - s.info->pivotY, at, size, angleDegrees, tint)) {
         return;
     }
     // The pivot's y counts from the sprite's bottom edge; the screen's from the top.
@@ -153,9 +193,9 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
     const SDL_Rect src = SourceRect(*s.info);
     Tint(s.texture, tint);
     if (std::fabs(angleDegrees) < 0.01f) {
-        SDL_RenderCopyF(_surface.Renderer(), s.texture, &src, &dst);
+        SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
     } else {
-        SDL_RenderCopyExF(_surface.Renderer(), s.texture, &src, &dst, angleDegrees, &pivot, SDL_FLIP_NONE);
+        SDL_RenderCopyExF(Queue(), s.texture, &src, &dst, angleDegrees, &pivot, SDL_FLIP_NONE);
     }
 }
 
@@ -177,7 +217,7 @@ void Painter::DrawImage(const std::string_view name, const RectF& rect, const Co
     }
     const SDL_Rect src = SourceRect(*s.info);
     const SDL_FRect dst = ToSdl(rect);
-    SDL_RenderCopyF(_surface.Renderer(), s.texture, &src, &dst);
+    SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
 }
 
 void Painter::DrawSliced(const Resolved& s, const RectF& rect, const Color, const float sliceScale) {
@@ -206,7 +246,7 @@ void Painter::DrawSliced(const Resolved& s, const RectF& rect, const Color, cons
             const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
             const SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
             if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-            SDL_RenderCopyF(_surface.Renderer(), s.texture, &src, &dst);
+            SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
         }
     }
 }
@@ -251,7 +291,7 @@ void Painter::DrawFilledImage(const std::string_view name, const RectF& rect, co
     if (src.w <= 0 || src.h <= 0) return;
     Tint(s.texture, tint);
     const SDL_FRect d = ToSdl(dst);
-    SDL_RenderCopyF(_surface.Renderer(), s.texture, &src, &d);
+    SDL_RenderCopyF(Queue(), s.texture, &src, &d);
 }
 
 void Painter::DrawRadial(const Resolved& s, const RectF& rect, const Color tint, const Fill& fill) {
@@ -313,7 +353,7 @@ void Painter::DrawRadial(const Resolved& s, const RectF& rect, const Color tint,
         vertices.push_back(vertex(boundary(angles[i])));
         vertices.push_back(vertex(boundary(angles[i + 1])));
     }
-    SDL_RenderGeometry(_surface.Renderer(), s.texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+    SDL_RenderGeometry(Queue(), s.texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
 }
 
 void Painter::DrawText(const std::string_view text, const RectF& box, const TextStyle& style) {
@@ -323,7 +363,7 @@ void Painter::DrawText(const std::string_view text, const RectF& box, const Text
         if (picture == nullptr) continue;
         Tint(picture->texture, piece.colour);
         const SDL_FRect dst{piece.rect.x, piece.rect.y, static_cast<float>(picture->w), static_cast<float>(picture->h)};
-        SDL_RenderCopyF(_surface.Renderer(), picture->texture, nullptr, &dst);
+        SDL_RenderCopyF(Queue(), picture->texture, nullptr, &dst);
     }
 }
 
@@ -354,6 +394,7 @@ void Painter::ApplyClip() {
 
 void Painter::EndFrame() {
     _text->EndFrame();
+    _cpuSprites->EndFrame();
     if (!_clips.empty()) {
         log::Warning("### Draw ### {} clip(s) left pushed at the end of a frame", _clips.size());
         _clips.clear();

@@ -12,11 +12,14 @@
 #include "render/TextLayout.h"
 
 struct SDL_Texture;
+struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace sa::render {
 
 class TextCache;
 class SpriteCache;
+class SoftwareSpriteCache;
 
 // How a filled image uncovers itself as its amount goes from 0 to 1.
 enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -70,6 +73,11 @@ private:
     };
     Resolved Resolve(std::string_view name);
     void ApplyClip();
+    // The renderer, noting that SDL now holds queued drawing that must land before any CPU drawing.
+    SDL_Renderer* Queue();
+    // Whether the sprite was drawn by the CPU path (an offscreen surface); false leaves it to SDL.
+    bool DrawSpriteOnCpu(SDL_Surface* source, int sx, int sy, int sw, int sh, float pivotX, float pivotYFromTop,
+                         PointF at, PointF size, float angleDegrees, Color tint);
     void DrawSliced(const Resolved& s, const RectF& rect, Color tint, float sliceScale);
     void DrawRadial(const Resolved& s, const RectF& rect, Color tint, const Fill& fill);
 
@@ -77,7 +85,10 @@ private:
     AssetLibrary& _assets;
     std::unique_ptr<TextCache> _text;
     std::unique_ptr<SpriteCache> _sprites;
-    SDL_Texture* _disc = nullptr;  // white anti-aliased disc: circles and rounded corners
+    std::unique_ptr<SoftwareSpriteCache> _cpuSprites;
+    SDL_Surface* _discImage = nullptr;  // white anti-aliased disc: circles and rounded corners
+    SDL_Texture* _disc = nullptr;
+    bool _queued = false;
     std::vector<RectF> _clips;
 };
 

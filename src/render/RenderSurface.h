@@ -5,6 +5,7 @@
 #include "render/Image.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace sa::render {
 
@@ -21,6 +22,9 @@ public:
     virtual void Present() {}
     // True for the CPU renderer: the drawing code then prefers cached pre-scaled images.
     virtual bool IsSoftware() const = 0;
+
+    // The pixels themselves when they live in memory (offscreen), for the CPU fast paths; else nullptr.
+    virtual SDL_Surface* Pixels() const { return nullptr; }
 
     void Clear(Color c);
     // The current contents as RGBA bytes.

@@ -141,6 +141,18 @@ TEST_F(PainterTest, ClipsNestAndAnEmptyClipHidesEverything) {
     EXPECT_EQ(CountNear(f, 0, 0, 320, 200, kGreen, 2), 0);
 }
 
+TEST_F(PainterTest, SpritesRespectTheClipAndKeepOrderWithOtherDrawing) {
+    painter->FillRect({0, 0, 320, 200}, kGreen);  // queued drawing must land before the sprite
+    painter->PushClip({0, 0, 100, 200});
+    painter->DrawSprite("white", {100, 100}, {40, 40}, 0, kRed);
+    painter->PopClip();
+    painter->FillRect({0, 0, 90, 200}, kBlue);  // and drawing after it covers it
+    const Image f = Frame();
+    EXPECT_TRUE(Near(f.At(95, 100), kRed, 2));
+    EXPECT_TRUE(Near(f.At(105, 100), kGreen, 2));
+    EXPECT_TRUE(Near(f.At(85, 100), kBlue, 2));
+}
+
 TEST_F(PainterTest, RoundedRectLeavesItsCornersOpen) {
     painter->FillRoundedRect({20, 20, 120, 60}, 20, kWhite);
     const Image f = Frame();
