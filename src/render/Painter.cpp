@@ -184,11 +184,10 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
         return;
     }
     if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, s.info->pivotX,
-                        1.0f - s.info->pivotY, at, size, angleDegrees, tint)) {
+                        s.info->pivotY, at, size, angleDegrees, tint)) {
         return;
     }
-    // The pivot's y counts from the sprite's bottom edge; the screen's from the top.
-    const SDL_FPoint pivot{s.info->pivotX * size.x, (1.0f - s.info->pivotY) * size.y};
+    const SDL_FPoint pivot{s.info->pivotX * size.x, s.info->pivotY * size.y};
     const SDL_FRect dst{at.x - pivot.x, at.y - pivot.y, size.x, size.y};
     const SDL_Rect src = SourceRect(*s.info);
     Tint(s.texture, tint);

@@ -24,16 +24,16 @@ void ReadPivot(const json& j, SpriteInfo& info) {
     }
 }
 
-// Borders as [left, bottom, right, top] or {"left":..,...}.
+// Borders as [left, top, right, bottom] (the baker's order) or {"left":..,...}.
 void ReadBorder(const json& j, SpriteInfo& info) {
     if (j.is_array() && j.size() == 4) {
         for (const auto& v : j) {
             if (!v.is_number()) return;
         }
         info.borderLeft = j[0].get<int>();
-        info.borderBottom = j[1].get<int>();
+        info.borderTop = j[1].get<int>();
         info.borderRight = j[2].get<int>();
-        info.borderTop = j[3].get<int>();
+        info.borderBottom = j[3].get<int>();
     } else if (j.is_object()) {
         info.borderLeft = j.value("left", 0);
         info.borderBottom = j.value("bottom", 0);
@@ -96,6 +96,7 @@ std::optional<SpriteManifest> SpriteManifest::Parse(const std::string_view jsonT
             info.h = e.at("h").get<int>();
             if (e.contains("pivot")) ReadPivot(e["pivot"], info);
             if (e.contains("border")) ReadBorder(e["border"], info);
+            info.tileable = e.value("tileable", false);
             if (!Valid(info)) {
                 log::Error("!!! Sprites ERROR !!! sprite '{}' has an unusable rectangle", name);
                 return;

@@ -14,8 +14,9 @@ struct SpriteInfo {
     int atlas = 0;                 // index into SpriteManifest::Atlases()
     int x = 0, y = 0, w = 0, h = 0; // pixels in the atlas, origin top-left
     float pivotX = 0.5f;           // 0 = left edge, 1 = right edge
-    float pivotY = 0.5f;           // 0 = bottom edge, 1 = top edge (the pivot convention of the game's art)
+    float pivotY = 0.5f;           // 0 = top edge, 1 = bottom edge
     int borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;  // nine-slice borders in pixels
+    bool tileable = false;         // repeats seamlessly (grounds)
 
     bool Sliced() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
 };

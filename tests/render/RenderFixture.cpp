@@ -17,7 +17,7 @@ std::unique_ptr<AssetLibrary> MakeTestAssets() {
     SpriteManifest manifest;
     manifest.Add("white", "test-atlas.png", SpriteInfo{0, 0, 0, 32, 32});
     manifest.Add("arrow", "test-atlas.png", SpriteInfo{0, 32, 0, 32, 32});
-    manifest.Add("corner", "test-atlas.png", SpriteInfo{0, 0, 0, 32, 32, 0.0f, 0.0f});
+    manifest.Add("corner", "test-atlas.png", SpriteInfo{0, 0, 0, 32, 32, 0.0f, 1.0f});
     SpriteInfo panel{0, 64, 0, 30, 30};
     panel.borderLeft = panel.borderRight = panel.borderTop = panel.borderBottom = 10;
     manifest.Add("panel", "test-atlas.png", panel);

@@ -8,7 +8,7 @@ namespace {
 TEST(SpriteManifest, ReadsEntriesPivotsAndBorders) {
     const auto m = SpriteManifest::Parse(R"({"sprites":{
         "head":  {"atlas":"snakes.png","x":4,"y":8,"w":64,"h":48,"pivot":[0.5,0.25]},
-        "panel": {"atlas":"ui.png","x":0,"y":0,"w":48,"h":48,"border":[12,12,12,12]},
+        "panel": {"atlas":"ui.png","x":0,"y":0,"w":48,"h":48,"border":[12,4,12,8]},
         "coin":  {"atlas":"ui.png","x":48,"y":0,"w":32,"h":32,"pivot":{"x":0,"y":1}}}})");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->Count(), 3u);
@@ -19,6 +19,8 @@ TEST(SpriteManifest, ReadsEntriesPivotsAndBorders) {
     EXPECT_FLOAT_EQ(head->pivotY, 0.25f);
     EXPECT_FALSE(head->Sliced());
     EXPECT_TRUE(m->Find("panel")->Sliced());
+    EXPECT_EQ(m->Find("panel")->borderTop, 4);
+    EXPECT_EQ(m->Find("panel")->borderBottom, 8);
     EXPECT_FLOAT_EQ(m->Find("coin")->pivotX, 0.0f);
     EXPECT_EQ(m->Atlases().size(), 2u);
     EXPECT_EQ(m->Find("panel")->atlas, m->Find("coin")->atlas);
