@@ -128,6 +128,7 @@ void Painter::FillRect(const RectF& rect, const Color c) {
 
 void Painter::FillCircle(const PointF centre, const float radius, const Color c) {
     if (radius <= 0 || c.a == 0) return;
+    if (DrawSpriteOnCpu(_discImage, 0, 0, kDiscSize, kDiscSize, 0.5f, 0.5f, centre, {radius * 2, radius * 2}, 0, c)) return;
     if (_disc == nullptr) {
         FillRect({centre.x - radius, centre.y - radius, radius * 2, radius * 2}, c);
         return;
@@ -178,9 +179,7 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
     const Resolved s = Resolve(name);
     if (s.texture == nullptr) {
         const float d = std::min(size.x, size.y);
-        if (!DrawSpriteOnCpu(_discImage, 0, 0, kDiscSize, kDiscSize, 0.5f, 0.5f, at, {d, d}, 0, StandInColour(name) * tint)) {
-            FillCircle(at, d * 0.5f, StandInColour(name) * tint);
-        }
+        FillCircle(at, d * 0.5f, StandInColour(name) * tint);
         return;
     }
     if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, s.info->pivotX,
