@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -22,8 +26,10 @@ std::uint32_t Premultiply(const std::uint32_t argb) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// Bilinear sample of premultiplied texels; outside the rectangle counts as transparent, so edges fade.
-std::uint32_t Sample(const std::vector<std::uint32_t>& texels, const int w, const int h, const float u, const float v) {
+// Bilinear sample of premultiplied texels, clamped to the rectangle's edge (tiles must not fade at
+// their borders; the picture's outline is smoothed by coverage instead), scaled by `coverage`.
+std::uint32_t Sample(const std::vector<std::uint32_t>& texels, const int w, const int h, const float u, const float v,
+                     const float coverage) {
     const float fx = u - 0.5f;
     const float fy = v - 0.5f;
     const int x0 = static_cast<int>(std::floor(fx));
@@ -31,8 +37,9 @@ std::uint32_t Sample(const std::vector<std::uint32_t>& texels, const int w, cons
     const float tx = fx - static_cast<float>(x0);
     const float ty = fy - static_cast<float>(y0);
     const auto at = [&](const int x, const int y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+        const auto cx = static_cast<std::size_t>(std::clamp(x, 0, w - 1));
+        const auto cy = static_cast<std::size_t>(std::clamp(y, 0, h - 1));
+        return texels[cy * static_cast<std::size_t>(w) + cx];
     };
     const std::uint32_t c00 = at(x0, y0), c10 = at(x0 + 1, y0), c01 = at(x0, y0 + 1), c11 = at(x0 + 1, y0 + 1);
     std::uint32_t out = 0;
@@ -40,7 +47,7 @@ std::uint32_t Sample(const std::vector<std::uint32_t>& texels, const int w, cons
         const auto ch = [shift](const std::uint32_t c) { return static_cast<float>((c >> shift) & 255u); };
         const float top = ch(c00) + (ch(c10) - ch(c00)) * tx;
         const float bottom = ch(c01) + (ch(c11) - ch(c01)) * tx;
-        const auto value = static_cast<std::uint32_t>(std::lround(top + (bottom - top) * ty));
+        const auto value = static_cast<std::uint32_t>((top + (bottom - top) * ty) * coverage + 0.5f);
         out |= std::min(value, 255u) << shift;
     }
     return out;
@@ -54,6 +61,43 @@ inline std::uint32_t Over(const std::uint32_t src, const std::uint32_t dst) {
     std::uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
     ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
     return src + (rb | ag);
+}
+
+// Source-over of a run of premultiplied pixels, four at a time where the CPU allows; groups that
+// are wholly opaque are copied and wholly clear ones skipped.
+void OverRun(const std::uint32_t* src, std::uint32_t* dst, int n) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i k128 = _mm_set1_epi16(128);
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const auto blend = [&](const __m128i s16, const __m128i d16) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(k255, a)), k128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; n >= 4; n -= 4, src += 4, dst += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i alpha = _mm_and_si128(s, alphaBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_adds_epu8(s, _mm_packus_epi16(lo, hi)));
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t a = src[i] >> 24;
+        if (a == 255) {
+            dst[i] = src[i];
+        } else if (a != 0) {
+            dst[i] = Over(src[i], dst[i]);
+        }
+    }
 }
 
 // Multiplies a premultiplied pixel by a tint (colour and alpha).
@@ -116,11 +160,34 @@ Bitmap TransformSprite(const SDL_Surface* const src, const int sx, const int sy,
             const float dy = static_cast<float>(y + top) + 0.5f;
             const float ux = dx * c + dy * s + px;
             const float uy = -dx * s + dy * c + py;
-            if (ux < -1.0f || uy < -1.0f || ux > static_cast<float>(outW) + 1.0f || uy > static_cast<float>(outH) + 1.0f) continue;
-            out.pixels[static_cast<std::size_t>(y * out.w + x)] = Sample(texels, sw, sh, ux * scaleX, uy * scaleY);
+            // How much of this pixel the picture covers, for a smooth outline when turned.
+            const float cover = std::clamp(ux + 0.5f, 0.0f, 1.0f) * std::clamp(static_cast<float>(outW) - ux + 0.5f, 0.0f, 1.0f) *
+                                std::clamp(uy + 0.5f, 0.0f, 1.0f) * std::clamp(static_cast<float>(outH) - uy + 0.5f, 0.0f, 1.0f);
+            if (cover <= 0.0f) continue;
+            out.pixels[static_cast<std::size_t>(y * out.w + x)] = Sample(texels, sw, sh, ux * scaleX, uy * scaleY, cover);
         }
     }
+    MeasureBitmap(out);
     return out;
+}
+
+void MeasureBitmap(Bitmap& bitmap) {
+    bitmap.spans.assign(static_cast<std::size_t>(bitmap.h), {0, 0});
+    bitmap.opaque = !bitmap.pixels.empty();
+    for (int y = 0; y < bitmap.h; ++y) {
+        const std::uint32_t* const row = bitmap.pixels.data() + static_cast<std::ptrdiff_t>(y) * bitmap.w;
+        int first = bitmap.w;
+        int last = -1;
+        for (int x = 0; x < bitmap.w; ++x) {
+            const std::uint32_t a = row[x] >> 24;
+            if (a != 255) bitmap.opaque = false;
+            if (a != 0) {
+                first = std::min(first, x);
+                last = x;
+            }
+        }
+        if (last >= first) bitmap.spans[static_cast<std::size_t>(y)] = {first, last + 1};
+    }
 }
 
 void BlendBitmap(SDL_Surface* const target, const Bitmap& bitmap, const int x, const int y, const Color tint,
@@ -142,18 +209,16 @@ void BlendBitmap(SDL_Surface* const target, const Bitmap& bitmap, const int x, c
         auto* const dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
                                                           static_cast<std::ptrdiff_t>(yy) * target->pitch);
         const std::uint32_t* const src = bitmap.pixels.data() + static_cast<std::ptrdiff_t>(yy - y0) * bitmap.w - x0;
-        if (plain) {
-            for (int xx = fromX; xx < toX; ++xx) {
-                const std::uint32_t s = src[xx];
-                const std::uint32_t a = s >> 24;
-                if (a == 255) {
-                    dst[xx] = s;
-                } else if (a != 0) {
-                    dst[xx] = Over(s, dst[xx]);
-                }
-            }
+        const auto& [spanFrom, spanTo] = bitmap.spans[static_cast<std::size_t>(yy - y0)];
+        const int runFrom = std::max(fromX, x0 + spanFrom);
+        const int runTo = std::min(toX, x0 + spanTo);
+        if (runFrom >= runTo) continue;
+        if (plain && bitmap.opaque) {
+            std::copy(src + runFrom, src + runTo, dst + runFrom);
+        } else if (plain) {
+            OverRun(src + runFrom, dst + runFrom, runTo - runFrom);
         } else {
-            for (int xx = fromX; xx < toX; ++xx) {
+            for (int xx = runFrom; xx < runTo; ++xx) {
                 const std::uint32_t s = src[xx];
                 if ((s >> 24) == 0) continue;
                 dst[xx] = Over(TintPixel(s, tint.r, tint.g, tint.b, tint.a), dst[xx]);

@@ -20,7 +20,14 @@ struct Bitmap {
     float anchorX = 0;  // pixels from the left
     float anchorY = 0;  // pixels from the top
     std::vector<std::uint32_t> pixels;
+    // Per row, the first and one-past-last column that is not fully transparent (empty rows: 0, 0),
+    // so blending skips the clear margins of round and turned pictures.
+    std::vector<std::pair<int, int>> spans;
+    bool opaque = false;  // every pixel fully opaque: rows are plain copies
 };
+
+// Fills a bitmap's spans and opaque flag from its pixels.
+void MeasureBitmap(Bitmap& bitmap);
 
 // Resamples `src` (a rectangle of an ARGB8888 surface) to `outW` x `outH`, turned clockwise by
 // `angleDegrees` about the point (pivotX, pivotY) of the scaled picture (fractions, y from the top).

@@ -153,6 +153,15 @@ TEST_F(PainterTest, SpritesRespectTheClipAndKeepOrderWithOtherDrawing) {
     EXPECT_TRUE(Near(f.At(85, 100), kBlue, 2));
 }
 
+TEST_F(PainterTest, AdjacentOpaqueTilesLeaveNoSeam) {
+    painter->DrawSprite("white", {100, 100}, {40, 40}, 0, kWhite);
+    painter->DrawSprite("white", {140, 100}, {40, 40}, 0, kWhite);
+    const Image f = Frame();
+    for (int x = 81; x < 159; ++x) EXPECT_EQ(f.At(x, 100), kWhite) << x;
+    EXPECT_EQ(f.At(100, 81), kWhite);  // the tile's own edge rows are solid too
+    EXPECT_EQ(f.At(100, 119), kWhite);
+}
+
 TEST_F(PainterTest, RoundedRectLeavesItsCornersOpen) {
     painter->FillRoundedRect({20, 20, 120, 60}, 20, kWhite);
     const Image f = Frame();
