@@ -1,6 +1,71 @@
+// snake-arena: the game. Until the window exists it runs the start-up scene headless; with --drive it
+// answers automation commands on stdin instead.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
 
-int main() {
-    std::puts("Snake Arena: the engine is not built yet.");
+#include <CLI/CLI.hpp>
+
+#include "GameContent.h"
+#include "core/Log.h"
+#include "platform/engine.h"
+#include "platform/engine_driver.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+extern "C" void OnStopSignal(int) { gStop = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Snake Arena"};
+    bool drive = false;
+    std::string dataDir, clock;
+    std::optional<double> fixedDt;
+    std::optional<std::int32_t> seed;
+    std::optional<long> frames;
+    cli.add_flag("--drive", drive, "answer JSON-line automation commands on stdin");
+    cli.add_option("--data-dir", dataDir, "the player's data folder");
+    cli.add_option("--fixed-dt", fixedDt, "every frame lasts this many seconds (repeatable runs)");
+    cli.add_option("--seed", seed, "seed of the random generator");
+    cli.add_option("--clock", clock, "wall clock start, ISO 8601 UTC (2026-12-23T10:00:00.000Z)");
+    cli.add_option("--frames", frames, "headless: stop after this many frames");
+    CLI11_PARSE(cli, argc, argv);
+
+    sa::ApplicationOptions options;
+    options.dataFolder = dataDir;
+    options.fixedDt = fixedDt;
+    options.seed = seed;
+    if (!clock.empty()) options.clockUtc = clock;
+    std::string error;
+    if (!sa::Application::Init(options, &error)) {
+        std::fprintf(stderr, "snake-arena: %s\n", error.c_str());
+        return 2;
+    }
+    sa::RegisterGameContent();
+
+    if (drive) {
+        // No frame runs before the first command: settings written first are what start-up reads.
+        sa::Driver driver;
+        sa::SceneManager::LoadScene(0);
+        std::ios::sync_with_stdio(false);
+        return driver.Run(std::cin, std::cout);
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    std::puts("Snake Arena: no window yet; running the start-up scene headless (Ctrl+C stops).");
+    std::fflush(stdout);
+    sa::SceneManager::LoadScene(0);
+    sa::FrameLoop::AddHook(sa::FrameHook::AfterFrame, [frames] {
+        if (gStop || (frames && sa::Time::frameCount() >= *frames)) sa::Application::Quit();
+    });
+    sa::FrameLoop::Run();
+    sa::log::Shutdown();
     return 0;
 }
