@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "core/Log.h"
 
@@ -21,6 +22,14 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     window->_video = SdlLease(SdlPart::Video);
     if (!window->_video.Ok()) return nullptr;
+    // Without a display SDL quietly picks a driver that shows nothing; a window there would be a
+    // program running blind. Only an explicit SDL_VIDEODRIVER choice is taken as meant.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* const chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || *chosen == '\0')) {
+        log::Error("!!! Window ERROR !!! no display (video driver '{}')", driver);
+        return nullptr;
+    }
 
     const PixelSize size = options.phone ? PixelSize{720, 1280} : options.size;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

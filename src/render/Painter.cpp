@@ -209,7 +209,7 @@ void Painter::DrawImage(const std::string_view name, const RectF& rect, const Co
         return;
     }
     Tint(s.texture, tint);
-    if (s.info->Sliced()) {
+    if (s.info->Sliced() && sliceScale > 0.0f) {
         DrawSliced(s, rect, tint, sliceScale);
         return;
     }
@@ -356,7 +356,12 @@ void Painter::DrawRadial(const Resolved& s, const RectF& rect, const Color tint,
 
 void Painter::DrawText(const std::string_view text, const RectF& box, const TextStyle& style) {
     if (text.empty() || style.colour.a == 0) return;
-    for (const TextPiece& piece : LayoutText(*_text, text, style, box)) {
+    DrawRuns(style.rich ? ParseRichText(text) : PlainText(text), box, style);
+}
+
+void Painter::DrawRuns(const std::vector<TextRun>& runs, const RectF& box, const TextStyle& style) {
+    if (runs.empty() || style.colour.a == 0) return;
+    for (const TextPiece& piece : LayoutText(*_text, runs, style, box)) {
         const TextCache::Picture* const picture = _text->Get(piece.face, piece.px, piece.italic, piece.text);
         if (picture == nullptr) continue;
         Tint(picture->texture, piece.colour);

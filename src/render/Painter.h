@@ -9,6 +9,7 @@
 #include "render/AssetLibrary.h"
 #include "render/Geometry.h"
 #include "render/RenderSurface.h"
+#include "render/RichText.h"
 #include "render/TextLayout.h"
 
 struct SDL_Texture;
@@ -51,13 +52,16 @@ public:
     // A scene sprite: `size` is its whole drawn size in pixels, its pivot lands on `at`, and it is turned
     // clockwise on screen by `angleDegrees` about the pivot. A missing sprite draws as a flat disc.
     void DrawSprite(std::string_view name, PointF at, PointF size, float angleDegrees, Color tint);
-    // A UI image stretched into `rect`, nine-sliced when its sprite has borders (scaled by
-    // `sliceScale`). No name draws a plain rectangle of the tint; a missing sprite a rounded one.
+    // A UI image stretched into `rect`, nine-sliced when its sprite has borders and `sliceScale` is
+    // above 0 (borders scaled by it). No name draws a plain rectangle of the tint; a missing sprite a
+    // rounded one.
     void DrawImage(std::string_view name, const RectF& rect, Color tint, float sliceScale = 1.0f);
     // Only the filled part of an image (bars, dials, the boost button).
     void DrawFilledImage(std::string_view name, const RectF& rect, Color tint, const Fill& fill);
 
     void DrawText(std::string_view text, const RectF& box, const TextStyle& style);
+    // Text already split into styled runs (a label's own runs).
+    void DrawRuns(const std::vector<TextRun>& runs, const RectF& box, const TextStyle& style);
     TextCache& Text() { return *_text; }
 
     // Clipping nests: each push keeps only the overlap with the clip before it.
