@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "render/AudioOutput.h"
 
@@ -33,7 +36,10 @@ void WriteWav(const std::filesystem::path& file, const int samples) {
 class AudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / "sa_render_audio_test";
+        // One folder per test process: CTest runs the cases side by side.
+        folder = std::filesystem::temp_directory_path() /
+                 ("sa_render_audio_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         WriteWav(folder / "eat.wav", 22050 * 2);
     }
