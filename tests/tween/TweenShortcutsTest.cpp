@@ -67,9 +67,11 @@ TEST_F(TweenShortcuts, PanelOpeningKeepsItsTimeline) {
         }
     });
 
-    FrameLoop::RunFrames(30);  // 0.5 s: the backdrop has faded in, the panel is still rising
+    FrameLoop::RunFrames(15);  // 0.25 s: the backdrop has faded in, the panel is still rising
     EXPECT_NEAR(background.color.a, 80.0f / 255.0f, 1e-6f);
     EXPECT_LT(panel.anchoredPosition().y, 0.0f);
+    FrameLoop::RunFrames(15);  // 0.5 s: out-back has carried it past its place
+    EXPECT_GT(panel.anchoredPosition().y, 0.0f);
     FrameLoop::RunFrames(200);
 
     // 0.75 s = 45 frames; the experience row ends 1.3 s later (78), the home button 0.75 s after (45).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "UiFixture.h"
 
 namespace sa::test {
@@ -63,14 +65,16 @@ class UiDriverRefusal : public UiDriver, public ::testing::WithParamInterface<Re
 
 TEST_P(UiDriverRefusal, ClickRefusesWhatAPlayerCouldNotPress) {
     GetParam().spoil(*play, *menu);
-    for (const auto& request : {nlohmann::json{{"cmd", "click"}, {"path", "Canvas/Menu/Play"}},
-                                nlohmann::json{{"cmd", "click"}, {"text", "Play"}}}) {
-        const auto reply = Drive(request);
-        EXPECT_EQ(reply["ok"], false) << GetParam().what;
-        EXPECT_NE(reply["error"].get<std::string>().find(GetParam().error), std::string::npos)
-            << GetParam().what << ": " << reply["error"];
-    }
-    EXPECT_EQ(playClicks, 0) << GetParam().what;
+    const auto byPath = Drive({{"cmd", "click"}, {"path", "Canvas/Menu/Play"}});
+    EXPECT_EQ(byPath["ok"], false);
+    EXPECT_NE(byPath["error"].get<std::string>().find(GetParam().error), std::string::npos) << byPath["error"];
+    // By label: the same reason, or no shown label at all when the whole button is out of sight.
+    const auto byText = Drive({{"cmd", "click"}, {"text", "Play"}});
+    EXPECT_EQ(byText["ok"], false);
+    const auto error = byText["error"].get<std::string>();
+    EXPECT_TRUE(error.find(GetParam().error) != std::string::npos || error == "no shown button reads \"Play\"")
+        << error;
+    EXPECT_EQ(playClicks, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                     overlay.AddComponent<RectTransform>().sizeDelta = {1080.0f, 1920.0f};
                     overlay.AddComponent<Image>().color.a = 0.0f;
                 },
-                "covered by Canvas/Menu/Blocker"}));
+                "covered by Canvas/Menu/Blocker"}),
+    [](const ::testing::TestParamInfo<Refusal>& param) {
+        std::string name = param.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(UiDriver, ClickByTextSkipsAHiddenTwinAndReportsWhyNoneWorks) {
     Button& twin = MakeButton("PlayTwin", *menu, {0.0f, 500.0f}, "Play", nullptr);
