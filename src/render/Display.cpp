@@ -12,6 +12,7 @@
 #include "platform/engine_application.h"
 #include "platform/engine_driver.h"
 #include "render/AssetLibrary.h"
+#include "render/Capture.h"
 #include "render/GameRenderer.h"
 #include "render/GameWindow.h"
 #include "render/InputBridge.h"
@@ -93,6 +94,27 @@ bool Open(std::unique_ptr<View> view, const DisplayOptions& options) {
 
 }  // namespace
 
+namespace render {
+
+Image CaptureFrame(const PixelSize size) {
+    const auto surface = OffscreenSurface::Create(size);
+    if (!surface) return Image{};
+    // The UI lays out on the screen size; draw at the picture's size, then put the screen back.
+    const int screenW = Screen::width();
+    const int screenH = Screen::height();
+    Image picture;
+    {
+        Painter painter(*surface, Assets());
+        GameRenderer renderer;
+        renderer.DrawFrame(painter);
+        picture = surface->ReadPixels();
+    }
+    Screen::SetSize(screenW, screenH);
+    return picture;
+}
+
+}  // namespace render
+
 bool ParseSize(const std::string& text, int& width, int& height) {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
@@ -118,7 +140,8 @@ bool Display::OpenWindow(const DisplayOptions& options) {
     auto view = std::make_unique<View>();
     view->window = GameWindow::Open(w);
     if (!view->window) return false;
-    // Vsync paces the loop; the engine's own pacing then only guards against a display without it.
+    // With vsync the display paces the loop; pacing it twice would miss refreshes.
+    if (view->window->Synced()) Application::SetTargetFrameRate(0);
     return Open(std::move(view), options);
 }
 
@@ -136,6 +159,7 @@ void Display::Close() {
     if (view->inputHook != 0) FrameLoop::RemoveHook(view->inputHook);
     if (view->drawHook != 0) FrameLoop::RemoveHook(view->drawHook);
     if (view->sound) AudioBackend::Install(nullptr);
+    if (view->window) Application::SetTargetFrameRate(60);
     view.reset();
 }
 
@@ -148,19 +172,9 @@ bool Display::SaveScreenshot(const std::filesystem::path& file, int width, int h
         width = size.w;
         height = size.h;
     }
-    const auto surface = OffscreenSurface::Create({width, height});
-    if (!surface) return false;
-    // The UI lays out on the screen size; draw at the picture's size, then put the screen back.
-    const int screenW = Screen::width();
-    const int screenH = Screen::height();
-    bool ok = false;
-    {
-        Painter painter(*surface, Assets());
-        GameRenderer renderer;
-        renderer.DrawFrame(painter);
-        ok = surface->ReadPixels().SavePng(file);
-    }
-    Screen::SetSize(screenW, screenH);
+    const render::Image picture = render::CaptureFrame({width, height});
+    if (picture.Empty()) return false;
+    const bool ok = picture.SavePng(file);
     if (ok) log::Info("### Screenshot ### {}x{} written to {}", width, height, file.string());
     return ok;
 }

@@ -59,6 +59,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(window->_renderer, &info) == 0) {
         window->_software = window->_software || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        window->_synced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         log::Info("### Window ### {}x{} points, renderer {}", size.w, size.h, info.name);
     }
     return window;
