@@ -138,15 +138,18 @@ void Painter::FillCircle(const PointF centre, const float radius, const Color c)
     SDL_RenderCopyF(Queue(), _disc, nullptr, &dst);
 }
 
-void Painter::FillRoundedRect(const RectF& rect, float radius, const Color c) {
-    if (rect.Empty() || c.a == 0) return;
-    radius = std::min({radius, rect.w * 0.5f, rect.h * 0.5f});
+void Painter::FillRoundedRect(const RectF& in, float radius, const Color c) {
+    if (in.Empty() || c.a == 0) return;
+    radius = std::min({radius, in.w * 0.5f, in.h * 0.5f});
     if (radius < 1.0f || _disc == nullptr) {
-        FillRect(rect, c);
+        FillRect(in, c);
         return;
     }
     Tint(_disc, c);
     SDL_Renderer* const r = Queue();
+    const RectF rect{std::round(in.x), std::round(in.y), std::round(in.x + in.w) - std::round(in.x),
+                     std::round(in.y + in.h) - std::round(in.y)};
+    radius = std::round(radius);
     constexpr int half = kDiscSize / 2;
     const std::array<SDL_Rect, 4> src{{{0, 0, half, half}, {half, 0, half, half}, {0, half, half, half}, {half, half, half, half}}};
     const float right = rect.x + rect.w - radius;
@@ -182,6 +185,11 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
         FillCircle(at, d * 0.5f, StandInColour(name) * tint);
         return;
     }
+    if (s.info->tileable && std::fabs(angleDegrees) < 0.01f &&
+        (size.x > static_cast<float>(s.info->w) * 1.5f || size.y > static_cast<float>(s.info->h) * 1.5f)) {
+        DrawTiled(s, {at.x - s.info->pivotX * size.x, at.y - s.info->pivotY * size.y, size.x, size.y}, tint);
+        return;
+    }
     if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, s.info->pivotX,
                         s.info->pivotY, at, size, angleDegrees, tint)) {
         return;
@@ -194,6 +202,35 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
         SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
     } else {
         SDL_RenderCopyExF(Queue(), s.texture, &src, &dst, angleDegrees, &pivot, SDL_FLIP_NONE);
+    }
+}
+
+void Painter::DrawTiled(const Resolved& s, const RectF& rect, const Color tint) {
+    // A whole number of repeats near the art's own size, so the ground keeps its grain at any zoom
+    // and scales with the world; tile edges fall on whole pixels so no seam shows between them.
+    const int across = std::max(1, static_cast<int>(std::lround(rect.w / static_cast<float>(s.info->w))));
+    const int down = std::max(1, static_cast<int>(std::lround(rect.h / static_cast<float>(s.info->h))));
+    const float tw = rect.w / static_cast<float>(across);
+    const float th = rect.h / static_cast<float>(down);
+    const PixelSize screen = _surface.Size();
+    SDL_Surface* const atlas = _assets.Atlas(s.info->atlas);
+    for (int j = 0; j < down; ++j) {
+        const float y0 = std::round(rect.y + th * static_cast<float>(j));
+        const float y1 = std::round(rect.y + th * static_cast<float>(j + 1));
+        if (y1 <= 0 || y0 >= static_cast<float>(screen.h)) continue;
+        for (int i = 0; i < across; ++i) {
+            const float x0 = std::round(rect.x + tw * static_cast<float>(i));
+            const float x1 = std::round(rect.x + tw * static_cast<float>(i + 1));
+            if (x1 <= 0 || x0 >= static_cast<float>(screen.w)) continue;
+            if (DrawSpriteOnCpu(atlas, s.info->x, s.info->y, s.info->w, s.info->h, 0.0f, 0.0f, {x0, y0}, {x1 - x0, y1 - y0},
+                                0.0f, tint)) {
+                continue;
+            }
+            Tint(s.texture, tint);
+            const SDL_Rect src = SourceRect(*s.info);
+            const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
+        }
     }
 }
 
@@ -237,8 +274,10 @@ void Painter::DrawSliced(const Resolved& s, const RectF& rect, const Color, cons
     }
     const std::array<int, 4> sx{i.x, i.x + i.borderLeft, i.x + i.w - i.borderRight, i.x + i.w};
     const std::array<int, 4> sy{i.y, i.y + i.borderTop, i.y + i.h - i.borderBottom, i.y + i.h};
-    const std::array<float, 4> dx{rect.x, rect.x + l, rect.x + rect.w - r, rect.x + rect.w};
-    const std::array<float, 4> dy{rect.y, rect.y + t, rect.y + rect.h - b, rect.y + rect.h};
+    // Whole-pixel seams, so neighbouring pieces neither overlap nor leave a gap row between them.
+    const auto snap = [](const float v) { return std::round(v); };
+    const std::array<float, 4> dx{snap(rect.x), snap(rect.x + l), snap(rect.x + rect.w - r), snap(rect.x + rect.w)};
+    const std::array<float, 4> dy{snap(rect.y), snap(rect.y + t), snap(rect.y + rect.h - b), snap(rect.y + rect.h)};
     for (std::size_t row = 0; row < 3; ++row) {
         for (std::size_t col = 0; col < 3; ++col) {
             const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

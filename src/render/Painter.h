@@ -84,6 +84,7 @@ private:
                          PointF at, PointF size, float angleDegrees, Color tint);
     void DrawSliced(const Resolved& s, const RectF& rect, Color tint, float sliceScale);
     void DrawRadial(const Resolved& s, const RectF& rect, Color tint, const Fill& fill);
+    void DrawTiled(const Resolved& s, const RectF& rect, Color tint);
 
     RenderSurface& _surface;
     AssetLibrary& _assets;

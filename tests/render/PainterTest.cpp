@@ -126,6 +126,13 @@ TEST_F(PainterTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     EXPECT_TRUE(Near(f.At(35, 35), kBlue, 2));    // the corner did not grow
 }
 
+TEST_F(PainterTest, NineSliceAtFractionalPlacesLeavesNoGapBetweenPieces) {
+    painter->DrawImage("panel", {20.4f, 20.6f, 200.3f, 100.5f}, kWhite);
+    const Image f = Frame();
+    for (int y = 22; y < 119; ++y) EXPECT_FALSE(Near(f.At(120, y), kBackground, 2)) << y;
+    for (int x = 22; x < 219; ++x) EXPECT_FALSE(Near(f.At(x, 70), kBackground, 2)) << x;
+}
+
 TEST_F(PainterTest, ClipsNestAndAnEmptyClipHidesEverything) {
     painter->PushClip({50, 50, 100, 100});
     painter->PushClip({100, 0, 200, 200});  // leaves 100..150 x 50..150
@@ -160,6 +167,18 @@ TEST_F(PainterTest, AdjacentOpaqueTilesLeaveNoSeam) {
     for (int x = 81; x < 159; ++x) EXPECT_EQ(f.At(x, 100), kWhite) << x;
     EXPECT_EQ(f.At(100, 81), kWhite);  // the tile's own edge rows are solid too
     EXPECT_EQ(f.At(100, 119), kWhite);
+}
+
+TEST_F(PainterTest, RepeatingArtIsTiledNotStretched) {
+    // 128x64 from a 32x32 picture: 4 x 2 repeats of white-over-blue, each 32 tall.
+    painter->DrawSprite("tile", {164, 100}, {128, 64}, 0, kWhite);
+    const Image f = Frame();
+    for (const int x : {105, 140, 170, 220}) {
+        EXPECT_TRUE(Near(f.At(x, 72), kWhite, 2)) << x;   // top half of the first row of tiles
+        EXPECT_TRUE(Near(f.At(x, 90), kBlue, 2)) << x;    // its bottom half
+        EXPECT_TRUE(Near(f.At(x, 104), kWhite, 2)) << x;  // the second row starts white again
+        EXPECT_TRUE(Near(f.At(x, 124), kBlue, 2)) << x;
+    }
 }
 
 TEST_F(PainterTest, RoundedRectLeavesItsCornersOpen) {
