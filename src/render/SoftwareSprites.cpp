@@ -14,7 +14,7 @@ namespace sa::render {
 
 namespace {
 
-constexpr std::size_t kBudgetBytes = 48u << 20;
+constexpr std::size_t kBudgetBytes = 96u << 20;
 
 std::uint32_t Premultiply(const std::uint32_t argb) {
     const std::uint32_t a = argb >> 24;
@@ -127,8 +127,10 @@ Bitmap TransformSprite(const SDL_Surface* const src, const int sx, const int sy,
     const float rad = angleDegrees * std::numbers::pi_v<float> / 180.0f;
     const float c = std::cos(rad);
     const float s = std::sin(rad);
-    const float px = pivotX * static_cast<float>(outW);
-    const float py = pivotY * static_cast<float>(outH);
+    // The pivot on a whole pixel: an unturned picture then lands exactly on the pixel grid, with no
+    // half-covered row or column at its edges (which shows as a seam between neighbouring tiles).
+    const float px = std::round(pivotX * static_cast<float>(outW));
+    const float py = std::round(pivotY * static_cast<float>(outH));
     // Corners of the scaled picture about its pivot, turned clockwise on screen (y down).
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, {static_cast<float>(outW), 0.0f},

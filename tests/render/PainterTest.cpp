@@ -161,12 +161,16 @@ TEST_F(PainterTest, SpritesRespectTheClipAndKeepOrderWithOtherDrawing) {
 }
 
 TEST_F(PainterTest, AdjacentOpaqueTilesLeaveNoSeam) {
-    painter->DrawSprite("white", {100, 100}, {40, 40}, 0, kWhite);
-    painter->DrawSprite("white", {140, 100}, {40, 40}, 0, kWhite);
-    const Image f = Frame();
-    for (int x = 81; x < 159; ++x) EXPECT_EQ(f.At(x, 100), kWhite) << x;
-    EXPECT_EQ(f.At(100, 81), kWhite);  // the tile's own edge rows are solid too
-    EXPECT_EQ(f.At(100, 119), kWhite);
+    // Even and odd sizes: a centre pivot of an odd size falls between pixels.
+    for (const float size : {40.0f, 41.0f}) {
+        painter->Clear(kBackground);
+        painter->DrawSprite("white", {100, 100}, {size, size}, 0, kWhite);
+        painter->DrawSprite("white", {100 + size, 100}, {size, size}, 0, kWhite);
+        painter->DrawSprite("white", {100, 100 + size}, {size, size}, 0, kWhite);
+        const Image f = Frame();
+        for (int x = 82; x < 158; ++x) EXPECT_EQ(f.At(x, 100), kWhite) << size << " " << x;
+        for (int y = 82; y < 138; ++y) EXPECT_EQ(f.At(100, y), kWhite) << size << " " << y;
+    }
 }
 
 TEST_F(PainterTest, RepeatingArtIsTiledNotStretched) {
