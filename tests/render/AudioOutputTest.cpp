@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "render/AudioOutput.h"
+#include "render/SdlAudioBackend.h"
 
 namespace sa::render {
 namespace {
@@ -93,6 +94,19 @@ TEST_F(AudioOutputTest, SilentWithoutADeviceAndWhenSwitchedOff) {
     AudioOutput off(folder, false);
     EXPECT_FALSE(off.Available());
     EXPECT_EQ(off.Play("eat", 1.0f, true), 0u);
+}
+
+TEST_F(AudioOutputTest, TheEngineBackendPlaysClipsByName) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlAudioBackend backend(std::make_unique<AudioOutput>(folder, true));
+    const auto voice = backend.Play(SoundRequest{"eat", 0.7f, true, std::nullopt});
+    ASSERT_NE(voice, 0u);
+    EXPECT_TRUE(backend.IsPlaying(voice));
+    backend.SetVolume(voice, 0.1f);
+    backend.Update(0.016f);
+    backend.Stop(voice);
+    EXPECT_FALSE(backend.IsPlaying(voice));
+    EXPECT_EQ(backend.Play(SoundRequest{"../eat", 1.0f, false, sa::Vec3{1.0f, 0.0f, 2.0f}}), 0u);
 }
 
 TEST(AudioClipNames, OnlyPlainWords) {

@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "platform/visuals.h"
 #include "render/GameRenderer.h"
+#include "render/SceneCollector.h"
 #include "render/InputBridge.h"
 
 namespace sa::render::test {
@@ -106,6 +107,36 @@ TEST_F(GameRendererTest, TurningScalingTintingAndHidingFollowTheObjects) {
     EXPECT_TRUE(Near(f.At(150, 100), kBlue, 10));
     EXPECT_TRUE(Near(f.At(260 - 28, 100), {255, 89, 89, 255}, 3));  // 1.5 x 2 units: 60 pixels wide
     EXPECT_TRUE(Near(f.At(80, 100), {0, 0, 0, 255}, 2));
+}
+
+TEST_F(GameRendererTest, AnimatorLooksShowWhileTheirStateOrFlagHolds) {
+    SpriteRenderer& head = Sprite("head", {5.0f, 0.0f, 3.0f}, {1, 1, 1, 1}, 0);
+    auto& animator = head.gameObject().AddComponent<Animator>();
+    animator.SetController(std::make_shared<AnimatorController>(
+        AnimatorController::WithParameters({{"morti", AnimatorParameterType::Bool, false}})));
+    SceneCollector::SetLook("param:morti", {0.0f, {255, 60, 60, 255}});
+    EXPECT_TRUE(Near(Draw().At(160, 100), {255, 255, 255, 255}, 2));
+    animator.SetBool("morti", true);
+    EXPECT_TRUE(Near(Draw().At(160, 100), {255, 60, 60, 255}, 2));
+    animator.SetBool("morti", false);
+    EXPECT_TRUE(Near(Draw().At(160, 100), {255, 255, 255, 255}, 2));
+    SceneCollector::ClearLooks();
+}
+
+TEST_F(GameRendererTest, LiveParticlesAreDrawnWhereTheyFly) {
+    GameObject& go = GameObject::Create("Sparks");
+    go.transform().SetPosition({9.0f, 0.0f, 3.0f});
+    auto& particles = go.AddComponent<ParticleSystem>();
+    particles.main().startSpeed = 0.0f;
+    particles.main().startSize = 1.0f;
+    particles.main().startLifetime = 5.0f;
+    particles.main().startColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    particles.main().rateOverTime = 0.0f;
+    particles.main().playOnAwake = false;
+    particles.Emit(3);
+    const Image f = Draw();
+    EXPECT_TRUE(Near(f.At(240, 100), kGreen, 30));
+    EXPECT_TRUE(Near(f.At(160, 100), {0, 0, 0, 255}, 2));
 }
 
 TEST_F(GameRendererTest, HudLabelAndBarShowOverTheArena) {
