@@ -106,7 +106,7 @@ TEST_F(AudioOutputTest, TheEngineBackendPlaysClipsByName) {
     backend.Update(0.016f);
     backend.Stop(voice);
     EXPECT_FALSE(backend.IsPlaying(voice));
-    EXPECT_EQ(backend.Play(SoundRequest{"../eat", 1.0f, false, sa::Vec3{1.0f, 0.0f, 2.0f}}), 0u);
+    EXPECT_EQ(backend.Play(SoundRequest{"../eat", 1.0f, false, glm::vec3{1.0f, 0.0f, 2.0f}}), 0u);
 }
 
 TEST(AudioClipNames, OnlyPlainWords) {
