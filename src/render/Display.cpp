@@ -140,6 +140,8 @@ bool Display::OpenWindow(const DisplayOptions& options) {
     auto view = std::make_unique<View>();
     view->window = GameWindow::Open(w);
     if (!view->window) return false;
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f) Screen::SetDpi(dpi);
     // With vsync the display paces the loop; pacing it twice would miss refreshes.
     if (view->window->Synced()) Application::SetTargetFrameRate(0);
     return Open(std::move(view), options);
