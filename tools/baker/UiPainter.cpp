@@ -51,12 +51,13 @@ void Slab(cairo_t* cr, double x, double y, double w, double h, double r, const R
 }
 
 void EggPath(cairo_t* cr, double cx, double cy, double w, double h) {
+    // Narrow at the top, full at the bottom.
     cairo_new_path(cr);
     cairo_move_to(cr, cx, cy - h / 2);
-    cairo_curve_to(cr, cx + w * 0.55, cy - h / 2, cx + w / 2, cy + h * 0.1, cx + w / 2, cy + h * 0.12);
-    cairo_curve_to(cr, cx + w / 2, cy + h * 0.4, cx + w * 0.28, cy + h / 2, cx, cy + h / 2);
-    cairo_curve_to(cr, cx - w * 0.28, cy + h / 2, cx - w / 2, cy + h * 0.4, cx - w / 2, cy + h * 0.12);
-    cairo_curve_to(cr, cx - w / 2, cy + h * 0.1, cx - w * 0.55, cy - h / 2, cx, cy - h / 2);
+    cairo_curve_to(cr, cx + w * 0.36, cy - h / 2, cx + w / 2, cy - h * 0.12, cx + w / 2, cy + h * 0.12);
+    cairo_curve_to(cr, cx + w / 2, cy + h * 0.38, cx + w * 0.28, cy + h / 2, cx, cy + h / 2);
+    cairo_curve_to(cr, cx - w * 0.28, cy + h / 2, cx - w / 2, cy + h * 0.38, cx - w / 2, cy + h * 0.12);
+    cairo_curve_to(cr, cx - w / 2, cy - h * 0.12, cx - w * 0.36, cy - h / 2, cx, cy - h / 2);
     cairo_close_path(cr);
 }
 
@@ -328,7 +329,7 @@ void UiPainter::Bars(std::vector<Sprite>& out) const {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     });
-    frame.border = {20, 20, 20, 20};
+    frame.border = {20, 19, 20, 19};
     out.push_back(std::move(frame));
     for (const auto& [name, colour] : {std::pair{"ui/bar/energy_fill", Hex(0xFFB627)},
                                        std::pair{"ui/bar/exp_fill", Hex(0x3FD0E0)},
@@ -342,7 +343,7 @@ void UiPainter::Bars(std::vector<Sprite>& out) const {
             SetColour(cr, {1, 1, 1, 0.35});
             cairo_fill(cr);
         });
-        fill.border = {16, 16, 16, 16};
+        fill.border = {16, 15, 16, 15};
         fill.pivotX = 0;  // grows from the left
         out.push_back(std::move(fill));
     }
@@ -380,7 +381,11 @@ void UiPainter::Wheel(std::vector<Sprite>& out) const {
             cairo_save(cr);
             cairo_rotate(cr, mid + kPi / 2);
             fonts.UseDisplay(cr, s.coins >= 1000 ? 40 : 46);
-            Fonts::CentredText(cr, std::to_string(s.coins), 0, -r * 0.5, Hex(0xFFFFFF), Hex(0x2C3E50), 6);
+            if (s.coins > 0) {
+                Fonts::CentredText(cr, std::to_string(s.coins), 0, -r * 0.5, Hex(0xFFFFFF), Hex(0x2C3E50), 6);
+            } else {
+                Fonts::CentredText(cr, "0", 0, -r * 0.5, Hex(0x9AA5B8), Hex(0xFFFFFF), 5);
+            }
             cairo_restore(cr);
         }
         // Pegs on the rim between sectors; the tick sound follows them.
@@ -472,6 +477,25 @@ void UiPainter::Road(std::vector<Sprite>& out) const {
         cairo_fill(cr);
     }));
     out.push_back(Centred("ui/road/egg_closed", 96, 112, [](cairo_t* cr) { GoldenEgg(cr, 70, 90); }));
+    out.push_back(Centred("ui/road/egg_cracked", 96, 112, [](cairo_t* cr) {
+        // The middle frame of an opening: the egg wobbles, cracks and lets light through.
+        cairo_rotate(cr, -0.12);
+        GoldenEgg(cr, 70, 90);
+        cairo_new_path(cr);
+        cairo_move_to(cr, -30, -6);
+        cairo_line_to(cr, -16, -16);
+        cairo_line_to(cr, -6, -4);
+        cairo_line_to(cr, 6, -20);
+        cairo_line_to(cr, 16, -8);
+        cairo_line_to(cr, 30, -14);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        SetColour(cr, Hex(0xFFF8D0, 0.6));
+        cairo_set_line_width(cr, 9);
+        cairo_stroke_preserve(cr);
+        SetColour(cr, Hex(0x8A5A00));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }));
     out.push_back(Centred("ui/road/egg_open", 128, 112, [](cairo_t* cr) {
         // The two halves apart with coins bursting out.
         cairo_save(cr);
@@ -689,8 +713,14 @@ void UiPainter::Controls(std::vector<Sprite>& out) const {
         // A ring drawn over the button; the game shows part of it as the energy left.
         cairo_new_path(cr);
         CirclePath(cr, 0, 0, 88);
+        SetColour(cr, Hex(0xC98A0B));
+        cairo_set_line_width(cr, 14);
+        cairo_stroke_preserve(cr);
         SetColour(cr, Hex(0xFFE066));
-        cairo_set_line_width(cr, 12);
+        cairo_set_line_width(cr, 9);
+        cairo_stroke_preserve(cr);
+        SetColour(cr, Hex(0xFFFBE0));
+        cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }, false));
     out.push_back(Centred("ui/loading/spinner", 128, 128, [](cairo_t* cr) {

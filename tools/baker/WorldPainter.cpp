@@ -450,7 +450,7 @@ void GroundLava(cairo_t* cr) {
     Random rnd(101);
     Flat(cr, Hex(0x3B2220));
     Blotches(cr, rnd, 10, Hex(0x5A2A1E, 0.8), 30, 60);
-    for (int c = 0; c < 9; ++c) {
+    for (int c = 0; c < 14; ++c) {
         double x = rnd.Uniform(0, kGroundSize);
         double y = rnd.Uniform(0, kGroundSize);
         double a = rnd.Uniform(0, 2 * kPi);
@@ -611,10 +611,10 @@ void GroundFloor(cairo_t* cr) {
 void Rock(cairo_t* cr, double r, std::uint64_t seed, const Rgba& c) {
     Random rnd(seed);
     cairo_new_path(cr);
-    const int n = 9;
+    const int n = 14;
     for (int i = 0; i < n; ++i) {
         const double a = i * 2 * kPi / n;
-        const double rr = r * rnd.Uniform(0.8, 1.0);
+        const double rr = r * rnd.Uniform(0.86, 1.0);
         i == 0 ? cairo_move_to(cr, rr * std::cos(a), rr * std::sin(a)) : cairo_line_to(cr, rr * std::cos(a), rr * std::sin(a));
     }
     cairo_close_path(cr);
@@ -795,6 +795,47 @@ std::vector<Sprite> WorldPainter::WallSprites() const {
         cairo_line_to(cr, 26, -10);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
+    }));
+    return out;
+}
+
+std::vector<Sprite> WorldPainter::Effects() const {
+    std::vector<Sprite> out;
+    out.push_back(MakeSprite("fx/glow", 64, 64, [](cairo_t* cr, int w, int h) {
+        cairo_translate(cr, w / 2.0, h / 2.0);
+        cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 30);
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgba(g, 0.35, 1, 1, 1, 0.6);
+        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+        cairo_set_source(cr, g);
+        CirclePath(cr, 0, 0, 30);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        // A faint warm core keeps the sprite from being one flat colour.
+        cairo_new_path(cr);
+        CirclePath(cr, 0, 0, 6);
+        SetColour(cr, Hex(0xFFF4D6, 0.9));
+        cairo_fill(cr);
+    }));
+    out.push_back(MakeSprite("fx/spark", 48, 48, [](cairo_t* cr, int w, int h) {
+        cairo_translate(cr, w / 2.0, h / 2.0);
+        Halo(cr, 20, Hex(0xFFFFFF));
+        cairo_new_path(cr);
+        StarPath(cr, 0, 0, 20, 4, 0.22);
+        SetColour(cr, Hex(0xFFFFFF));
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        CirclePath(cr, 0, 0, 4);
+        SetColour(cr, Hex(0xFFE9A8));
+        cairo_fill(cr);
+    }));
+    out.push_back(MakeSprite("fx/puff", 64, 64, [](cairo_t* cr, int w, int h) {
+        cairo_translate(cr, w / 2.0, h / 2.0);
+        for (const auto& [x, y, r] : {std::tuple{-8.0, 4.0, 14.0}, {8.0, 3.0, 15.0}, {0.0, -8.0, 14.0}}) {
+            cairo_new_path(cr);
+            CirclePath(cr, x, y, r);
+            FillShaded(cr, Hex(0xF4F6FA, 0.8), x, y, r);
+        }
     }));
     return out;
 }
