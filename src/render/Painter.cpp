@@ -96,12 +96,12 @@ SDL_Renderer* Painter::Queue() {
 
 bool Painter::DrawSpriteOnCpu(SDL_Surface* const source, const int sx, const int sy, const int sw, const int sh,
                               const float pivotX, const float pivotYFromTop, const PointF at, const PointF size,
-                              const float angleDegrees, const Color tint) {
+                              const float angleDegrees, const Color tint, const bool flipX, const bool flipY) {
     SDL_Surface* const target = _surface.Pixels();
     if (target == nullptr || source == nullptr) return false;
     const int w = std::max(1, static_cast<int>(std::lround(size.x)));
     const int h = std::max(1, static_cast<int>(std::lround(size.y)));
-    const Bitmap& bitmap = _cpuSprites->Get(source, sx, sy, sw, sh, w, h, angleDegrees, pivotX, pivotYFromTop);
+    const Bitmap& bitmap = _cpuSprites->Get(source, sx, sy, sw, sh, w, h, angleDegrees, pivotX, pivotYFromTop, flipX, flipY);
     if (_queued) {
         SDL_RenderFlush(_surface.Renderer());
         _queued = false;
@@ -176,8 +176,11 @@ Painter::Resolved Painter::Resolve(const std::string_view name) {
     return {texture, info};
 }
 
-void Painter::DrawSprite(const std::string_view name, const PointF at, const PointF size, const float angleDegrees,
+void Painter::DrawSprite(const std::string_view name, const PointF at, const PointF signedSize, const float angleDegrees,
                          const Color tint) {
+    const bool flipX = signedSize.x < 0;
+    const bool flipY = signedSize.y < 0;
+    const PointF size{std::fabs(signedSize.x), std::fabs(signedSize.y)};
     if (size.x <= 0 || size.y <= 0 || tint.a == 0) return;
     const Resolved s = Resolve(name);
     if (s.texture == nullptr) {
@@ -185,23 +188,27 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
         FillCircle(at, d * 0.5f, StandInColour(name) * tint);
         return;
     }
-    if (s.info->tileable && std::fabs(angleDegrees) < 0.01f &&
+    // Mirroring keeps the pivot where it is: the picture swings over to its other side.
+    const float pivotX = flipX ? 1.0f - s.info->pivotX : s.info->pivotX;
+    const float pivotY = flipY ? 1.0f - s.info->pivotY : s.info->pivotY;
+    if (s.info->tileable && !flipX && !flipY && std::fabs(angleDegrees) < 0.01f &&
         (size.x > static_cast<float>(s.info->w) * 1.5f || size.y > static_cast<float>(s.info->h) * 1.5f)) {
         DrawTiled(s, {at.x - s.info->pivotX * size.x, at.y - s.info->pivotY * size.y, size.x, size.y}, tint);
         return;
     }
-    if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, s.info->pivotX,
-                        s.info->pivotY, at, size, angleDegrees, tint)) {
+    if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, pivotX, pivotY, at,
+                        size, angleDegrees, tint, flipX, flipY)) {
         return;
     }
-    const SDL_FPoint pivot{s.info->pivotX * size.x, s.info->pivotY * size.y};
+    const SDL_FPoint pivot{pivotX * size.x, pivotY * size.y};
     const SDL_FRect dst{at.x - pivot.x, at.y - pivot.y, size.x, size.y};
     const SDL_Rect src = SourceRect(*s.info);
     Tint(s.texture, tint);
-    if (std::fabs(angleDegrees) < 0.01f) {
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (std::fabs(angleDegrees) < 0.01f && flip == 0) {
         SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
     } else {
-        SDL_RenderCopyExF(Queue(), s.texture, &src, &dst, angleDegrees, &pivot, SDL_FLIP_NONE);
+        SDL_RenderCopyExF(Queue(), s.texture, &src, &dst, angleDegrees, &pivot, static_cast<SDL_RendererFlip>(flip));
     }
 }
 

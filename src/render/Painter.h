@@ -50,7 +50,8 @@ public:
     void FillCircle(PointF centre, float radius, Color c);
 
     // A scene sprite: `size` is its whole drawn size in pixels, its pivot lands on `at`, and it is turned
-    // clockwise on screen by `angleDegrees` about the pivot. A missing sprite draws as a flat disc.
+    // clockwise on screen by `angleDegrees` about the pivot. A negative width or height mirrors it
+    // about its pivot. A missing sprite draws as a flat disc.
     void DrawSprite(std::string_view name, PointF at, PointF size, float angleDegrees, Color tint);
     // A UI image stretched into `rect`, nine-sliced when its sprite has borders and `sliceScale` is
     // above 0 (borders scaled by it). No name draws a plain rectangle of the tint; a missing sprite a
@@ -81,7 +82,7 @@ private:
     SDL_Renderer* Queue();
     // Whether the sprite was drawn by the CPU path (an offscreen surface); false leaves it to SDL.
     bool DrawSpriteOnCpu(SDL_Surface* source, int sx, int sy, int sw, int sh, float pivotX, float pivotYFromTop,
-                         PointF at, PointF size, float angleDegrees, Color tint);
+                         PointF at, PointF size, float angleDegrees, Color tint, bool flipX = false, bool flipY = false);
     void DrawSliced(const Resolved& s, const RectF& rect, Color tint, float sliceScale);
     void DrawRadial(const Resolved& s, const RectF& rect, Color tint, const Fill& fill);
     void DrawTiled(const Resolved& s, const RectF& rect, Color tint);

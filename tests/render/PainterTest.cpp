@@ -41,6 +41,16 @@ TEST_F(PainterTest, RotationTurnsClockwiseOnScreen) {
     EXPECT_TRUE(Near(f.At(90, 100), kBlue, 10));
 }
 
+TEST_F(PainterTest, NegativeSizesMirrorAboutThePivot) {
+    painter->DrawSprite("arrow", {100, 100}, {40, -40}, 0, kWhite);  // upside down: blue on top
+    painter->DrawSprite("corner", {200, 100}, {-32, 32}, 0, kWhite); // swings to the pivot's left
+    const Image f = Frame();
+    EXPECT_TRUE(Near(f.At(100, 90), kBlue, 10));
+    EXPECT_TRUE(Near(f.At(100, 110), kWhite, 10));
+    EXPECT_TRUE(Near(f.At(190, 90), kWhite, 2));
+    EXPECT_TRUE(Near(f.At(210, 90), kBackground, 2));
+}
+
 TEST_F(PainterTest, LaterDrawsCoverEarlierOnes) {
     painter->DrawSprite("white", {100, 100}, {40, 40}, 0, kRed);
     painter->DrawSprite("white", {110, 100}, {40, 40}, 0, kGreen);
