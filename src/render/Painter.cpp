@@ -304,7 +304,7 @@ void Painter::DrawFilledImage(const std::string_view name, const RectF& rect, co
     }
     const Resolved s = name.empty() ? Resolved{} : Resolve(name);
     const Color flat = name.empty() ? tint : StandInColour(name) * tint;
-    if (fill.method == FillMethod::Radial360) {
+    if (fill.method != FillMethod::Horizontal && fill.method != FillMethod::Vertical) {
         DrawRadial(s, rect, s.texture != nullptr ? tint : flat, fill);
         return;
     }
@@ -342,33 +342,56 @@ void Painter::DrawRadial(const Resolved& s, const RectF& rect, const Color tint,
     // A fan of triangles from the centre; every corner inside the sweep is a vertex, so each triangle's
     // outer edge lies along one side of the rectangle and the fan covers exactly the filled part.
     const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
-    const float cx = rect.x + rect.w * 0.5f;
-    const float cy = rect.y + rect.h * 0.5f;
-    // Screen angles: 0 points right, growing clockwise (y is down).
-    static constexpr std::array<float, 4> kStart{90.0f, 0.0f, 270.0f, 180.0f};  // bottom, right, top, left
-    const float start = kStart[static_cast<std::size_t>(std::clamp(fill.origin, 0, 3))];
-    const float sweep = 360.0f * amount * (fill.clockwise ? 1.0f : -1.0f);
+    const int origin = std::clamp(fill.origin, 0, 3);
+    // Screen angles: 0 points right, growing clockwise (y is down). Each method turns about its own
+    // centre: the middle (360), the middle of the origin's edge (180) or the origin's corner (90).
+    float cx = rect.x + rect.w * 0.5f;
+    float cy = rect.y + rect.h * 0.5f;
+    float start = 0;
+    float span = 360.0f;
+    if (fill.method == FillMethod::Radial360) {
+        static constexpr std::array<float, 4> kStart{90.0f, 0.0f, 270.0f, 180.0f};  // bottom, right, top, left
+        start = kStart[static_cast<std::size_t>(origin)];
+    } else if (fill.method == FillMethod::Radial180) {
+        span = 180.0f;  // origins: bottom, left, top, right
+        static constexpr std::array<PointF, 4> kCentre{{{0.5f, 1.0f}, {0.0f, 0.5f}, {0.5f, 0.0f}, {1.0f, 0.5f}}};
+        cx = rect.x + rect.w * kCentre[static_cast<std::size_t>(origin)].x;
+        cy = rect.y + rect.h * kCentre[static_cast<std::size_t>(origin)].y;
+        start = 180.0f + 90.0f * static_cast<float>(origin) + (fill.clockwise ? 0.0f : 180.0f);
+    } else {
+        span = 90.0f;  // origins: bottom-left, top-left, top-right, bottom-right
+        static constexpr std::array<PointF, 4> kCorner{{{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}};
+        cx = rect.x + rect.w * kCorner[static_cast<std::size_t>(origin)].x;
+        cy = rect.y + rect.h * kCorner[static_cast<std::size_t>(origin)].y;
+        start = 270.0f + 90.0f * static_cast<float>(origin) + (fill.clockwise ? 0.0f : 90.0f);
+    }
+    const float sweep = span * amount * (fill.clockwise ? 1.0f : -1.0f);
     const float pi = std::numbers::pi_v<float>;
 
     std::vector<float> angles{start, start + sweep};
-    const float cornerAngles[4] = {std::atan2(rect.h, rect.w) * 180.0f / pi, 180.0f - std::atan2(rect.h, rect.w) * 180.0f / pi,
-                                   180.0f + std::atan2(rect.h, rect.w) * 180.0f / pi, 360.0f - std::atan2(rect.h, rect.w) * 180.0f / pi};
     const float lo = std::min(start, start + sweep);
     const float hi = std::max(start, start + sweep);
-    for (const float corner : cornerAngles) {
-        for (float a = corner - 720.0f; a <= hi; a += 360.0f) {
+    for (const PointF corner : {PointF{rect.x, rect.y}, PointF{rect.x + rect.w, rect.y}, PointF{rect.x, rect.y + rect.h},
+                                PointF{rect.x + rect.w, rect.y + rect.h}}) {
+        if (std::fabs(corner.x - cx) < 1e-3f && std::fabs(corner.y - cy) < 1e-3f) continue;
+        const float angle = std::atan2(corner.y - cy, corner.x - cx) * 180.0f / pi;
+        for (float a = angle - 720.0f; a <= hi; a += 360.0f) {
             if (a > lo && a < hi) angles.push_back(a);
         }
     }
     std::sort(angles.begin(), angles.end());
 
+    // Where a ray from the centre leaves the rectangle.
     const auto boundary = [&](const float degrees) {
         const float rad = degrees * pi / 180.0f;
         const float c = std::cos(rad);
         const float sn = std::sin(rad);
-        const float tx = std::fabs(c) > 1e-6f ? (rect.w * 0.5f) / std::fabs(c) : 1e9f;
-        const float ty = std::fabs(sn) > 1e-6f ? (rect.h * 0.5f) / std::fabs(sn) : 1e9f;
-        const float t = std::min(tx, ty);
+        float t = 1e9f;
+        if (c > 1e-6f) t = std::min(t, (rect.x + rect.w - cx) / c);
+        if (c < -1e-6f) t = std::min(t, (rect.x - cx) / c);
+        if (sn > 1e-6f) t = std::min(t, (rect.y + rect.h - cy) / sn);
+        if (sn < -1e-6f) t = std::min(t, (rect.y - cy) / sn);
+        t = std::max(t, 0.0f);
         return SDL_FPoint{cx + c * t, cy + sn * t};
     };
     const SDL_Color colour{tint.r, tint.g, tint.b, tint.a};

@@ -23,9 +23,11 @@ class SpriteCache;
 class SoftwareSpriteCache;
 
 // How a filled image uncovers itself as its amount goes from 0 to 1.
-enum class FillMethod { Horizontal, Vertical, Radial360 };
-// Where the fill starts: Horizontal 0 left / 1 right; Vertical 0 bottom / 1 top;
-// Radial360 0 bottom / 1 right / 2 top / 3 left.
+enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+// Where the fill starts: Horizontal 0 left / 1 right; Vertical 0 bottom / 1 top; Radial90 turns about
+// a corner, 0 bottom-left / 1 top-left / 2 top-right / 3 bottom-right; Radial180 about an edge's
+// middle, 0 bottom / 1 left / 2 top / 3 right; Radial360 about the centre, 0 bottom / 1 right / 2 top /
+// 3 left.
 struct Fill {
     FillMethod method = FillMethod::Horizontal;
     float amount = 1.0f;

@@ -71,7 +71,9 @@ Fill FillOf(const UiImage& image) {
     switch (image.fillMethod) {
         case UiImage::FillMethod::Horizontal: fill.method = FillMethod::Horizontal; break;
         case UiImage::FillMethod::Vertical: fill.method = FillMethod::Vertical; break;
-        default: fill.method = FillMethod::Radial360; break;
+        case UiImage::FillMethod::Radial90: fill.method = FillMethod::Radial90; break;
+        case UiImage::FillMethod::Radial180: fill.method = FillMethod::Radial180; break;
+        case UiImage::FillMethod::Radial360: fill.method = FillMethod::Radial360; break;
     }
     fill.amount = image.fillAmount();
     fill.origin = image.fillOrigin;

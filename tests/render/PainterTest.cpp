@@ -112,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"radial quarter", {FillMethod::Radial360, 0.25f, 0, true}, {0.2f, 0.8f}, {0.8f, 0.8f}},
         FillCase{"radial quarter ccw", {FillMethod::Radial360, 0.25f, 0, false}, {0.8f, 0.8f}, {0.2f, 0.8f}},
         FillCase{"radial most", {FillMethod::Radial360, 0.9f, 0, true}, {0.8f, 0.2f}, {0.6f, 0.95f}},
+        // A half turn about the bottom edge's middle, from the left over the top.
+        FillCase{"half dial left half", {FillMethod::Radial180, 0.5f, 0, true}, {0.2f, 0.5f}, {0.8f, 0.5f}},
+        FillCase{"half dial ccw", {FillMethod::Radial180, 0.5f, 0, false}, {0.8f, 0.5f}, {0.2f, 0.5f}},
+        // A quarter turn about the bottom-left corner, from the left edge towards the bottom edge.
+        FillCase{"corner dial", {FillMethod::Radial90, 0.5f, 0, true}, {0.2f, 0.3f}, {0.8f, 0.8f}},
+        FillCase{"corner dial top right", {FillMethod::Radial90, 0.5f, 2, true}, {0.8f, 0.7f}, {0.2f, 0.2f}},
         FillCase{"nothing", {FillMethod::Horizontal, 0.0f, 0}, {0, 0}, {0.05f, 0.5f}, false}),
     [](const auto& param) {
         std::string n = param.param.name;
