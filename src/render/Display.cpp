@@ -184,6 +184,8 @@ bool Display::SaveScreenshot(const std::filesystem::path& file, int width, int h
 bool Display::SaveLastFrame(const std::filesystem::path& file) {
     const std::unique_ptr<View>& view = TheView();
     if (!view) return SaveScreenshot(file);
+    // A window's back buffer is undefined once presented; the same state is drawn again offscreen.
+    if (view->window) return SaveScreenshot(file);
     const bool ok = view->Surface().ReadPixels().SavePng(file);
     if (ok) log::Info("### Screenshot ### last frame written to {}", file.string());
     return ok;
