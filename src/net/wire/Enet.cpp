@@ -1,5 +1,6 @@
 #include "net/wire/Enet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 
@@ -42,7 +43,8 @@ EnetHostPtr CreateServerHost(const std::string& address, uint16_t port, std::siz
     if (enet_address_set_host_ip(&bind, address.c_str()) != 0 && enet_address_set_host(&bind, address.c_str()) != 0)
         return nullptr;
     bind.port = port;
-    EnetHostPtr host(enet_host_create(&bind, maxPeers, kChannelCount, 0, 0));
+    EnetHostPtr host(enet_host_create(&bind, std::min<std::size_t>(maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                                      kChannelCount, 0, 0));
     if (host) Bound(host.get());
     return host;
 }

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "net/wire/WireStream.h"
@@ -60,7 +61,18 @@ public:
         ++_count;
     }
 
+    // Appends a message already encoded with Encode (one encoding, many receivers).
+    void AppendEncoded(const std::vector<char>& encoded) {
+        _bytes.insert(_bytes.end(), encoded.begin(), encoded.end());
+        ++_count;
+    }
+
     const std::vector<char>& Bytes() const { return _bytes; }
+    // Hands the packet over and starts an empty one.
+    std::vector<char> Take() {
+        _count = 0;
+        return std::exchange(_bytes, {});
+    }
     std::size_t Size() const { return _bytes.size(); }
     std::size_t Count() const { return _count; }
     bool Empty() const { return _count == 0; }
