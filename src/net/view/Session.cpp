@@ -1,0 +1,312 @@
+#include "net/view/Session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "core/Log.h"
+#include "net/view/NetworkBehaviour.h"
+#include "net/view/RoomCallbacks.h"
+#include "platform/engine_templates.h"
+#include "services/rooms/EmbeddedRooms.h"
+
+namespace sa::netview {
+namespace {
+
+// The embedded service admits only this process: a fresh app id per run, never a built-in one.
+std::string RandomAppId() {
+    std::random_device rd;
+    return fmt::format("local-{:08x}{:08x}", rd(), rd());
+}
+
+constexpr std::size_t kMaxStreamValues = 32;  // the wire's bound on values per message
+
+}  // namespace
+
+Session& Session::Get() {
+    static Session session;
+    return session;
+}
+
+Session::~Session() {
+    if (_link) _link->SetEvents(nullptr);
+}
+
+bool Session::Connect() {
+    if (_link && (_link->IsConnected() || _link->InRoom())) {
+        log::Error("!!! ConnectUsingSettings ERROR !!! already connected");
+        return false;
+    }
+    std::string target = address;
+    std::string app = appId;
+    if (target.empty()) {
+        if (!_embedded) {
+            _embedded = std::make_unique<rooms::EmbeddedRooms>();
+            _embeddedAppId = RandomAppId();
+            if (!_embedded->Start(_embeddedAppId)) {
+                log::Error("!!! ConnectUsingSettings ERROR !!! the embedded rooms service could not start");
+                _embedded.reset();
+                return false;
+            }
+            log::Info("### ConnectUsingSettings ### rooms service running in this process at {}", _embedded->Address());
+        }
+        target = _embedded->Address();
+        app = _embeddedAppId;
+    } else if (app.empty()) {
+        log::Error("!!! ConnectUsingSettings ERROR !!! rooms.app_id is not set for the rooms service at {}", target);
+        return false;
+    }
+    if (_link) _retired.push_back(std::move(_link));
+    _link = Link::CreateRoomsLink();
+    _link->SetEvents(this);
+    _link->SetSendRate(sendRate);
+    InstallHooks();
+    if (!_link->Connect(ConnectSettings{target, app, gameVersion, userId, nickname})) return false;
+    _connectedAddress = target;
+    return true;
+}
+
+void Session::Shutdown() {
+    if (_link) {
+        _link->SetEvents(nullptr);
+        _link->Disconnect();
+        _link->Flush();
+    }
+    DropAllObjects();
+    _link.reset();
+    _retired.clear();
+    if (_embedded) _embedded->Stop();
+    _embedded.reset();
+    RemoveHooks();
+    address.clear(), appId.clear(), gameVersion.clear(), userId.clear(), nickname.clear();
+    sendRate = 20;
+    _connectedAddress.clear();
+    _loggedUnknown.clear();
+}
+
+void Session::InstallHooks() {
+    RemoveHooks();
+    _dispatchHook = FrameLoop::AddHook(FrameHook::Dispatch, [this] { Dispatch(); });
+    _afterHook = FrameLoop::AddHook(FrameHook::AfterFrame, [this] { AfterFrame(); });
+}
+
+void Session::RemoveHooks() {
+    if (_dispatchHook) FrameLoop::RemoveHook(_dispatchHook);
+    if (_afterHook) FrameLoop::RemoveHook(_afterHook);
+    _dispatchHook = _afterHook = 0;
+}
+
+void Session::Dispatch() {
+    _retired.clear();  // links that ended inside one of their own notices
+    if (_link) _link->Service();
+}
+
+void Session::AfterFrame() {
+    if (!_link) return;
+    if (_link->InRoom() && _link->StreamTickDue()) StreamViews();
+    _link->Flush();
+}
+
+void Session::StreamViews() {
+    for (const std::uint32_t root : _order) {
+        const auto it = _objects.find(root);
+        if (it == _objects.end() || !_link->IsMine(root)) continue;
+        Values values;
+        const auto& views = it->second.views;
+        for (std::size_t k = 0; k < views.size(); ++k) {
+            NetworkView* view = views[k].get();
+            if (!view || view->ObservedComponents.empty()) continue;
+            StateStream stream;
+            if (!view->Stream(stream) || stream.Count() == 0) continue;
+            if (stream.Count() > 255) continue;
+            values.emplace_back(static_cast<std::uint8_t>(k));
+            values.emplace_back(static_cast<std::uint8_t>(stream.Count()));
+            for (auto& v : stream.Take()) values.push_back(std::move(v));
+        }
+        if (values.empty()) continue;
+        if (values.size() > kMaxStreamValues) {
+            if (_loggedUnknown.insert(root | 0x80000000u).second)
+                log::Error("!!! Stream ERROR !!! view {} writes {} values, more than one tick carries", root, values.size());
+            continue;
+        }
+        _link->SendState(root, values);
+    }
+}
+
+NetworkView* Session::FindView(std::uint32_t viewId) const {
+    for (const SpawnContext* ctx = _spawning; ctx; ctx = ctx->outer) {
+        for (NetworkView* v : ctx->views) {
+            if (v->ViewID() == viewId) return v;
+        }
+    }
+    if (const auto it = _objects.find(viewId); it != _objects.end()) {
+        return it->second.views.empty() ? nullptr : it->second.views.front().get();
+    }
+    const auto it = _objects.find(viewId & kRootViewMask);
+    const std::size_t k = viewId >> kSubViewShift;
+    if (it == _objects.end() || k >= it->second.views.size()) return nullptr;
+    NetworkView* v = it->second.views[k].get();
+    return v && v->ViewID() == viewId ? v : nullptr;
+}
+
+Ref<GameObject> Session::ObjectOf(std::uint32_t rootViewId) const {
+    const auto it = _objects.find(rootViewId);
+    return it == _objects.end() ? Ref<GameObject>{} : it->second.object;
+}
+
+void Session::Forget(const NetworkView& view) {
+    const auto it = _objects.find(view.RootViewID());
+    if (it == _objects.end() || view.SubIndex() != 0 || it->second.views.empty()) return;
+    if (it->second.views.front().Raw() != &view) return;
+    _objects.erase(it);
+    std::erase(_order, view.RootViewID());
+}
+
+void Session::DropAllObjects() {
+    std::vector<Ref<GameObject>> doomed;
+    for (const std::uint32_t root : _order) {
+        if (const auto it = _objects.find(root); it != _objects.end()) doomed.push_back(it->second.object);
+    }
+    _objects.clear();
+    _order.clear();
+    for (auto& go : doomed) {
+        if (go) sa::Destroy(go);
+    }
+}
+
+void Session::DroppedForUnknownView(std::uint32_t viewId, const char* what) {
+    if (_loggedUnknown.insert(viewId).second)
+        log::Warning("[MP] {} for unknown view id {} dropped (further ones are dropped quietly)", what, viewId);
+}
+
+// ---- traffic -----------------------------------------------------------------------------------
+
+void Session::OnSpawn(const Spawn& object) {
+    if (_objects.count(object.viewId) != 0) return;
+    const Ref<GameObject> original = Templates::Load(object.templatePath);
+    if (!original) {
+        log::Error("!!! Instantiate ERROR !!! no template '{}' for view {}", object.templatePath, object.viewId);
+        return;
+    }
+    SpawnContext ctx{&object, {}, _spawning};
+    _spawning = &ctx;
+    const Vec3 position(object.pose.position[0], object.pose.position[1], object.pose.position[2]);
+    const Quat rotation(object.pose.rotation[3], object.pose.rotation[0], object.pose.rotation[1], object.pose.rotation[2]);
+    Ref<GameObject> go;
+    try {
+        go = sa::Instantiate(*original, position, glm::normalize(rotation));
+    } catch (const std::exception& e) {
+        log::Error("!!! Instantiate ERROR !!! {}: {}", object.templatePath, e.what());
+    }
+    _spawning = ctx.outer;
+    if (!go) return;
+    Entry entry{go, {}};
+    for (NetworkView* v : ctx.views) entry.views.emplace_back(v);
+    if (entry.views.empty())
+        log::Warning("[MP] template '{}' has no NetworkView; view {} cannot take RPCs", object.templatePath, object.viewId);
+    _objects[object.viewId] = std::move(entry);
+    _order.push_back(object.viewId);
+}
+
+void Session::OnDespawn(std::uint32_t viewId) {
+    const auto it = _objects.find(viewId);
+    if (it == _objects.end()) return;
+    const Ref<GameObject> go = it->second.object;
+    _objects.erase(it);
+    std::erase(_order, viewId);
+    if (go) sa::Destroy(go);
+}
+
+void Session::OnRpc(std::uint32_t viewId, const std::string& method, const Values& args, const Player& sender) {
+    std::uint32_t target = viewId;
+    std::string name = method;
+    // A sub-view's calls travel on the object's own view id as "@<index>/<method>".
+    if (!method.empty() && method[0] == '@') {
+        const auto slash = method.find('/');
+        unsigned k = 0;
+        const auto [end, ec] = std::from_chars(method.data() + 1, method.data() + std::min(slash, method.size()), k);
+        if (slash == std::string::npos || ec != std::errc{} || end != method.data() + slash || k == 0 ||
+            k > static_cast<unsigned>(kMaxSubViews) || viewId > kRootViewMask) {
+            log::Warning("[MP] RPC '{}' with a malformed view address dropped", method.substr(0, 64));
+            return;
+        }
+        target = viewId | (k << kSubViewShift);
+        name = method.substr(slash + 1);
+    }
+    NetworkView* view = FindView(target);
+    if (!view) return DroppedForUnknownView(target, "RPC");
+    view->DeliverRpc(name, args, RpcInfo{sender, target});
+}
+
+void Session::OnState(std::uint32_t viewId, const Values& values) {
+    const auto it = _objects.find(viewId);
+    if (it == _objects.end()) return DroppedForUnknownView(viewId, "stream");
+    if (_link && _link->IsMine(viewId)) return;  // this client writes it
+    std::size_t i = 0;
+    while (i < values.size()) {
+        const auto* k = i + 1 < values.size() ? std::get_if<std::uint8_t>(&values[i]) : nullptr;
+        const auto* n = k ? std::get_if<std::uint8_t>(&values[i + 1]) : nullptr;
+        if (!n || i + 2 + *n > values.size()) {
+            log::Warning("[MP] malformed stream for view {} dropped", viewId);
+            return;
+        }
+        const auto first = values.begin() + static_cast<std::ptrdiff_t>(i + 2);
+        StateStream stream(Values(first, first + *n));
+        i += 2 + *n;
+        const auto& views = it->second.views;
+        if (*k < views.size()) {
+            if (NetworkView* view = views[*k].get()) view->Stream(stream);
+        }
+    }
+}
+
+// ---- notices -----------------------------------------------------------------------------------
+
+void Session::OnConnectedToMaster() {
+    NotifyRoomCallbacks("OnConnectedToMaster", [](RoomCallbacks& t) { t.OnConnectedToMaster(); });
+}
+
+void Session::OnJoinedRoom() {
+    _loggedUnknown.clear();
+    NotifyRoomCallbacks("OnJoinedRoom", [](RoomCallbacks& t) { t.OnJoinedRoom(); });
+}
+
+void Session::OnJoinRandomFailed(const std::string& reason) {
+    NotifyRoomCallbacks("OnJoinRandomFailed", [&](RoomCallbacks& t) { t.OnJoinRandomFailed(reason); });
+}
+
+void Session::OnCreateRoomFailed(const std::string& reason) {
+    NotifyRoomCallbacks("OnCreateRoomFailed", [&](RoomCallbacks& t) { t.OnCreateRoomFailed(reason); });
+}
+
+void Session::OnLeftRoom() {
+    DropAllObjects();
+    NotifyRoomCallbacks("OnLeftRoom", [](RoomCallbacks& t) { t.OnLeftRoom(); });
+}
+
+void Session::OnPlayerEnteredRoom(const Player& player) {
+    NotifyRoomCallbacks("OnPlayerEnteredRoom", [&](RoomCallbacks& t) { t.OnPlayerEnteredRoom(player); });
+}
+
+void Session::OnPlayerLeftRoom(const Player& player) {
+    NotifyRoomCallbacks("OnPlayerLeftRoom", [&](RoomCallbacks& t) { t.OnPlayerLeftRoom(player); });
+}
+
+void Session::OnMasterClientSwitched(const Player& newMaster) {
+    NotifyRoomCallbacks("OnMasterClientSwitched", [&](RoomCallbacks& t) { t.OnMasterClientSwitched(newMaster); });
+}
+
+void Session::OnDisconnected(const std::string& cause, const std::string& reason) {
+    if (!reason.empty()) log::Warning("[MP] disconnected from the rooms service: {}", reason);
+    DropAllObjects();
+    // The link is inside its own notice: it is freed at the next dispatch.
+    if (_link) _retired.push_back(std::move(_link));
+    NotifyRoomCallbacks("OnDisconnected", [&](RoomCallbacks& t) { t.OnDisconnected(cause); });
+}
+
+void Session::OnServiceError(const std::string& text) { log::Warning("[MP] rooms service refused an operation: {}", text); }
+
+}  // namespace sa::netview
