@@ -38,6 +38,12 @@ TEST_F(NetFixture, SpawnedObjectAppearsOnTheOtherClientWithOwnerAndData) {
     EXPECT_EQ(theirs->InstantiationData(), (RpcArgs{std::string("blue")}));
     EXPECT_EQ(theirs->TemplatePath(), "Test/Player");
     EXPECT_EQ(theirs->transform().position(), Vec3(4, 0, -2));
+    EXPECT_EQ(ProbeOf(mine)->instantiated, 1);
+    EXPECT_EQ(theirs->GetComponent<Probe>()->instantiated, 1);
+
+    // An object on its way out is no longer found.
+    Destroy(&theirs->gameObject());
+    EXPECT_EQ(Network::FindView(id), nullptr);
 }
 
 TEST_F(NetFixture, RpcToAllRunsAtOnceOnTheSenderAndReachesOthersWithTheSender) {

@@ -22,6 +22,9 @@ public:
     virtual void OnSerializeView(StateStream& /*stream*/) {}
     // This class's RPC handlers (none by default).
     virtual const RpcTable& Rpcs() const;
+    // The object has just been spawned through the network, on this client (views bound and
+    // findable, Awake already run).
+    virtual void OnNetworkInstantiate() {}
 
 protected:
     NetworkBehaviour() = default;

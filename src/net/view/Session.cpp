@@ -137,6 +137,15 @@ void Session::StreamViews() {
 }
 
 NetworkView* Session::FindView(std::uint32_t viewId) const {
+    NetworkView* v = FindAnyView(viewId);
+    if (!v) return nullptr;
+    for (const Transform* t = &v->transform(); t; t = t->parent()) {
+        if (t->gameObject().isDestroying()) return nullptr;  // goes at the end of this frame
+    }
+    return v;
+}
+
+NetworkView* Session::FindAnyView(std::uint32_t viewId) const {
     for (const SpawnContext* ctx = _spawning; ctx; ctx = ctx->outer) {
         for (NetworkView* v : ctx->views) {
             if (v->ViewID() == viewId) return v;
@@ -209,6 +218,14 @@ void Session::OnSpawn(const Spawn& object) {
         log::Warning("[MP] template '{}' has no NetworkView; view {} cannot take RPCs", object.templatePath, object.viewId);
     _objects[object.viewId] = std::move(entry);
     _order.push_back(object.viewId);
+    for (NetworkBehaviour* b : go->GetComponentsInChildren<NetworkBehaviour>(true)) {
+        const Ref<NetworkBehaviour> alive(b);
+        try {
+            if (alive) b->OnNetworkInstantiate();
+        } catch (const std::exception& e) {
+            log::Error("!!! OnNetworkInstantiate ERROR !!! '{}': {}", b->name(), e.what());
+        }
+    }
 }
 
 void Session::OnDespawn(std::uint32_t viewId) {

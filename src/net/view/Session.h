@@ -45,6 +45,7 @@ public:
     Link* link() const { return _link.get(); }
     const std::string& ConnectedAddress() const { return _connectedAddress; }
 
+    // The live view with this id (not one whose object is being destroyed), or nullptr.
     NetworkView* FindView(std::uint32_t viewId) const;
     Ref<GameObject> ObjectOf(std::uint32_t rootViewId) const;
     SpawnContext* spawning() const { return _spawning; }
@@ -80,6 +81,7 @@ private:
     void AfterFrame();
     void StreamViews();
     void DroppedForUnknownView(std::uint32_t viewId, const char* what);
+    NetworkView* FindAnyView(std::uint32_t viewId) const;
 
     std::unique_ptr<Link> _link;
     std::vector<std::unique_ptr<Link>> _retired;  // ended links, freed at the next dispatch
