@@ -13,6 +13,10 @@
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
+#include "platform/settings_store.h"
+#include "engine/tween/TweenFrameHook.h"
+#include "engine/ui/UiDriverCommands.h"
+#include "profile/ProfileDriverCommands.h"
 
 namespace {
 
@@ -47,6 +51,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snake-arena: %s\n", error.c_str());
         return 2;
     }
+    // The settings store lives in the data folder for the whole run; closing it saves what is pending.
+    sa::SettingsStore::Open(sa::Application::persistentDataPath());
+    sa::TweenFrameHook::Install();
+    sa::UiDriverCommands::Install();
+    sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
 
     if (drive) {
@@ -54,7 +63,9 @@ int main(int argc, char** argv) {
         sa::Driver driver;
         sa::SceneManager::LoadScene(0);
         std::ios::sync_with_stdio(false);
-        return driver.Run(std::cin, std::cout);
+        const int code = driver.Run(std::cin, std::cout);
+        sa::SettingsStore::Close();
+        return code;
     }
 
     std::signal(SIGINT, OnStopSignal);
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
         if (gStop || (frames && sa::Time::frameCount() >= *frames)) sa::Application::Quit();
     });
     sa::FrameLoop::Run();
+    sa::SettingsStore::Close();
     sa::log::Shutdown();
     return 0;
 }

@@ -45,7 +45,8 @@ void SuspendTask(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec) 
 }
 
 namespace {
-constexpr double kTimeEpsilon = 1e-9;
+// Waits are given in float seconds: 0.1f is a hair above 0.1, and five 0.02 s frames must reach it.
+constexpr double kTimeEpsilon = 1e-5;
 
 std::string Describe(const std::exception_ptr& error) {
     try {

@@ -264,6 +264,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refusals,
                                                        "game version 9.9 not accepted"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(Integration, ASecondConnectionWithTheSameUserIdIsRefused) {
+    TestClient& a = InRoom("same");
+    TestClient& b = NewClient("same");
+    ASSERT_TRUE(PumpUntil([&] { return b.seen.disconnected; }));
+    EXPECT_EQ(b.seen.cause, DisconnectCause::Refused);
+    EXPECT_EQ(b.seen.reason, "user id in use");
+    EXPECT_TRUE(a.client.InRoom());
+    // Ids the service assigns never collide.
+    TestClient& c = NewClient("");
+    TestClient& d = NewClient("");
+    ASSERT_TRUE(PumpUntil([&] { return c.seen.connected && d.seen.connected; }));
+    EXPECT_FALSE(c.client.LocalPlayer().userId.empty());
+    EXPECT_NE(c.client.LocalPlayer().userId, d.client.LocalPlayer().userId);
+}
+
+TEST_F(Integration, MetricsCountPeersRoomsPlayersAndTraffic) {
+    InRoom("a");
+    InRoom("b");
+    TestClient& c = NewClient("c");
+    ASSERT_TRUE(PumpUntil([&] { return c.seen.connected; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Metrics().playersInRooms == 2; }));
+    const auto m = server.Metrics();
+    EXPECT_EQ(m.connectedPeers, 3u);
+    EXPECT_EQ(m.rooms, 1u);
+    EXPECT_GE(m.messagesIn, 5u);  // three hellos, two joins
+    EXPECT_GE(m.messagesOut, 6u);
+    EXPECT_GT(m.bytesIn, 0u);
+    EXPECT_GT(m.bytesOut, m.bytesIn / 4);
+    clients.clear();
+    EXPECT_TRUE(PumpUntil([&] { return server.Metrics().connectedPeers == 0 && server.Metrics().rooms == 0; }));
+}
+
 TEST_F(Integration, NicknameChangeReachesTheRoom) {
     TestClient& a = InRoom("a");
     TestClient& b = InRoom("b");

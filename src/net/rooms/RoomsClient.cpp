@@ -26,12 +26,12 @@ wire::RoomOptions ToWire(const RoomOptions& o) {
 const char* ToString(DisconnectCause cause) {
     switch (cause) {
         case DisconnectCause::None: return "None";
-        case DisconnectCause::ClientRequest: return "DisconnectByClientLogic";
-        case DisconnectCause::ConnectFailed: return "ExceptionOnConnect";
-        case DisconnectCause::Refused: return "InvalidAuthentication";
-        case DisconnectCause::RuleBroken: return "DisconnectByServerLogic";
-        case DisconnectCause::ServerShutdown: return "DisconnectByServer";
-        case DisconnectCause::Timeout: return "ClientTimeout";
+        case DisconnectCause::ClientRequest: return "ClientRequest";
+        case DisconnectCause::ConnectFailed: return "ConnectFailed";
+        case DisconnectCause::Refused: return "Refused";
+        case DisconnectCause::RuleBroken: return "RuleBroken";
+        case DisconnectCause::ServerShutdown: return "ServerShutdown";
+        case DisconnectCause::Timeout: return "Timeout";
     }
     return "None";
 }

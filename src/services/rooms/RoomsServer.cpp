@@ -301,6 +301,15 @@ void RoomsServer::Impl::OnHello(Session& s, const wire::Hello& hello, int64_t no
         Refuse(s, fmt::format("game version {} not accepted", LogSafe(hello.gameVersion)), wire::DisconnectCode::Refused);
         return;
     }
+    // Players are keyed by user id in a room, so one id is one live connection.
+    if (!hello.userId.empty()) {
+        for (const auto& [id, other] : _sessions) {
+            if (id != s.id && other.welcomed && !other.dropping && other.userId == hello.userId) {
+                Refuse(s, "user id in use", wire::DisconnectCode::Refused);
+                return;
+            }
+        }
+    }
     s.welcomed = true;
     s.gameVersion = hello.gameVersion;
     s.nickname = hello.nickname;
