@@ -10,9 +10,10 @@
 namespace sa {
 namespace {
 
+// Never destroyed: components may still be freed while the process ends.
 std::vector<RoomCallbacks*>& Targets() {
-    static std::vector<RoomCallbacks*> targets;
-    return targets;
+    static auto* const targets = new std::vector<RoomCallbacks*>;
+    return *targets;
 }
 
 bool MayHear(RoomCallbacks& t) {

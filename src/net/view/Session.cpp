@@ -26,9 +26,10 @@ constexpr std::size_t kMaxStreamValues = 32;  // the wire's bound on values per 
 
 }  // namespace
 
+// Never destroyed: components and the log may still reach it while the process ends.
 Session& Session::Get() {
-    static Session session;
-    return session;
+    static Session* const session = new Session;
+    return *session;
 }
 
 Session::~Session() {
