@@ -192,15 +192,18 @@ TEST_F(LocalFixture, WithNoServerConfiguredASinglePlayerGetsARoomInThisProcess) 
     ASSERT_TRUE(Network::ConnectUsingSettings());
     EXPECT_EQ(Network::ServerAddress().rfind("127.0.0.1:", 0), 0u);
     ASSERT_TRUE(RunUntilLocal([] { return Network::IsConnected(); }));
-    Network::JoinRandomOrCreateRoom(NetRoomOptions{});
+    // The room entry's way in: a random room first, and a new one when none is open.
+    Network::JoinRandomRoom();
+    ASSERT_TRUE(RunUntilLocal([&] { return probe.notices.size() == 2; }));
+    Network::CreateRoom(NetRoomOptions{});
     ASSERT_TRUE(RunUntilLocal([] { return Network::InRoom(); }));
     EXPECT_TRUE(Network::IsMasterClient());
-    EXPECT_EQ(probe.notices, std::vector<std::string>{"joined"});
+    EXPECT_EQ(probe.notices, (std::vector<std::string>{"connected", "randomFailed", "joined"}));
     ASSERT_TRUE(Network::CurrentRoom().has_value());
     EXPECT_FALSE(Network::CurrentRoom()->name.empty());
 
     Network::Disconnect();
-    ASSERT_TRUE(RunUntilLocal([&] { return probe.notices.size() == 2; }));
+    ASSERT_TRUE(RunUntilLocal([&] { return probe.notices.size() == 4; }));
     // The cause is named, whatever the rooms client calls it.
     EXPECT_EQ(probe.notices.back().rfind("disconnected:", 0), 0u);
     EXPECT_GT(probe.notices.back().size(), std::string("disconnected:").size());

@@ -61,6 +61,13 @@ protected:
             auto& view = root.AddComponent<NetworkView>();
             view.Observe(root.AddComponent<Probe>());
         });
+        // One view streaming the root's component and a child's pose, like a player's Sync transform.
+        Templates::Register("Test/Synced", [](GameObject& root) {
+            auto& view = root.AddComponent<NetworkView>();
+            view.Observe(root.AddComponent<Probe>());
+            GameObject& sync = GameObject::Create("Sync", root.transform());
+            view.Observe(sync.AddComponent<TransformView>());
+        });
         // A root view and a head with its own view and pose replication, like a bot.
         Templates::Register("Test/Bot", [](GameObject& root) {
             root.AddComponent<NetworkView>();

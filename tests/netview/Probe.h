@@ -51,6 +51,8 @@ public:
         if (stream.IsReading() && !stream.Failed()) received.push_back(counter);
     }
 
+    void OnConnectedToMaster() override { notices.push_back("connected"); }
+    void OnJoinRandomFailed(const std::string&) override { notices.push_back("randomFailed"); }
     void OnJoinedRoom() override { notices.push_back("joined"); }
     void OnPlayerEnteredRoom(const NetPlayer& p) override { notices.push_back("entered:" + p.userId); }
     void OnPlayerLeftRoom(const NetPlayer& p) override { notices.push_back("left:" + p.userId); }

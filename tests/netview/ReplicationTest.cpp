@@ -58,6 +58,10 @@ TEST_F(NetFixture, RpcToAllRunsAtOnceOnTheSenderAndReachesOthersWithTheSender) {
     ASSERT_EQ(ProbeOf(mine)->calls, std::vector<std::string>{"Ping(true,200,-5,1.5,s) from engine"});
     ASSERT_TRUE(RunUntil([&] { return peer.HasRpc(fmt::format("{}:Ping/5 from engine", view.ViewID())); }));
 
+    Network::Rpc(view, "Ping", RpcTarget::All, false, uint8_t{1}, 2, 3.0f, "literal");  // plain literals
+    EXPECT_EQ(ProbeOf(mine)->calls.back(), "Ping(false,1,2,3,literal) from engine");
+    ProbeOf(mine)->calls.pop_back();
+
     Network::Rpc(view, "Hello", RpcTarget::Others);
     ASSERT_TRUE(RunUntil([&] { return peer.HasRpc(fmt::format("{}:Hello/0 from engine", view.ViewID())); }));
     EXPECT_EQ(ProbeOf(mine)->calls.size(), 1u);  // Others does not run here
@@ -240,6 +244,7 @@ TEST_F(NetFixture, DestroyRemovesTheObjectEverywhere) {
 
     peer.link->Destroy(theirs);
     ASSERT_TRUE(RunUntil([&] { return !theirObject; }));
+    EXPECT_FALSE(Network::DestroyById(theirs));  // already gone: nothing to do
     EXPECT_EQ(Network::FindView(theirs), nullptr);
 }
 
@@ -291,6 +296,35 @@ TEST_F(NetFixture, SubViewsCarryTheirOwnRpcsAndStreams) {
         }
         return false;
     }));
+}
+
+TEST_F(NetFixture, OneViewStreamsItsObjectsStateAndAChildsPoseInOrder) {
+    EngineJoins();
+    Peer& peer = PeerJoins("peer");
+    const Ref<GameObject> mine = Network::Instantiate("Test/Synced", Vec3(0), math::Identity());
+    Transform* sync = mine->transform().Find("Sync");
+    ASSERT_NE(sync, nullptr);
+    EXPECT_TRUE(sync->gameObject().GetComponent<TransformView>()->IsMine());  // the parent's view
+    sync->SetPosition(Vec3(7, 0, 8));
+    const uint32_t myId = mine->GetComponent<NetworkView>()->ViewID();
+    ASSERT_TRUE(RunUntil([&] {
+        for (const auto& [id, values] : peer.states) {
+            // [view 0, 11 values: counter, position, rotation, scale]
+            if (id == myId && values.size() == 13 && values[1] == RpcArg(uint8_t{11}) &&
+                std::holds_alternative<int32_t>(values[2]) && values[3] == RpcArg(7.0f) && values[5] == RpcArg(8.0f))
+                return true;
+        }
+        return false;
+    }));
+
+    // Read back on this client from the peer's object, in the same order.
+    const uint32_t id = peer.link->Instantiate("Test/Synced", {}, {});
+    ASSERT_TRUE(RunUntil([&] { return Network::FindView(id) != nullptr; }));
+    NetworkView* theirs = Network::FindView(id);
+    peer.link->SendState(id, {uint8_t{0}, uint8_t{11}, int32_t{42}, 1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                              1.0f, 1.0f, 1.0f});
+    ASSERT_TRUE(RunUntil([&] { return theirs->GetComponent<Probe>()->counter == 42; }));
+    EXPECT_EQ(theirs->transform().Find("Sync")->position(), Vec3(1, 2, 3));
 }
 
 TEST_F(NetFixture, TrafficForUnknownViewsIsDroppedAndLoggedOnce) {

@@ -164,6 +164,13 @@ void Network::Destroy(const GameObject& object) {
     Destroy(*view);
 }
 
+bool Network::DestroyById(std::uint32_t viewId) {
+    const NetworkView* view = FindView(viewId);
+    if (!view) return false;
+    Destroy(*view);
+    return true;
+}
+
 NetworkView* Network::FindView(std::uint32_t viewId) { return Session::Get().FindView(viewId); }
 
 int Network::SendRate() { return Session::Get().sendRate; }

@@ -63,10 +63,13 @@ public:
     // Destroys a spawned object everywhere (its owner or the master client only).
     static void Destroy(const NetworkView& view);
     static void Destroy(const GameObject& object);
+    // Destroys the spawned object with this view id when it still exists; false when it does not.
+    static bool DestroyById(std::uint32_t viewId);
     // The live view with this id, or nullptr.
     static NetworkView* FindView(std::uint32_t viewId);
 
     // Calls `method` on the view's handlers on the target clients; to All it runs at once here too.
+    // Arguments: bool, uint8_t{..} for a byte, int32_t (int literals), float, std::string or a literal.
     template <class... A>
     static void Rpc(const NetworkView& view, std::string_view method, RpcTarget target, A&&... args) {
         view.RpcWith(method, target, RpcArgs{RpcArg(std::forward<A>(args))...});

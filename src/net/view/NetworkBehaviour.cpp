@@ -4,7 +4,7 @@
 
 namespace sa {
 
-NetworkView* NetworkBehaviour::networkView() const { return GetComponent<NetworkView>(); }
+NetworkView* NetworkBehaviour::networkView() const { return GetComponentInParent<NetworkView>(true); }
 
 bool NetworkBehaviour::IsMine() const {
     const NetworkView* view = networkView();

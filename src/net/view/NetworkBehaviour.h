@@ -13,7 +13,7 @@ class NetworkView;
 
 class NetworkBehaviour : public Component, public RoomCallbacks {
 public:
-    // The view on this object, or nullptr when it has none.
+    // The view on this object or the nearest parent that has one, or nullptr.
     NetworkView* networkView() const;
     // This client runs the object (its owner, or the master client for a room object).
     bool IsMine() const;
