@@ -61,6 +61,10 @@ protected:
             auto& view = root.AddComponent<NetworkView>();
             view.Observe(root.AddComponent<Probe>());
         });
+        Templates::Register("Test/Still", [](GameObject& root) {
+            auto& view = root.AddComponent<NetworkView>();
+            view.Observe(root.AddComponent<TransformView>());
+        });
         // One view streaming the root's component and a child's pose, like a player's Sync transform.
         Templates::Register("Test/Synced", [](GameObject& root) {
             auto& view = root.AddComponent<NetworkView>();

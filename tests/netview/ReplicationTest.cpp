@@ -180,6 +180,19 @@ TEST_F(NetFixture, OwnerStreamsObservedStateInOrderAndOthersReadIt) {
     EXPECT_EQ(probe->counter, 6);
 }
 
+TEST_F(NetFixture, AStillObjectIsNotStreamedEveryTick) {
+    EngineJoins();
+    Peer& peer = PeerJoins("peer");
+    const Ref<GameObject> still = Network::Instantiate("Test/Still", Vec3(1, 0, 1), math::Identity());
+    const uint32_t id = still->GetComponent<NetworkView>()->ViewID();
+    auto ticks = [&] { return std::count_if(peer.states.begin(), peer.states.end(), [&](const auto& s) { return s.first == id; }); };
+    RunFor(400);  // eight ticks at 20 Hz
+    EXPECT_EQ(ticks(), 1);
+    still->transform().SetPosition(Vec3(2, 0, 1));
+    ASSERT_TRUE(RunUntil([&] { return ticks() == 2; }));
+    EXPECT_EQ(peer.states.back().second[2], RpcArg(2.0f));
+}
+
 TEST_F(NetFixture, LateJoinerGetsEveryObjectInCreationOrderBeforeLaterTraffic) {
     Peer& master = PeerJoins("master");
     const uint32_t a = master.link->Instantiate("Test/Player", {{1, 0, 0}, {0, 0, 0, 1}}, {int32_t{1}});

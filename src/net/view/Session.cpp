@@ -111,7 +111,10 @@ void Session::AfterFrame() {
     _link->Flush();
 }
 
+// An object whose stream has not changed is sent again only once a second, so a still object costs
+// the service little and a lost last tick is repaired soon.
 void Session::StreamViews() {
+    ++_tick;
     for (const std::uint32_t root : _order) {
         const auto it = _objects.find(root);
         if (it == _objects.end() || !_link->IsMine(root)) continue;
@@ -133,7 +136,11 @@ void Session::StreamViews() {
                 log::Error("!!! Stream ERROR !!! view {} writes {} values, more than one tick carries", root, values.size());
             continue;
         }
+        Entry& entry = it->second;
+        if (values == entry.lastSent && _tick - entry.lastSentTick < sendRate) continue;
         _link->SendState(root, values);
+        entry.lastSent = std::move(values);
+        entry.lastSentTick = _tick;
     }
 }
 

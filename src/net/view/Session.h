@@ -73,6 +73,8 @@ private:
     struct Entry {
         Ref<GameObject> object;
         std::vector<Ref<NetworkView>> views;  // hierarchy order; index = sub-view index
+        Values lastSent;                      // the stream's last tick sent, to skip repeats
+        std::int64_t lastSentTick = 0;
     };
 
     void InstallHooks();
@@ -93,6 +95,7 @@ private:
     std::unordered_set<std::uint32_t> _loggedUnknown;
     SpawnContext* _spawning = nullptr;
     HookId _dispatchHook = 0, _afterHook = 0;
+    std::int64_t _tick = 0;  // network ticks since start
 };
 
 }  // namespace sa::netview
