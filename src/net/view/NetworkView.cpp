@@ -63,8 +63,7 @@ void NetworkView::RpcWith(std::string_view method, RpcTarget target, RpcArgs arg
         log::Error("!!! RPC ERROR !!! {} while not in a room", method);
         return;
     }
-    const std::string wireName = _subIndex == 0 ? std::string(method) : fmt::format("@{}/{}", _subIndex, method);
-    link->Rpc(_rootViewId, wireName, target, args);
+    link->Rpc(_rootViewId, netview::SubViewMethod(_subIndex, method), target, args);
 }
 
 void NetworkView::DeliverRpc(const std::string& method, const RpcArgs& args, const RpcInfo& info) {

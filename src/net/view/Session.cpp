@@ -1,7 +1,6 @@
 #include "net/view/Session.h"
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <random>
 
@@ -125,10 +124,7 @@ void Session::StreamViews() {
             if (!view || view->ObservedComponents.empty()) continue;
             StateStream stream;
             if (!view->Stream(stream) || stream.Count() == 0) continue;
-            if (stream.Count() > 255) continue;
-            values.emplace_back(static_cast<std::uint8_t>(k));
-            values.emplace_back(static_cast<std::uint8_t>(stream.Count()));
-            for (auto& v : stream.Take()) values.push_back(std::move(v));
+            AppendSection(values, static_cast<std::uint8_t>(k), stream.Values());
         }
         if (values.empty()) continue;
         if (values.size() > kMaxStreamValues) {
@@ -246,21 +242,13 @@ void Session::OnDespawn(std::uint32_t viewId) {
 }
 
 void Session::OnRpc(std::uint32_t viewId, const std::string& method, const Values& args, const Player& sender) {
-    std::uint32_t target = viewId;
-    std::string name = method;
-    // A sub-view's calls travel on the object's own view id as "@<index>/<method>".
-    if (!method.empty() && method[0] == '@') {
-        const auto slash = method.find('/');
-        unsigned k = 0;
-        const auto [end, ec] = std::from_chars(method.data() + 1, method.data() + std::min(slash, method.size()), k);
-        if (slash == std::string::npos || ec != std::errc{} || end != method.data() + slash || k == 0 ||
-            k > static_cast<unsigned>(kMaxSubViews) || viewId > kRootViewMask) {
-            log::Warning("[MP] RPC '{}' with a malformed view address dropped", method.substr(0, 64));
-            return;
-        }
-        target = viewId | (k << kSubViewShift);
-        name = method.substr(slash + 1);
+    const auto to = ParseRpcAddress(method);
+    if (!to || (to->sub != 0 && viewId > kRootViewMask)) {
+        log::Warning("[MP] RPC '{}' with a malformed view address dropped", method.substr(0, 64));
+        return;
     }
+    const std::uint32_t target = viewId | (to->sub << kSubViewShift);
+    const std::string name(to->method);
     NetworkView* view = FindView(target);
     if (!view) return DroppedForUnknownView(target, "RPC");
     view->DeliverRpc(name, args, RpcInfo{sender, target});
@@ -270,21 +258,19 @@ void Session::OnState(std::uint32_t viewId, const Values& values) {
     const auto it = _objects.find(viewId);
     if (it == _objects.end()) return DroppedForUnknownView(viewId, "stream");
     if (_link && _link->IsMine(viewId)) return;  // this client writes it
-    std::size_t i = 0;
-    while (i < values.size()) {
-        const auto* k = i + 1 < values.size() ? std::get_if<std::uint8_t>(&values[i]) : nullptr;
-        const auto* n = k ? std::get_if<std::uint8_t>(&values[i + 1]) : nullptr;
-        if (!n || i + 2 + *n > values.size()) {
-            log::Warning("[MP] malformed stream for view {} dropped", viewId);
-            return;
-        }
-        const auto first = values.begin() + static_cast<std::ptrdiff_t>(i + 2);
-        StateStream stream(Values(first, first + *n));
-        i += 2 + *n;
+    const auto sections = ParseStreamSections(values);
+    if (!sections) {
+        log::Warning("[MP] malformed stream for view {} dropped", viewId);
+        return;
+    }
+    for (const StreamSection& section : *sections) {
         const auto& views = it->second.views;
-        if (*k < views.size()) {
-            if (NetworkView* view = views[*k].get()) view->Stream(stream);
-        }
+        if (section.view >= views.size()) continue;
+        NetworkView* view = views[section.view].get();
+        if (!view) continue;
+        const auto first = values.begin() + static_cast<std::ptrdiff_t>(section.first);
+        StateStream stream(Values(first, first + static_cast<std::ptrdiff_t>(section.count)));
+        view->Stream(stream);
     }
 }
 

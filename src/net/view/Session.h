@@ -11,6 +11,7 @@
 
 #include "net/view/NetLink.h"
 #include "net/view/NetworkView.h"
+#include "net/view/WireForm.h"
 #include "platform/engine_application.h"
 
 namespace sa::rooms {
@@ -22,7 +23,6 @@ namespace sa::netview {
 // Sub-views of a spawned object carry their index in the top bits of the view id.
 inline constexpr unsigned kSubViewShift = 24;
 inline constexpr std::uint32_t kRootViewMask = (1u << kSubViewShift) - 1;
-inline constexpr int kMaxSubViews = 127;
 
 // While the network clones a template, the NetworkViews copied take the spawned object's identity.
 struct SpawnContext {
