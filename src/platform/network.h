@@ -4,6 +4,7 @@
 // transform replication and the toolkit's player numbering and player-object spawn.
 #include "net/view/Network.h"
 #include "net/view/NetworkBehaviour.h"
+#include "net/view/NetworkDriverCommands.h"
 #include "net/view/NetworkView.h"
 #include "net/view/RoomCallbacks.h"
 #include "net/view/SpawnOnJoin.h"

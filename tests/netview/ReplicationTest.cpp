@@ -1,6 +1,9 @@
 // The engine client and other players on a real rooms service: spawning, RPCs, streams, late
 // joiners, master switching and destroying.
+#include <nlohmann/json.hpp>
+
 #include "NetTestHarness.h"
+#include "platform/engine_driver.h"
 
 namespace sa::testing {
 namespace {
@@ -386,6 +389,27 @@ TEST_F(NetFixture, PlayersGetDistinctLowestFreeNumbers) {
     ASSERT_TRUE(RunUntil([&] { return Network::PlayerList().size() == 3; }));
     EXPECT_EQ(PlayerNumbering::OfActor(c.link->LocalPlayer().actorNumber), 1);  // the freed number
     EXPECT_EQ(PlayerNumbering::OfActor(12345), -1);
+}
+
+TEST_F(NetFixture, TheDriverReportsTheRoomAndTheObjects) {
+    NetworkDriverCommands::Register();
+    EngineJoins();
+    Peer& peer = PeerJoins("peer");
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {});
+    ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr && Network::PlayerList().size() == 2; }));
+    Driver driver;
+    const auto status = nlohmann::json::parse(driver.Handle(R"({"cmd":"net.status"})"));
+    EXPECT_TRUE(status.at("ok").get<bool>());
+    EXPECT_TRUE(status.at("in_room").get<bool>());
+    EXPECT_TRUE(status.at("master").get<bool>());
+    EXPECT_EQ(status.at("objects"), 1);
+    ASSERT_EQ(status.at("players").size(), 2u);
+    EXPECT_EQ(status.at("players")[1].at("user_id"), "peer");
+    const auto views = nlohmann::json::parse(driver.Handle(R"({"cmd":"net.views"})"));
+    ASSERT_EQ(views.at("views").size(), 1u);
+    EXPECT_EQ(views.at("views")[0].at("view"), theirs);
+    EXPECT_EQ(views.at("views")[0].at("owner"), "peer");
+    EXPECT_FALSE(views.at("views")[0].at("mine").get<bool>());
 }
 
 TEST_F(NetFixture, LeavingTheRoomDropsThisClientsCopies) {

@@ -50,6 +50,16 @@ public:
     Ref<GameObject> ObjectOf(std::uint32_t rootViewId) const;
     SpawnContext* spawning() const { return _spawning; }
     void Forget(const NetworkView& view);
+    std::size_t ObjectCount() const { return _objects.size(); }
+    // Every spawned object's first view, in creation order.
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (const std::uint32_t root : _order) {
+            const auto it = _objects.find(root);
+            if (it == _objects.end() || it->second.views.empty()) continue;
+            if (const NetworkView* v = it->second.views.front().get()) f(*v);
+        }
+    }
     // Destroys this client's copies of every spawned object (after leaving the room).
     void DropAllObjects();
 
