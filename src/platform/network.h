@@ -6,6 +6,7 @@
 #include "net/view/NetworkBehaviour.h"
 #include "net/view/NetworkDriverCommands.h"
 #include "net/view/NetworkView.h"
+#include "net/view/PlayerNumbering.h"
 #include "net/view/RoomCallbacks.h"
 #include "net/view/SpawnOnJoin.h"
 #include "net/view/StateStream.h"

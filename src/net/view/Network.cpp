@@ -183,11 +183,4 @@ void Network::SetSendRate(int ticksPerSecond) {
 
 void Network::Shutdown() { Session::Get().Shutdown(); }
 
-std::int32_t PlayerNumbering::Of(const NetPlayer& player) { return OfActor(player.actorNumber); }
-
-std::int32_t PlayerNumbering::OfActor(std::int32_t actorNumber) {
-    const netview::Link* link = Session::Get().link();
-    return link && link->InRoom() ? link->PlayerNumber(actorNumber) : -1;
-}
-
 }  // namespace sa

@@ -83,12 +83,4 @@ public:
     static void Shutdown();
 };
 
-// The toolkit's player numbering: the small per-room number of a player (lowest free, >= 0), or -1
-// until the rooms service has assigned it.
-class PlayerNumbering {
-public:
-    static std::int32_t Of(const NetPlayer& player);
-    static std::int32_t OfActor(std::int32_t actorNumber);
-};
-
 }  // namespace sa

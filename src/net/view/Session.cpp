@@ -128,7 +128,7 @@ void Session::StreamViews() {
         }
         if (values.empty()) continue;
         if (values.size() > kMaxStreamValues) {
-            if (_loggedUnknown.insert(root | 0x80000000u).second)
+            if (_loggedOversize.insert(root).second)
                 log::Error("!!! Stream ERROR !!! view {} writes {} values, more than one tick carries", root, values.size());
             continue;
         }

@@ -102,7 +102,8 @@ private:
     std::string _connectedAddress;
     std::unordered_map<std::uint32_t, Entry> _objects;  // by root view id
     std::vector<std::uint32_t> _order;                  // root view ids in creation order
-    std::unordered_set<std::uint32_t> _loggedUnknown;
+    std::unordered_set<std::uint32_t> _loggedUnknown;   // views whose traffic was dropped
+    std::unordered_set<std::uint32_t> _loggedOversize;  // views whose stream was too long to send
     SpawnContext* _spawning = nullptr;
     HookId _dispatchHook = 0, _afterHook = 0;
     std::int64_t _tick = 0;  // network ticks since start
