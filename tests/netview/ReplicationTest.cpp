@@ -196,6 +196,22 @@ TEST_F(NetFixture, AStillObjectIsNotStreamedEveryTick) {
     EXPECT_EQ(peer.states.back().second[2], RpcArg(2.0f));
 }
 
+TEST_F(NetFixture, ASlowerViewStreamsEveryNthTick) {
+    EngineJoins();
+    Peer& peer = PeerJoins("peer");
+    const Ref<GameObject> fast = Network::Instantiate("Test/Player", Vec3(0), math::Identity());
+    const Ref<GameObject> slow = Network::Instantiate("Test/Player", Vec3(0), math::Identity());
+    slow->GetComponent<NetworkView>()->TicksPerSend = 4;
+    RunFor(50);
+    const auto before = std::make_pair(ProbeOf(fast)->counter, ProbeOf(slow)->counter);
+    RunFor(1000);
+    const int fastTicks = ProbeOf(fast)->counter - before.first;
+    const int slowTicks = ProbeOf(slow)->counter - before.second;
+    EXPECT_GE(fastTicks, 12);  // about 20 in a second
+    EXPECT_NEAR(slowTicks * 4.0, fastTicks, 4.5);
+    EXPECT_FALSE(CountersIn(peer.states, slow->GetComponent<NetworkView>()->ViewID()).empty());
+}
+
 TEST_F(NetFixture, LateJoinerGetsEveryObjectInCreationOrderBeforeLaterTraffic) {
     Peer& master = PeerJoins("master");
     const uint32_t a = master.link->Instantiate("Test/Player", {{1, 0, 0}, {0, 0, 0, 1}}, {int32_t{1}});

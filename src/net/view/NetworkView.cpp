@@ -32,7 +32,8 @@ struct NetworkViewBinding {
     }
 };
 
-NetworkView::NetworkView(const NetworkView& other) : Component(other), ObservedComponents(other.ObservedComponents) {
+NetworkView::NetworkView(const NetworkView& other)
+    : Component(other), ObservedComponents(other.ObservedComponents), TicksPerSend(other.TicksPerSend) {
     if (netview::SpawnContext* ctx = Session::Get().spawning()) NetworkViewBinding::Bind(*this, *ctx);
 }
 

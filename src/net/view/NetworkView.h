@@ -42,6 +42,8 @@ public:
 
     // Components whose OnSerializeView is written on the owner and read elsewhere, in this order.
     std::vector<Ref<Component>> ObservedComponents;
+    // On an object's first view: its stream goes every this many network ticks (1: every tick).
+    int TicksPerSend = 1;
     void Observe(Component& component) { ObservedComponents.emplace_back(&component); }
 
     // Calls `method` on the handlers of this object's components on the target clients.

@@ -117,8 +117,11 @@ void Session::StreamViews() {
     for (const std::uint32_t root : _order) {
         const auto it = _objects.find(root);
         if (it == _objects.end() || !_link->IsMine(root)) continue;
-        Values values;
         const auto& views = it->second.views;
+        // Slower objects are spread over the ticks by their id, so they do not all go at once.
+        const int every = views.empty() || !views.front() ? 1 : std::max(1, views.front()->TicksPerSend);
+        if ((_tick + root) % every != 0) continue;
+        Values values;
         for (std::size_t k = 0; k < views.size(); ++k) {
             NetworkView* view = views[k].get();
             if (!view || view->ObservedComponents.empty()) continue;
@@ -133,7 +136,7 @@ void Session::StreamViews() {
             continue;
         }
         Entry& entry = it->second;
-        if (values == entry.lastSent && _tick - entry.lastSentTick < sendRate) continue;
+        if (values == entry.lastSent && _tick - entry.lastSentTick < sendRate * every) continue;
         _link->SendState(root, values);
         entry.lastSent = std::move(values);
         entry.lastSentTick = _tick;
