@@ -260,6 +260,36 @@ TEST_F(NetFixture, MasterSwitchReachesComponentsAndHandsOverRoomObjects) {
     EXPECT_EQ(Network::MasterClient()->userId, "engine");
 }
 
+TEST_F(NetFixture, ALeaversObjectsStayAndTheMasterRunsThem) {
+    EngineJoins();
+    Peer& peer = PeerJoins("peer");
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {});
+    ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr; }));
+    EXPECT_FALSE(Network::FindView(theirs)->IsMine());
+    peer.link->LeaveRoom();
+    peer.link->Flush();
+    ASSERT_TRUE(RunUntil([] { return Network::PlayerList().size() == 1; }));
+    ASSERT_NE(Network::FindView(theirs), nullptr);  // the room keeps a leaver's objects
+    EXPECT_TRUE(Network::FindView(theirs)->IsMine());
+    EXPECT_TRUE(Network::DestroyById(theirs));
+    EXPECT_EQ(Network::FindView(theirs), nullptr);
+}
+
+TEST_F(NetFixture, ShuttingDownFromANoticeIsSafe) {
+    struct QuitOnEnter final : RoomCallbacks {
+        bool fired = false;
+        void OnPlayerEnteredRoom(const NetPlayer&) override {
+            fired = true;
+            Network::Shutdown();
+        }
+    } quitter;
+    EngineJoins();
+    PeerJoins("peer");
+    ASSERT_TRUE(RunUntil([&] { return quitter.fired; }));
+    RunFor(50);
+    EXPECT_FALSE(Network::IsConnected());
+}
+
 TEST_F(NetFixture, DestroyRemovesTheObjectEverywhere) {
     EngineJoins();
     Peer& peer = PeerJoins("peer");
