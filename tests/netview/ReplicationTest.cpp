@@ -275,6 +275,20 @@ TEST_F(NetFixture, ALeaversObjectsStayAndTheMasterRunsThem) {
     EXPECT_EQ(Network::FindView(theirs), nullptr);
 }
 
+TEST_F(NetFixture, AHandlerMayDestroyItsObjectLeaveAndDisconnect) {
+    Peer& master = PeerJoins("master");
+    EngineJoins();
+    const Ref<GameObject> mine = Network::Instantiate("Test/Player", Vec3(0), math::Identity());
+    const uint32_t id = mine->GetComponent<NetworkView>()->ViewID();
+    ASSERT_TRUE(RunUntil([&] { return !master.spawns.empty(); }));
+    master.link->Rpc(id, "Quit", netview::RpcTarget::All, {});  // the master tells everyone
+    master.link->Rpc(id, "Hello", netview::RpcTarget::All, {});  // and traffic that follows it
+    ASSERT_TRUE(RunUntil([&] { return !mine && !Network::IsConnected(); }));
+    ASSERT_TRUE(RunUntil([&] { return !master.despawns.empty(); }));
+    EXPECT_EQ(master.despawns, std::vector<uint32_t>{id});
+    EXPECT_FALSE(Network::InRoom());
+}
+
 TEST_F(NetFixture, ShuttingDownFromANoticeIsSafe) {
     struct QuitOnEnter final : RoomCallbacks {
         bool fired = false;
