@@ -21,7 +21,9 @@ struct RoomsServerOptions {
     std::size_t maxPeers = 4000;             // ENet allows at most 4095
     RoomLimits room;
     double rpcsPerSecond = 200, rpcBurst = 400;
-    double statesPerSecond = 400, stateBurst = 800;
+    // A master client streams every moving room object (bots, critters) besides its own snake:
+    // some fifty views at 20 Hz, with room for a faster tick.
+    double statesPerSecond = 2000, stateBurst = 4000;
     double operationsPerSecond = 200, operationBurst = 1000;  // joins, nicknames, spawns, destroys
     int maxRefusalsInARow = 200;             // refused over-rate messages before the peer is dropped
     int maxRoomsPerPeer = 32;                // rooms one connection may create
