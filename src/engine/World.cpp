@@ -50,16 +50,31 @@ GameObject* ComponentAccess::NewObject(std::string name, bool isTemplate) {
 void World::WakePending() {
     std::vector<Ref<GameObject>> batch;
     batch.swap(pendingWake);
-    for (auto& r : batch) {
-        if (GameObject* go = r.get()) ComponentAccess::pendingWake(*go) = false;
+    // First every object of the batch takes its active state, so each Awake sees the whole
+    // hierarchy as it will be; then the components wake, in creation order (parents first).
+    auto activeNow = [](GameObject& go) {
+        for (Transform* t = &go.transform(); t; t = t->parent()) {
+            GameObject& g = t->gameObject();
+            if (!ComponentAccess::pendingWake(g)) return g.activeInHierarchy();
+            if (!g.activeSelf() || g.isDestroying()) return false;
+        }
+        return true;
+    };
+    std::vector<char> active(batch.size(), 0);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (GameObject* go = batch[i].get()) active[i] = activeNow(*go);
     }
-    // Creation order puts parents first; a child of a freshly woken parent was woken with it.
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (GameObject* go = batch[i].get()) {
+            ComponentAccess::pendingWake(*go) = false;
+            ComponentAccess::activeInHierarchy(*go) = active[i] != 0;
+        }
+    }
     for (auto& r : batch) {
         GameObject* go = r.get();
-        if (!go || go->isDestroying()) continue;
-        const Transform* parent = go->transform().parent();
-        if (go->activeInHierarchy()) continue;
-        RefreshActive(*go, parent ? parent->gameObject().activeInHierarchy() : true);
+        if (!go) continue;
+        auto& comps = ComponentAccess::components(*go);
+        for (std::size_t i = 0; i < comps.size() && go->activeInHierarchy(); ++i) Wake(*comps[i]);
     }
 }
 

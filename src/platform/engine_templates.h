@@ -43,6 +43,7 @@ Ref<GameObject> Instantiate(std::string_view path, const Vec3& position, const Q
                             Transform* parent = nullptr);
 // Clones the component's object and returns the copy's matching component.
 template <class T>
+    requires std::is_base_of_v<Component, T>
 Ref<T> Instantiate(const T& component, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);
 
 namespace detail {
@@ -50,6 +51,7 @@ Component* MatchingComponentInClone(const Component& original, GameObject& clone
 }
 
 template <class T>
+    requires std::is_base_of_v<Component, T>
 Ref<T> Instantiate(const T& component, const Vec3& position, const Quat& rotation, Transform* parent) {
     Ref<GameObject> go = Instantiate(component.gameObject(), position, rotation, parent);
     if (!go) return {};
