@@ -33,6 +33,14 @@ void RemoveOldPages(const fs::path& folder, const std::string& baseName) {
     }
 }
 
+void CheckFonts(const BakeOptions& options) {
+    for (const fs::path& font : {options.displayFont, options.plainFont}) {
+        if (!font.empty() && !fs::is_regular_file(font)) {
+            throw std::runtime_error("font not found: " + font.string());
+        }
+    }
+}
+
 int CopyFonts(const BakeOptions& options) {
     const fs::path folder = options.out / "fonts";
     fs::create_directories(folder);
@@ -40,9 +48,6 @@ int CopyFonts(const BakeOptions& options) {
     for (const fs::path& font : {options.displayFont, options.plainFont}) {
         if (font.empty()) {
             continue;
-        }
-        if (!fs::exists(font)) {
-            throw std::runtime_error("font not found: " + font.string());
         }
         fs::copy_file(font, folder / font.filename(), fs::copy_options::overwrite_existing);
         ++copied;
@@ -61,6 +66,7 @@ nlohmann::json Names(const std::vector<std::string_view>& names) {
 }  // namespace
 
 BakeSummary Bake(const BakeOptions& options) {
+    CheckFonts(options);  // before anything is written, so a bad set-up leaves the old bake intact
     fs::create_directories(options.out / "sounds");
     const Fonts fonts(options.displayFont, options.plainFont);
 
@@ -141,9 +147,11 @@ BakeSummary Bake(const BakeOptions& options) {
     if (options.contactSheet) {
         std::vector<const Sprite*> all;
         for (const Sprite& s : book.Sprites()) {
-            all.push_back(&s);
+            if (s.name.starts_with(options.contactFilter)) {
+                all.push_back(&s);
+            }
         }
-        WriteContactSheet(options.out / "contact_sheet.png", all, fonts);
+        WriteContactSheet(options.out / "contact_sheet.png", all, fonts, options.contactScale);
     }
     return summary;
 }

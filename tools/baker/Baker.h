@@ -2,6 +2,7 @@
 // Runs a whole bake: draws every sprite, packs the atlases, writes sprites.json, synthesises the
 // sounds and copies the fonts into the streaming-assets folder.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace sa::baker {
@@ -11,6 +12,8 @@ struct BakeOptions {
     std::filesystem::path displayFont;   // rounded title face; may be empty
     std::filesystem::path plainFont;     // label face; may be empty
     bool contactSheet = false;
+    std::string contactFilter;  // only sprites whose name starts with this; empty for all
+    double contactScale = 1.0;  // sprite scale on the sheet, for close inspection
 };
 
 struct BakeSummary {

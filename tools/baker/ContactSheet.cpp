@@ -6,12 +6,41 @@
 
 namespace sa::baker {
 
+namespace {
+
+// Repeated across the whole cell at half scale, so a seam shows at once.
+void DrawTiled(cairo_t* cr, const Sprite& s, double x0, double y0, int cell, double scale) {
+    cairo_save(cr);
+    cairo_rectangle(cr, x0 + 2, y0 + 2, cell - 4, cell - 4);
+    cairo_clip(cr);
+    cairo_translate(cr, x0 + 2, y0 + 2);
+    cairo_scale(cr, scale * 0.5, scale * 0.5);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s.surface.get());
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+}
+
+void DrawFitted(cairo_t* cr, const Sprite& s, double x0, double y0, int cell, double scale) {
+    const double fit = std::min(scale, (cell - 8.0) / std::max(s.Width(), s.Height()));
+    cairo_save(cr);
+    cairo_translate(cr, x0 + (cell - s.Width() * fit) / 2, y0 + (cell - s.Height() * fit) / 2);
+    cairo_scale(cr, fit, fit);
+    cairo_set_source_surface(cr, s.surface.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
 void WriteContactSheet(const std::filesystem::path& file, const std::vector<const Sprite*>& sprites,
-                       const Fonts& fonts) {
-    constexpr int kCell = 150;
+                       const Fonts& fonts, double scale) {
+    const int kCell = static_cast<int>(150 * std::max(1.0, scale));
     constexpr int kLabel = 22;
-    constexpr int kColumns = 16;
-    const int rows = static_cast<int>((sprites.size() + kColumns - 1) / kColumns);
+    const int kColumns = std::max(4, static_cast<int>(16 / std::max(1.0, scale)));
+    const int rows = static_cast<int>((sprites.size() + static_cast<size_t>(kColumns) - 1) / static_cast<size_t>(kColumns));
     const SurfacePtr sheet(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kColumns * kCell, std::max(1, rows) * (kCell + kLabel)));
     cairo_t* cr = cairo_create(sheet.get());
@@ -19,8 +48,8 @@ void WriteContactSheet(const std::filesystem::path& file, const std::vector<cons
     cairo_paint(cr);
     for (size_t i = 0; i < sprites.size(); ++i) {
         const Sprite& s = *sprites[i];
-        const int col = static_cast<int>(i % kColumns);
-        const int row = static_cast<int>(i / kColumns);
+        const int col = static_cast<int>(i % static_cast<size_t>(kColumns));
+        const int row = static_cast<int>(i / static_cast<size_t>(kColumns));
         const double x0 = col * kCell;
         const double y0 = row * (kCell + kLabel);
         // A checker behind each sprite makes transparency visible.
@@ -32,13 +61,11 @@ void WriteContactSheet(const std::filesystem::path& file, const std::vector<cons
                 cairo_fill(cr);
             }
         }
-        const double scale = std::min(1.0, (kCell - 8.0) / std::max(s.Width(), s.Height()));
-        cairo_save(cr);
-        cairo_translate(cr, x0 + (kCell - s.Width() * scale) / 2, y0 + (kCell - s.Height() * scale) / 2);
-        cairo_scale(cr, scale, scale);
-        cairo_set_source_surface(cr, s.surface.get(), 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        if (s.tileable) {
+            DrawTiled(cr, s, x0, y0, kCell, scale);
+        } else {
+            DrawFitted(cr, s, x0, y0, kCell, scale);
+        }
         fonts.UsePlain(cr, 10);
         std::string label = s.name;
         if (label.size() > 26) {

@@ -8,8 +8,8 @@
 
 namespace sa::baker {
 
-// Writes `file`; each sprite is scaled to fit its cell and named below it.
+// Writes `file`; each sprite is drawn at `scale` (shrunk further to fit its cell) and named below it.
 void WriteContactSheet(const std::filesystem::path& file, const std::vector<const Sprite*>& sprites,
-                       const Fonts& fonts);
+                       const Fonts& fonts, double scale = 1.0);
 
 }  // namespace sa::baker

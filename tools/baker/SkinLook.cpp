@@ -115,6 +115,15 @@ void Rivets(cairo_t* cr, double rr, int n, double size, const Rgba& c, double tu
 // ---- body patterns -------------------------------------------------------------------------
 
 void PatArmour(cairo_t* cr, const SkinLook& k, double r, int v) {
+    if (v == 1) {
+        // Chain-mail link between plates: a darker disc with a ring of rivets and a gold band.
+        Ring(cr, r * 0.7, r * 0.16, Darker(k.base, 0.3));
+        cairo_new_path(cr);
+        cairo_rectangle(cr, -r, -r * 0.12, 2 * r, r * 0.24);
+        FillShaded(cr, k.accent, 0, 0, r);
+        Rivets(cr, r * 0.7, 8, r * 0.07, Lighter(k.base, 0.3), 0);
+        return;
+    }
     // Overlapping plates: a lighter front plate over a darker back plate.
     cairo_new_path(cr);
     EllipsePath(cr, 0, r * 0.35, r * 1.1, r * 0.75);
@@ -126,7 +135,7 @@ void PatArmour(cairo_t* cr, const SkinLook& k, double r, int v) {
     SoftOutline(cr, k.base, 2.5);
     cairo_new_path(cr);
     Line(cr, 0, -r * 0.75, 0, r * 0.45, r * 0.08, WithAlpha(Lighter(k.base, 0.5), 0.8));
-    Rivets(cr, r * 0.62, v == 1 ? 6 : 4, r * 0.07, k.accent, v == 1 ? kPi / 6 : kPi / 4);
+    Rivets(cr, r * 0.62, 4, r * 0.07, k.accent, kPi / 4);
 }
 
 void PatAstral(cairo_t* cr, const SkinLook& k, double r, int v) {
@@ -145,6 +154,9 @@ void PatAstral(cairo_t* cr, const SkinLook& k, double r, int v) {
 }
 
 void PatCaterpillar(cairo_t* cr, const SkinLook& k, double r, int v) {
+    if (v == 2) {
+        return;  // spots on the head would read as a second pair of eyes
+    }
     if (v == 1) {
         cairo_new_path(cr);
         cairo_rectangle(cr, -r, -r * 0.2, 2 * r, r * 0.4);
@@ -357,6 +369,12 @@ void PatSkeleton(cairo_t* cr, const SkinLook& k, double r, int v) {
 
 void PatSpectral(cairo_t* cr, const SkinLook& k, double r, int v) {
     Glow(cr, 0, 0, r, Lighter(k.base, 0.7), 0.6);
+    if (v == 1) {
+        // Every other link fades to a darker, hollow ring of ectoplasm.
+        Ring(cr, r * 0.55, r * 0.28, WithAlpha(Hex(0x4FB3D9), 0.55));
+        Glow(cr, 0, 0, r * 0.35, k.accent, 0.7);
+        return;
+    }
     cairo_new_path(cr);
     const double t = v == 1 ? kPi : 0;
     cairo_move_to(cr, -r * 0.7, r * 0.2);
@@ -950,13 +968,17 @@ void HeadTopHat(cairo_t* cr, const SkinLook& k, double r, bool over) {
     if (!over) {
         return;
     }
-    ShadedDot(cr, 0, r * 0.35, r * 0.62, Hex(0x1A1A1A));
+    // Seen from above, a top hat is a wide brim round a crown with its band.
     cairo_new_path(cr);
-    CirclePath(cr, 0, r * 0.35, r * 0.42);
+    EllipsePath(cr, 0, r * 0.5, r * 0.72, r * 0.5);
+    FillShaded(cr, Hex(0x222222), 0, r * 0.5, r * 0.7);
+    SoftOutline(cr, Hex(0x222222), 2);
+    cairo_new_path(cr);
+    CirclePath(cr, 0, r * 0.48, r * 0.36);
     SetColour(cr, Hex(0xB3202A));
-    cairo_set_line_width(cr, r * 0.1);
+    cairo_set_line_width(cr, r * 0.09);
     cairo_stroke(cr);
-    ShadedDot(cr, 0, r * 0.35, r * 0.36, Hex(0x2A2A2A));
+    ShadedDot(cr, 0, r * 0.48, r * 0.3, Hex(0x3A3A3A));
     // Moustache.
     for (const double side : {-1.0, 1.0}) {
         cairo_new_path(cr);

@@ -72,8 +72,9 @@ void Eyes(cairo_t* cr, const SkinLook& look, double r) {
                 EyeBall(cr, x, y, s);
                 Pupil(cr, x, y, s);
                 cairo_new_path(cr);
-                cairo_move_to(cr, x - side * s * 1.2, y - s * 1.35);
-                cairo_line_to(cr, x + side * s * 1.1, y - s * 0.6);
+                // Inner ends low, outer ends high: a determined frown.
+                cairo_move_to(cr, x - side * s * 1.1, y - s * 0.7);
+                cairo_line_to(cr, x + side * s * 1.2, y - s * 1.45);
                 SetColour(cr, Darker(look.base, 0.65));
                 cairo_set_line_width(cr, s * 0.45);
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

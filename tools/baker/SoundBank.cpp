@@ -72,8 +72,9 @@ Synth ButtonClick() {
 Synth SnakeVoice() {
     // A friendly "sss" with a little rising chirp on top.
     Synth s(0.38, false);
-    s.Noise(0, 0.36, 5000, 7000, 0.6, {0.04, 4, 0.12}, true);
-    s.Tone(0.0, 0.14, 600, 950, 0.35, Wave::Sine, {0.01, 12, 0.03});
+    s.Noise(0, 0.36, 3500, 2500, 0.55, {0.04, 4, 0.12});
+    s.Noise(0, 0.36, 4000, 4000, 0.15, {0.04, 5, 0.12}, true);
+    s.Tone(0.0, 0.16, 600, 950, 0.45, Wave::Sine, {0.01, 10, 0.03});
     return s;
 }
 

@@ -328,7 +328,7 @@ void UiPainter::Bars(std::vector<Sprite>& out) const {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     });
-    frame.border = {20, 20, 20, 20};
+    frame.border = {20, 19, 20, 19};
     out.push_back(std::move(frame));
     for (const auto& [name, colour] : {std::pair{"ui/bar/energy_fill", Hex(0xFFB627)},
                                        std::pair{"ui/bar/exp_fill", Hex(0x3FD0E0)},
@@ -342,7 +342,7 @@ void UiPainter::Bars(std::vector<Sprite>& out) const {
             SetColour(cr, {1, 1, 1, 0.35});
             cairo_fill(cr);
         });
-        fill.border = {16, 16, 16, 16};
+        fill.border = {16, 15, 16, 15};
         fill.pivotX = 0;  // grows from the left
         out.push_back(std::move(fill));
     }
@@ -380,7 +380,11 @@ void UiPainter::Wheel(std::vector<Sprite>& out) const {
             cairo_save(cr);
             cairo_rotate(cr, mid + kPi / 2);
             fonts.UseDisplay(cr, s.coins >= 1000 ? 40 : 46);
-            Fonts::CentredText(cr, std::to_string(s.coins), 0, -r * 0.5, Hex(0xFFFFFF), Hex(0x2C3E50), 6);
+            if (s.coins > 0) {
+                Fonts::CentredText(cr, std::to_string(s.coins), 0, -r * 0.5, Hex(0xFFFFFF), Hex(0x2C3E50), 6);
+            } else {
+                Fonts::CentredText(cr, "0", 0, -r * 0.5, Hex(0x9AA5B8), Hex(0xFFFFFF), 5);
+            }
             cairo_restore(cr);
         }
         // Pegs on the rim between sectors; the tick sound follows them.
@@ -689,8 +693,14 @@ void UiPainter::Controls(std::vector<Sprite>& out) const {
         // A ring drawn over the button; the game shows part of it as the energy left.
         cairo_new_path(cr);
         CirclePath(cr, 0, 0, 88);
+        SetColour(cr, Hex(0xC98A0B));
+        cairo_set_line_width(cr, 14);
+        cairo_stroke_preserve(cr);
         SetColour(cr, Hex(0xFFE066));
-        cairo_set_line_width(cr, 12);
+        cairo_set_line_width(cr, 9);
+        cairo_stroke_preserve(cr);
+        SetColour(cr, Hex(0xFFFBE0));
+        cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }, false));
     out.push_back(Centred("ui/loading/spinner", 128, 128, [](cairo_t* cr) {

@@ -450,7 +450,7 @@ void GroundLava(cairo_t* cr) {
     Random rnd(101);
     Flat(cr, Hex(0x3B2220));
     Blotches(cr, rnd, 10, Hex(0x5A2A1E, 0.8), 30, 60);
-    for (int c = 0; c < 9; ++c) {
+    for (int c = 0; c < 14; ++c) {
         double x = rnd.Uniform(0, kGroundSize);
         double y = rnd.Uniform(0, kGroundSize);
         double a = rnd.Uniform(0, 2 * kPi);
@@ -611,10 +611,10 @@ void GroundFloor(cairo_t* cr) {
 void Rock(cairo_t* cr, double r, std::uint64_t seed, const Rgba& c) {
     Random rnd(seed);
     cairo_new_path(cr);
-    const int n = 9;
+    const int n = 14;
     for (int i = 0; i < n; ++i) {
         const double a = i * 2 * kPi / n;
-        const double rr = r * rnd.Uniform(0.8, 1.0);
+        const double rr = r * rnd.Uniform(0.86, 1.0);
         i == 0 ? cairo_move_to(cr, rr * std::cos(a), rr * std::sin(a)) : cairo_line_to(cr, rr * std::cos(a), rr * std::sin(a));
     }
     cairo_close_path(cr);

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     app.add_option("--font-display", options.displayFont, "rounded title font file (TTF)");
     app.add_option("--font-plain", options.plainFont, "label font file (TTF)");
     app.add_flag("--contact-sheet", options.contactSheet, "also write contact_sheet.png");
+    app.add_option("--contact-filter", options.contactFilter, "contact sheet: only names with this prefix");
+    app.add_option("--contact-scale", options.contactScale, "contact sheet: sprite scale (zoom in)");
     CLI11_PARSE(app, argc, argv);
 
     const auto start = std::chrono::steady_clock::now();
