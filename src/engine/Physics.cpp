@@ -23,10 +23,23 @@ PhysicsState& State() {
     return s;
 }
 
-constexpr int kMaxCellsPerVolume = 64;  // bigger volumes are tested against everyone directly
+// Volumes wider than this many cells are tested against everyone directly instead of being hashed.
+constexpr float kLargeInCells = 8.0f;
 constexpr float kMaxCellCoord = 1.0e6f;
 
 float MaxAbs(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+
+// World pose of a transform in one walk up the chain (position, rotation, lossy scale).
+void WorldPose(const Transform& t, Vec3& pos, Quat& rot, Vec3& scale) {
+    pos = t.localPosition();
+    rot = t.localRotation();
+    scale = t.localScale();
+    for (const Transform* p = t.parent(); p; p = p->parent()) {
+        pos = p->localPosition() + p->localRotation() * (p->localScale() * pos);
+        rot = p->localRotation() * rot;
+        scale = p->localScale() * scale;
+    }
+}
 
 int CellOf(float v, float inv) {
     return static_cast<int>(std::floor(std::clamp(v * inv, -kMaxCellCoord, kMaxCellCoord)));
@@ -159,7 +172,10 @@ bool Overlaps(const ShapeData& a, const ShapeData& b) {
 void TriggerWorld::Add(Component& collider, int& slot) {
     if (slot >= 0) return;
     slot = static_cast<int>(_colliders.size());
-    _colliders.push_back({&collider, &slot});
+    const auto kind = _is2D                                         ? ShapeData::Circle
+                      : dynamic_cast<SphereCollider*>(&collider) ? ShapeData::Sphere
+                                                                    : ShapeData::Box;
+    _colliders.push_back({&collider, &slot, kind, &collider.transform(), &collider.gameObject()});
 }
 
 void TriggerWorld::Remove(int& slot) {
@@ -178,33 +194,38 @@ void TriggerWorld::Clear() {
 }
 
 void TriggerWorld::Gather(float cellSize) {
-    const float inv = 1.0f / cellSize;
     _entries.clear();
+    float widest = 0.0f;
     for (const Member& m : _colliders) {
         Component* c = m.collider;
         if (!c->isActiveAndEnabled()) continue;
         Entry e;
         e.collider = c;
+        e.owner = m.owner;
         e.key = (static_cast<std::uint64_t>(c->id().slot) << 32) | c->id().generation;
-        const Transform& t = c->transform();
-        if (_is2D) {
+        Vec3 pos, scale;
+        Quat rot;
+        WorldPose(*m.transform, pos, rot, scale);
+        auto toWorld = [&](const Vec3& local) { return pos + rot * (scale * local); };
+        if (m.kind == ShapeData::Circle) {
             const auto* circle = static_cast<const CircleCollider2D*>(c);
-            const Vec2 p = circle->worldCenter();
+            const Vec3 p = toWorld(Vec3(circle->offset, 0.0f));
             e.shape.kind = ShapeData::Circle;
-            e.shape.center = Vec3(p, 0.0f);
-            e.shape.radius = circle->worldRadius();
+            e.shape.center = Vec3(p.x, p.y, 0.0f);
+            e.shape.radius = circle->radius * std::max(std::abs(scale.x), std::abs(scale.y));
             e.trigger = circle->isTrigger;
-        } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(c)) {
+        } else if (m.kind == ShapeData::Sphere) {
+            const auto* sphere = static_cast<const SphereCollider*>(c);
             e.shape.kind = ShapeData::Sphere;
-            e.shape.center = t.TransformPoint(sphere->center);
-            e.shape.radius = sphere->radius * MaxAbs(t.lossyScale());
+            e.shape.center = toWorld(sphere->center);
+            e.shape.radius = sphere->radius * MaxAbs(scale);
             e.trigger = sphere->isTrigger;
         } else {
             const auto* box = static_cast<const BoxCollider*>(c);
             e.shape.kind = ShapeData::Box;
-            e.shape.axes = glm::mat3_cast(t.rotation());
-            e.shape.center = t.TransformPoint(box->center);
-            e.shape.half = glm::abs(box->size * t.lossyScale()) * 0.5f;
+            e.shape.axes = glm::mat3_cast(rot);
+            e.shape.center = toWorld(box->center);
+            e.shape.half = glm::abs(box->size * scale) * 0.5f;
             e.trigger = box->isTrigger;
         }
         if (e.shape.kind == ShapeData::Box) {
@@ -218,81 +239,110 @@ void TriggerWorld::Gather(float cellSize) {
             const Vec3 r(e.shape.radius, e.shape.radius, _is2D ? 0.0f : e.shape.radius);
             e.bounds = {e.shape.center - r, e.shape.center + r};
         }
-        for (int k = 0; k < 3; ++k) {
-            e.lo[k] = CellOf(e.bounds.min[k], inv);
-            e.hi[k] = CellOf(e.bounds.max[k], inv);
-        }
+        const int second = _is2D ? 1 : 2;
+        const float width = std::max(e.bounds.max.x - e.bounds.min.x, e.bounds.max[second] - e.bounds.min[second]);
+        if (width <= cellSize * kLargeInCells) widest = std::max(widest, width);
         _entries.push_back(e);
     }
+    // A cell at least as wide as every hashed volume: a pair then always sits in neighbouring cells.
+    _cellSize = std::max(cellSize, widest);
 }
 
 void TriggerWorld::TryPair(std::uint32_t i, std::uint32_t j) {
     const Entry& a = _entries[i];
     const Entry& b = _entries[j];
     if (!a.trigger && !b.trigger) return;
-    if (a.collider->gameObject().id() == b.collider->gameObject().id()) return;  // an object never touches itself
     if (!a.bounds.Intersects(b.bounds) || !Overlaps(a.shape, b.shape)) return;
+    if (a.owner == b.owner) return;  // an object never touches itself
     const bool aFirst = a.key < b.key;
     const Entry& lo = aFirst ? a : b;
     const Entry& hi = aFirst ? b : a;
     _next.push_back({lo.key, hi.key, lo.collider, hi.collider, lo.collider->id(), hi.collider->id()});
 }
 
+namespace {
+std::uint32_t CellHash(int x, int y) {
+    // Neighbouring cells must land far apart: mix every bit into the low ones the mask keeps.
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u + static_cast<std::uint32_t>(y) * 0xd8163841u;
+    h = (h ^ (h >> 16)) * 0x7feb352du;
+    h = (h ^ (h >> 15)) * 0x846ca68bu;
+    return h ^ (h >> 16);
+}
+}  // namespace
+
 void TriggerWorld::BroadPhase() {
-    _cells.clear();
+    // Each small volume goes into the one cell holding its centre; a pair is then found by looking
+    // at its own cell and four of the eight neighbours (the other four look back at it).
+    const float inv = 1.0f / _cellSize;
+    const int second = _is2D ? 1 : 2;
     _large.clear();
+    _hot.clear();
     for (std::uint32_t i = 0; i < _entries.size(); ++i) {
         const Entry& e = _entries[i];
-        const std::int64_t count = static_cast<std::int64_t>(e.hi[0] - e.lo[0] + 1) * (e.hi[1] - e.lo[1] + 1) *
-                                   (e.hi[2] - e.lo[2] + 1);
-        if (count > kMaxCellsPerVolume) {
+        const Bounds& b = e.bounds;
+        const float width = std::max(b.max.x - b.min.x, b.max[second] - b.min[second]);
+        if (width > _cellSize) {
             _large.push_back(i);
             continue;
         }
-        for (int x = e.lo[0]; x <= e.hi[0]; ++x) {
-            for (int y = e.lo[1]; y <= e.hi[1]; ++y) {
-                for (int z = e.lo[2]; z <= e.hi[2]; ++z) {
-                    const std::uint32_t h = (static_cast<std::uint32_t>(x) * 73856093u) ^
-                                            (static_cast<std::uint32_t>(y) * 19349663u) ^
-                                            (static_cast<std::uint32_t>(z) * 83492791u);
-                    _cells.push_back({h, i, {x, y, z}});
-                }
-            }
+        const float cx = 0.5f * (b.min.x + b.max.x), cz = 0.5f * (b.min[second] + b.max[second]);
+        _hot.push_back({b.min.x, b.min[second], b.max.x, b.max[second], _is2D ? 0.0f : b.min.y, _is2D ? 0.0f : b.max.y,
+                        {CellOf(cx, inv), CellOf(cz, inv)}, i, e.trigger});
+    }
+    // Bucket per cell: a dense grid over the occupied cells when it is small enough (neighbours sit
+    // side by side in memory), else a hash of the cell.
+    int lo[2] = {0, 0}, hi[2] = {-1, -1};
+    for (std::size_t k = 0; k < _hot.size(); ++k) {
+        for (int d = 0; d < 2; ++d) {
+            lo[d] = k == 0 ? _hot[k].cell[d] : std::min(lo[d], _hot[k].cell[d]);
+            hi[d] = k == 0 ? _hot[k].cell[d] : std::max(hi[d], _hot[k].cell[d]);
         }
     }
-    // Counting sort of the cell references into buckets.
+    // One spare row and column on each side so every neighbour lookup stays inside the grid.
+    const std::int64_t width = static_cast<std::int64_t>(hi[0]) - lo[0] + 3;
+    const std::int64_t height = static_cast<std::int64_t>(hi[1]) - lo[1] + 3;
+    const bool dense = width * height <= std::max<std::int64_t>(4096, 8 * static_cast<std::int64_t>(_hot.size()));
     std::uint32_t buckets = 64;
-    while (buckets < _cells.size() * 2) buckets <<= 1;
+    if (dense) {
+        buckets = static_cast<std::uint32_t>(width * height);
+    } else {
+        while (buckets < _hot.size() * 2) buckets <<= 1;
+    }
     const std::uint32_t mask = buckets - 1;
+    auto bucketOf = [&](int x, int y) -> std::uint32_t {
+        if (dense) return static_cast<std::uint32_t>((x - lo[0] + 1) * height + (y - lo[1] + 1));
+        return CellHash(x, y) & mask;
+    };
     _bucketStart.assign(buckets + 1, 0);
-    for (auto& c : _cells) {
-        c.bucket &= mask;
-        ++_bucketStart[c.bucket + 1];
+    _bucketOf.resize(_hot.size());
+    for (std::size_t k = 0; k < _hot.size(); ++k) {
+        _bucketOf[k] = bucketOf(_hot[k].cell[0], _hot[k].cell[1]);
+        ++_bucketStart[_bucketOf[k] + 1];
     }
     for (std::uint32_t b = 0; b < buckets; ++b) _bucketStart[b + 1] += _bucketStart[b];
-    _sorted.resize(_cells.size());
-    {
-        // Reuse the counts as write cursors: start[b] advances as references land.
-        for (const auto& c : _cells) _sorted[_bucketStart[c.bucket]++] = c;
-        // Undo the advance: each start moved to the next bucket's start.
-        for (std::uint32_t b = buckets; b > 0; --b) _bucketStart[b] = _bucketStart[b - 1];
-        _bucketStart[0] = 0;
-    }
-    for (std::uint32_t b = 0; b < buckets; ++b) {
-        const std::uint32_t begin = _bucketStart[b], end = _bucketStart[b + 1];
-        for (std::uint32_t p = begin; p + 1 < end; ++p) {
-            const CellRef& cp = _sorted[p];
-            for (std::uint32_t q = p + 1; q < end; ++q) {
-                const CellRef& cq = _sorted[q];
-                if (cp.cell[0] != cq.cell[0] || cp.cell[1] != cq.cell[1] || cp.cell[2] != cq.cell[2]) continue;
-                const Entry& a = _entries[cp.entry];
-                const Entry& e = _entries[cq.entry];
-                // Report a pair only in the first cell the two share, so it is found once.
-                if (cp.cell[0] != std::max(a.lo[0], e.lo[0]) || cp.cell[1] != std::max(a.lo[1], e.lo[1]) ||
-                    cp.cell[2] != std::max(a.lo[2], e.lo[2])) {
+    std::vector<Hot>& sorted = _sortedHot;
+    sorted.resize(_hot.size());
+    for (std::size_t k = 0; k < _hot.size(); ++k) sorted[_bucketStart[_bucketOf[k]]++] = _hot[k];
+    for (std::uint32_t b = buckets; b > 0; --b) _bucketStart[b] = _bucketStart[b - 1];
+    _bucketStart[0] = 0;
+
+    static constexpr int kOffsets[5][2] = {{0, 0}, {1, -1}, {1, 0}, {1, 1}, {0, 1}};
+    for (std::uint32_t p = 0; p < sorted.size(); ++p) {
+        const Hot& a = sorted[p];
+        for (const auto& off : kOffsets) {
+            const int x = a.cell[0] + off[0], y = a.cell[1] + off[1];
+            const std::uint32_t b = bucketOf(x, y);
+            std::uint32_t q = _bucketStart[b];
+            const std::uint32_t end = _bucketStart[b + 1];
+            if (off[0] == 0 && off[1] == 0) q = p + 1;  // own cell: only those after it
+            for (; q < end; ++q) {
+                const Hot& o = sorted[q];
+                if (o.cell[0] != x || o.cell[1] != y || !(a.trigger || o.trigger)) continue;
+                if (a.minX > o.maxX || o.minX > a.maxX || a.minZ > o.maxZ || o.minZ > a.maxZ || a.minY > o.maxY ||
+                    o.minY > a.maxY) {
                     continue;
                 }
-                TryPair(cp.entry, cq.entry);
+                TryPair(a.entry, o.entry);
             }
         }
     }
@@ -300,7 +350,7 @@ void TriggerWorld::BroadPhase() {
         const std::uint32_t l = _large[li];
         for (std::uint32_t i = 0; i < _entries.size(); ++i) {
             if (i == l) continue;
-            const bool otherLarge = std::find(_large.begin(), _large.end(), i) != _large.end();
+            const bool otherLarge = std::binary_search(_large.begin(), _large.end(), i);
             if (otherLarge && i < l) continue;  // large-large pairs once
             TryPair(l, i);
         }

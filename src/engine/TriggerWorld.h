@@ -36,14 +36,16 @@ private:
         Bounds bounds;
         ShapeData shape;
         Component* collider;
+        const GameObject* owner;
         std::uint64_t key;  // slot << 32 | generation: orders pairs and tells a reused slot apart
         bool trigger;
-        int lo[3], hi[3];   // cell range
     };
-    struct CellRef {
-        std::uint32_t bucket;
+    // The broad phase's compact copy of a small volume, sorted by cell: what the pair filter reads.
+    struct Hot {
+        float minX, minZ, maxX, maxZ, minY, maxY;  // bounds (Z stands for Y in the 2D world)
+        int cell[2];
         std::uint32_t entry;
-        int cell[3];
+        bool trigger;
     };
     struct Contact {
         std::uint64_t ka, kb;
@@ -63,12 +65,16 @@ private:
     struct Member {
         Component* collider;
         int* slot;
+        ShapeData::Kind kind;
+        const Transform* transform;
+        const GameObject* owner;
     };
     std::vector<Member> _colliders;
     std::vector<Entry> _entries;
     std::vector<std::uint32_t> _large;
-    std::vector<CellRef> _cells, _sorted;
-    std::vector<std::uint32_t> _bucketStart;
+    std::vector<Hot> _hot, _sortedHot;
+    std::vector<std::uint32_t> _bucketOf, _bucketStart;
+    float _cellSize = 1.0f;
     std::vector<Contact> _contacts, _next, _entered, _exited;
 };
 

@@ -1,6 +1,8 @@
 #include "AtlasBook.h"
 #include "Paint.h"
 
+#include "TempPath.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -36,8 +38,8 @@ Sprite Tile() {
 class AtlasBookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = fs::temp_directory_path() /
-               ("sa_atlasbook_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        _dir = test::TempPath("sa_atlasbook_" +
+                              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(_dir);
         fs::create_directories(_dir);
     }

@@ -1,5 +1,7 @@
 #include "Baker.h"
 
+#include "TempPath.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,8 +23,8 @@ std::string Bytes(const fs::path& file) {
 class BakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = fs::temp_directory_path() /
-                ("sa_bake_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        _root = test::TempPath("sa_bake_" +
+                               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(_root);
     }
     void TearDown() override { fs::remove_all(_root); }

@@ -34,7 +34,7 @@ const std::vector<std::string> kUiKit{
     "ui/panel", "ui/panel_dark", "ui/button/normal", "ui/button/hover", "ui/button/pressed",
     "ui/icon/coin", "ui/icon/egg", "ui/icon/lock", "ui/icon/arrow_left", "ui/icon/arrow_right",
     "ui/bar/frame", "ui/bar/energy_fill", "ui/bar/exp_fill", "ui/wheel/wheel", "ui/wheel/pointer",
-    "ui/road/waypoint", "ui/road/stick", "ui/road/egg_closed", "ui/road/egg_open", "ui/road/path",
+    "ui/road/waypoint", "ui/road/stick", "ui/road/egg_closed", "ui/road/egg_cracked", "ui/road/egg_open", "ui/road/path",
     "ui/runner/track", "ui/runner/cake", "ui/runner/egg", "ui/runner/runner", "ui/chat/panel",
     "ui/chat/input", "ui/ranking/row", "ui/ranking/row_self", "ui/ranking/marker", "ui/avatar/default",
     "ui/logo", "ui/joystick/base", "ui/joystick/knob", "ui/boost/button", "ui/boost/fill"};
@@ -134,6 +134,9 @@ TEST_F(BakedAssets, ListsFoodForEveryZoneCrittersGroundsWallsAndTheUiKit) {
         EXPECT_TRUE(Has("ground/" + std::string(zone)));
     }
     EXPECT_TRUE(Has("food/snake/piece"));
+    for (const char* fx : {"fx/glow", "fx/spark", "fx/puff"}) {
+        EXPECT_TRUE(Has(fx)) << fx;
+    }
     EXPECT_TRUE(Has("ground/floor"));
     EXPECT_GE(manifest["critters"].size(), 2u);
     for (const auto& kind : manifest["critters"]) {

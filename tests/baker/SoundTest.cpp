@@ -1,6 +1,8 @@
 #include "Synth.h"
 #include "WavWriter.h"
 
+#include "TempPath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Wav, RoundTripsSamplesAndFormat) {
-    const fs::path file = fs::temp_directory_path() / "sa_wav_roundtrip.wav";
+    const fs::path file = test::TempPath("sa_wav_roundtrip.wav");
     const std::vector<std::int16_t> samples{0, 1, -1, 32767, -32768, 1234, -4321};
     WriteWav(file, samples, 44100);
     const auto wav = ReadWav(file);
@@ -29,7 +31,7 @@ TEST(Wav, RoundTripsSamplesAndFormat) {
 }
 
 TEST(Wav, RefusesTruncatedAndForeignFiles) {
-    const fs::path file = fs::temp_directory_path() / "sa_wav_bad.wav";
+    const fs::path file = test::TempPath("sa_wav_bad.wav");
     WriteWav(file, std::vector<std::int16_t>(100, 7), 44100);
     fs::resize_file(file, 60);  // the data chunk claims more than is there
     EXPECT_FALSE(ReadWav(file).has_value());
@@ -38,7 +40,7 @@ TEST(Wav, RefusesTruncatedAndForeignFiles) {
         f << "not a wave file at all";
     }
     EXPECT_FALSE(ReadWav(file).has_value());
-    EXPECT_FALSE(ReadWav(fs::temp_directory_path() / "sa_wav_missing.wav").has_value());
+    EXPECT_FALSE(ReadWav(test::TempPath("sa_wav_missing.wav")).has_value());
     fs::remove(file);
 }
 

@@ -85,6 +85,7 @@ BakeSummary Bake(const BakeOptions& options) {
     parts.push_back(world.CritterSprites());
     parts.push_back(world.GroundSprites());
     parts.push_back(world.WallSprites());
+    parts.push_back(world.Effects());
     parts.push_back(UiPainter(fonts).Paint());
     for (std::vector<Sprite>& part : parts) {
         for (Sprite& s : part) {

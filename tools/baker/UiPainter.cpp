@@ -51,12 +51,13 @@ void Slab(cairo_t* cr, double x, double y, double w, double h, double r, const R
 }
 
 void EggPath(cairo_t* cr, double cx, double cy, double w, double h) {
+    // Narrow at the top, full at the bottom.
     cairo_new_path(cr);
     cairo_move_to(cr, cx, cy - h / 2);
-    cairo_curve_to(cr, cx + w * 0.55, cy - h / 2, cx + w / 2, cy + h * 0.1, cx + w / 2, cy + h * 0.12);
-    cairo_curve_to(cr, cx + w / 2, cy + h * 0.4, cx + w * 0.28, cy + h / 2, cx, cy + h / 2);
-    cairo_curve_to(cr, cx - w * 0.28, cy + h / 2, cx - w / 2, cy + h * 0.4, cx - w / 2, cy + h * 0.12);
-    cairo_curve_to(cr, cx - w / 2, cy + h * 0.1, cx - w * 0.55, cy - h / 2, cx, cy - h / 2);
+    cairo_curve_to(cr, cx + w * 0.36, cy - h / 2, cx + w / 2, cy - h * 0.12, cx + w / 2, cy + h * 0.12);
+    cairo_curve_to(cr, cx + w / 2, cy + h * 0.38, cx + w * 0.28, cy + h / 2, cx, cy + h / 2);
+    cairo_curve_to(cr, cx - w * 0.28, cy + h / 2, cx - w / 2, cy + h * 0.38, cx - w / 2, cy + h * 0.12);
+    cairo_curve_to(cr, cx - w / 2, cy - h * 0.12, cx - w * 0.36, cy - h / 2, cx, cy - h / 2);
     cairo_close_path(cr);
 }
 
@@ -476,6 +477,25 @@ void UiPainter::Road(std::vector<Sprite>& out) const {
         cairo_fill(cr);
     }));
     out.push_back(Centred("ui/road/egg_closed", 96, 112, [](cairo_t* cr) { GoldenEgg(cr, 70, 90); }));
+    out.push_back(Centred("ui/road/egg_cracked", 96, 112, [](cairo_t* cr) {
+        // The middle frame of an opening: the egg wobbles, cracks and lets light through.
+        cairo_rotate(cr, -0.12);
+        GoldenEgg(cr, 70, 90);
+        cairo_new_path(cr);
+        cairo_move_to(cr, -30, -6);
+        cairo_line_to(cr, -16, -16);
+        cairo_line_to(cr, -6, -4);
+        cairo_line_to(cr, 6, -20);
+        cairo_line_to(cr, 16, -8);
+        cairo_line_to(cr, 30, -14);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        SetColour(cr, Hex(0xFFF8D0, 0.6));
+        cairo_set_line_width(cr, 9);
+        cairo_stroke_preserve(cr);
+        SetColour(cr, Hex(0x8A5A00));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }));
     out.push_back(Centred("ui/road/egg_open", 128, 112, [](cairo_t* cr) {
         // The two halves apart with coins bursting out.
         cairo_save(cr);

@@ -799,4 +799,45 @@ std::vector<Sprite> WorldPainter::WallSprites() const {
     return out;
 }
 
+std::vector<Sprite> WorldPainter::Effects() const {
+    std::vector<Sprite> out;
+    out.push_back(MakeSprite("fx/glow", 64, 64, [](cairo_t* cr, int w, int h) {
+        cairo_translate(cr, w / 2.0, h / 2.0);
+        cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 30);
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgba(g, 0.35, 1, 1, 1, 0.6);
+        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+        cairo_set_source(cr, g);
+        CirclePath(cr, 0, 0, 30);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        // A faint warm core keeps the sprite from being one flat colour.
+        cairo_new_path(cr);
+        CirclePath(cr, 0, 0, 6);
+        SetColour(cr, Hex(0xFFF4D6, 0.9));
+        cairo_fill(cr);
+    }));
+    out.push_back(MakeSprite("fx/spark", 48, 48, [](cairo_t* cr, int w, int h) {
+        cairo_translate(cr, w / 2.0, h / 2.0);
+        Halo(cr, 20, Hex(0xFFFFFF));
+        cairo_new_path(cr);
+        StarPath(cr, 0, 0, 20, 4, 0.22);
+        SetColour(cr, Hex(0xFFFFFF));
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        CirclePath(cr, 0, 0, 4);
+        SetColour(cr, Hex(0xFFE9A8));
+        cairo_fill(cr);
+    }));
+    out.push_back(MakeSprite("fx/puff", 64, 64, [](cairo_t* cr, int w, int h) {
+        cairo_translate(cr, w / 2.0, h / 2.0);
+        for (const auto& [x, y, r] : {std::tuple{-8.0, 4.0, 14.0}, {8.0, 3.0, 15.0}, {0.0, -8.0, 14.0}}) {
+            cairo_new_path(cr);
+            CirclePath(cr, x, y, r);
+            FillShaded(cr, Hex(0xF4F6FA, 0.8), x, y, r);
+        }
+    }));
+    return out;
+}
+
 }  // namespace sa::baker

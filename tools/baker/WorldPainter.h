@@ -1,6 +1,6 @@
 #pragma once
 // Draws the arena's things: food per zone, the piece a dead snake leaves, the critters, the zone
-// grounds (seamless tiles), and the walls and obstacles.
+// grounds (seamless tiles), the walls and obstacles, and the particle sprites.
 #include "Sprite.h"
 
 #include <string_view>
@@ -24,6 +24,7 @@ public:
     std::vector<Sprite> CritterSprites() const;  // "critters/<kind>", looking up
     std::vector<Sprite> GroundSprites() const;   // "ground/<zone>", tileable
     std::vector<Sprite> WallSprites() const;     // "walls/<kind>"
+    std::vector<Sprite> Effects() const;         // "fx/<kind>": near-white particles, tinted when drawn
 };
 
 }  // namespace sa::baker
