@@ -26,6 +26,13 @@ namespace {
 constexpr Vec2 kHomeButtonPos{-470.0f, -250.0f};
 constexpr Vec2 kSmallButton{180.0f, 70.0f};
 
+// An animator whose authored graph carries just the parameters the code drives.
+Animator& AddAnimator(GameObject& go, std::vector<AnimatorParameter> parameters) {
+    auto& animator = go.AddComponent<Animator>();
+    animator.SetController(std::make_shared<AnimatorController>(AnimatorController::WithParameters(std::move(parameters))));
+    return animator;
+}
+
 std::string SkinSprite(const std::string_view id, const char* part) { return "skins/" + std::string(id) + "/" + part; }
 
 std::string PrettyName(std::string_view id) {
@@ -246,7 +253,7 @@ void BuildSpinPanel(Menu& menu) {
     MakeImage("CoinIcon", counter.transform(), "ui/icon/coin", {-110.0f, 0.0f}, {56.0f, 56.0f});
     wheel.coinsAmountTextUI = &MakeLabel("Amount", counter.transform(), "0", {30.0f, 0.0f}, {200.0f, 60.0f}, 36.0f, kGold);
     GameObject& burst = MakeRect("CoinBurst", t, {300.0f, 120.0f}, {200.0f, 200.0f});
-    wheel.coinAnimator = &burst.AddComponent<Animator>();
+    wheel.coinAnimator = &AddAnimator(burst, {{"playCoinAnim"}});
     const Ref<SpiningManager> wheelRef = &wheel;
     MakeButton("SpinButton", t, "SPIN", {300.0f, -40.0f}, [wheelRef] { if (wheelRef) wheelRef->PlaySpin(); }, {280.0f, 100.0f},
                "ui/button_orange");
@@ -320,7 +327,7 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
             GameObject& open = MakeImage("egg0" + std::to_string(egg + 1), track.transform(), "ui/road/egg_open", at + Vec2{0.0f, 40.0f},
                                          {90.0f, 80.0f}).gameObject();
             eggsAnim.eggObjs[static_cast<std::size_t>(egg)] = &open;
-            eggsAnim.eggs[static_cast<std::size_t>(egg)] = &open.AddComponent<Animator>();
+            eggsAnim.eggs[static_cast<std::size_t>(egg)] = &AddAnimator(open, {{"playEggAnim"}});
             ++egg;
         } else {
             Image& marker = MakeImage("cake" + std::to_string(cake + 1), track.transform(), "ui/runner/cake", at, {46.0f, 46.0f});
@@ -346,7 +353,7 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     constexpr std::array<const char*, 4> kMessages{"+6000 coins!", "+10000 coins!", "+20000 coins!", "+6000 coins and 2 golden eggs!"};
     for (std::size_t i = 0; i < 4; ++i) {
         Image& open = MakeImage("EggAnimation" + std::to_string(i), backdrop.transform(), "ui/road/egg_open", {0.0f, 40.0f}, {256.0f, 224.0f});
-        open.gameObject().AddComponent<Animator>();
+        AddAnimator(open.gameObject(), {{"reset", AnimatorParameterType::Trigger}});
         road.eggAnimationsCollection[i] = &open.gameObject();
         road.messagesCollection[i] = &MakeLabel("Message" + std::to_string(i), backdrop.transform(), kMessages[i], {0.0f, -140.0f},
                                                 {800.0f, 70.0f}, 44.0f, kGold).gameObject();

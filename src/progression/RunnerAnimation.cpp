@@ -120,7 +120,12 @@ Task RunnerAnimation::WalkTo(const Vec3 target) {
         const float step = kSpeed * Time::deltaTime();
         runner->SetPosition(distance <= step || distance == 0.0f ? target : here + delta / distance * step);
         co_await Seconds{0.02f};
-        if (glm::length(target - runner->position()) <= kArrived) co_return;
+        if (!runner) co_return;
+        if (glm::length(target - runner->position()) <= kArrived) {
+            // Arrive exactly, so the stop is recognised as the runner's place on the next walk.
+            runner->SetPosition(target);
+            co_return;
+        }
     }
 }
 
