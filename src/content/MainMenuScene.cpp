@@ -4,7 +4,9 @@
 
 #include "content/FrontendScenes.h"
 #include "content/UiKit.h"
+#include "frontend/CustomMenu.h"
 #include "frontend/LevelLoader.h"
+#include "frontend/SpriteSheetAnim.h"
 #include "frontend/MenusHandler.h"
 #include "frontend/MessagePopup.h"
 #include "frontend/SoundVolumeToggle.h"
@@ -86,6 +88,69 @@ void BuildProfileBlock(Menu& menu) {
                            .gameObject();
 }
 
+std::string InfoTextOf(const std::string_view id) {
+    const SnakePrice price = AchievementsPanel::PriceOf(id);
+    if (price.coins > 0) return PrettyName(id) + ": unlock it for " + std::to_string(price.coins) + " coins.";
+    if (price.eggs > 0) return PrettyName(id) + ": unlock it for " + std::to_string(price.eggs) + " golden egg" + (price.eggs > 1 ? "s." : ".");
+    return PrettyName(id) + ": every player's first snake.";
+}
+
+// The home panel's snake strip with its arrows, the animated preview and the shared info panel.
+void BuildShowcase(Menu& menu, GameObject& home) {
+    Transform& t = home.transform();
+    GameObject& view = MakeRect("Showcase", t, {0.0f, 90.0f}, {440.0f, 230.0f});
+    auto& scroll = view.AddComponent<ScrollRect>();
+    scroll.vertical = false;
+    constexpr float kStep = 160.0f;
+    GameObject& content = MakeRect("Content", view.transform(), {0.0f, 0.0f}, {kStep * SnakeCatalogue::kCount + 280.0f, 230.0f});
+    auto& contentRect = *content.GetComponent<RectTransform>();
+    contentRect.pivot = {0.0f, 0.5f};
+    contentRect.SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+    contentRect.SetAnchoredPosition({0.0f, 0.0f});
+    scroll.content = &contentRect;
+    GameObject& barObject = MakeRect("ScrollBar", t, {0.0f, -40.0f}, {440.0f, 18.0f});
+    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
+    auto& bar = barObject.AddComponent<Scrollbar>();
+    bar.direction = Scrollbar::Direction::LeftToRight;
+    bar.size = 1.0f / SnakeCatalogue::kCount;
+    scroll.horizontalScrollbar = &bar;
+    auto& strip = content.AddComponent<CustomMenu>();
+    strip.ScrollBar = &barObject;
+
+    GameObject& info = MakeStretch("SnakeInfoPanel", menu.root->transform());
+    info.AddComponent<Image>().color = kShade;
+    GameObject& box = MakeRect("Box", info.transform(), {0.0f, 0.0f}, {620.0f, 300.0f});
+    auto& boxImage = box.AddComponent<Image>();
+    boxImage.sprite.name = "ui/panel";
+    boxImage.type = Image::Type::Sliced;
+    Text& infoText = MakeLabel("InfoText", box.transform(), "", {0.0f, 40.0f}, {560.0f, 140.0f}, 30.0f, kInk);
+    const Ref<GameObject> infoRef = &info;
+    MakeButton("CloseButton", box.transform(), "CLOSE", {0.0f, -90.0f}, [infoRef] { if (infoRef) infoRef->SetActive(false); },
+               {200.0f, 76.0f}, "ui/button_orange");
+    info.SetActive(false);
+
+    for (int i = 0; i < SnakeCatalogue::kCount; ++i) {
+        const std::string_view id = SnakeCatalogue::IdAt(i);
+        GameObject& card = MakeRect(std::string(id), content.transform(),
+                                    {140.0f + kStep * static_cast<float>(i) - contentRect.sizeDelta.x * 0.5f, 0.0f}, {150.0f, 200.0f});
+        MakeImage("Card", card.transform(), SkinSprite(id, "card"), {0.0f, 10.0f}, {150.0f, 150.0f});
+        MakeLabel("Name", card.transform(), PrettyName(id), {0.0f, -85.0f}, {150.0f, 30.0f}, 18.0f);
+        auto& infoControl = card.AddComponent<SnakeInfoText>();
+        infoControl.snakeInfoText = InfoTextOf(id);
+        infoControl.snakeInfoPanel = infoRef;
+        infoControl.infoText = &infoText;
+        const Ref<SnakeInfoText> infoControlRef = &infoControl;
+        MakeButton("InfoButton", card.transform(), "i", {55.0f, 75.0f}, [infoControlRef] { if (infoControlRef) infoControlRef->showText(); },
+                   {40.0f, 40.0f}, "ui/button_blue");
+    }
+    const Ref<CustomMenu> stripRef = &strip;
+    MakeButton("StripPrevious", t, "<", {-255.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Previous(); }, {56.0f, 80.0f}, "ui/button_blue");
+    MakeButton("StripNext", t, ">", {255.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Next(); }, {56.0f, 80.0f}, "ui/button_blue");
+
+    GameObject& preview = MakeRect("Preview", t, {0.0f, -150.0f}, {200.0f, 200.0f});
+    preview.AddComponent<SpriteSheetAnimLoad>().content = &content.transform();
+}
+
 void BuildHome(Menu& menu) {
     MenusHandler& h = *menu.handler;
     const Ref<MenusHandler> handler = menu.handler;
@@ -103,6 +168,7 @@ void BuildHome(Menu& menu) {
                                 .gameObject();
     MakeButton("InviteButton", t, "INVITE", {400.0f, -50.0f},
                [handler] { if (handler) handler->OnInviteFriendButtonClickedHandler(); }, {220.0f, 84.0f}, "ui/button_blue");
+    BuildShowcase(menu, home);
     home.SetActive(false);
 }
 
@@ -208,6 +274,25 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
         MakeButton("GetButton", t, "UNLOCK", {0.0f, -150.0f}, nullptr, {170.0f, 70.0f}, "ui/button_orange");
         MakeButton("SelectButton", t, "SELECT", {0.0f, -150.0f}, nullptr, {170.0f, 70.0f});
     });
+    GameObject& barObject = MakeRect("ScrollBar", panel.transform(), {0.0f, -215.0f}, {900.0f, 18.0f});
+    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
+    auto& bar = barObject.AddComponent<Scrollbar>();
+    bar.direction = Scrollbar::Direction::LeftToRight;
+    bar.size = 0.18f;
+    unlock.snakesSRect->horizontalScrollbar = &bar;
+    auto& mover = barObject.AddComponent<CustomMenuAch>();
+    const Ref<CustomMenuAch> moverRef = &mover;
+    for (const bool right : {false, true}) {
+        Button& arrow = MakeButton(right ? "RightArrow" : "LeftArrow", panel.transform(), right ? ">" : "<",
+                                   {right ? 560.0f : -560.0f, 10.0f}, nullptr, {56.0f, 120.0f}, "ui/button_blue");
+        auto& hold = arrow.gameObject().AddComponent<HoldButton>();
+        hold.onDown = [moverRef, right] {
+            if (!moverRef) return;
+            if (right) moverRef->Next();
+            else moverRef->Previous();
+        };
+        hold.onUp = [moverRef] { if (moverRef) moverRef->deafult(); };
+    }
     GameObject& wallet = MakeRect("Balance", panel.transform(), {380.0f, 255.0f}, {360.0f, 60.0f});
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
     unlock.coinsText = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
@@ -406,6 +491,7 @@ void BuildMessagePopup(Menu& menu, MessagePopup& popup) {
 }  // namespace
 
 void BuildMainMenuScene() {
+    RegisterSpriteSheetAnimKind();
     GameObject& handlerObject = GameObject::Create("MenusHandler");
     handlerObject.AddComponent<AudioSource>();
     handlerObject.AddComponent<LevelLoader>();
