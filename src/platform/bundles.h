@@ -3,9 +3,7 @@
 // thread. A bundle file "<folder>/<bundle>.sabundle" holds a JSON manifest (each asset's kind and
 // fields) and its pictures as PNG pages; an asset is turned into a template object on the main
 // thread by the builder registered for its kind.
-//
-// File layout: "SABNDL01", manifest length (u32, little-endian), manifest JSON, then the pages in
-// the manifest's order. Every page carries its length and a CRC-32, so a damaged file is refused.
+// The file layout is in platform/bundle_format.h.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/bundle_format.h"
 #include "platform/engine_object.h"
 
 namespace sa {
@@ -54,8 +53,7 @@ class ContentBundles {
 public:
     using Builder = std::function<void(GameObject& root, const BundleAsset& asset)>;
 
-    static constexpr std::string_view kExtension = ".sabundle";
-    static constexpr std::string_view kMagic = "SABNDL01";
+    static constexpr std::string_view kExtension = BundleFormat::kExtension;
 
     static void SetSourceFolder(std::filesystem::path folder);
     static const std::filesystem::path& SourceFolder();
@@ -66,12 +64,6 @@ public:
     // The builder for assets of a kind (the manifest's "kind").
     static void RegisterKind(std::string kind, Builder builder);
 
-    // Writing a bundle (the asset baker): the manifest gets its "pages" list filled in.
-    static std::vector<std::uint8_t> Encode(nlohmann::json manifest, const std::vector<std::vector<std::uint8_t>>& pngPages);
-    // Reading one: false with a reason for anything malformed or damaged.
-    static bool Decode(const std::vector<std::uint8_t>& bytes, nlohmann::json& manifest,
-                       std::vector<std::vector<std::uint8_t>>& pngPages, std::string& error);
-    static std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
 };
 
 }  // namespace sa
