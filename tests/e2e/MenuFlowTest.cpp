@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "GameProcess.h"
 #include "platform/engine_time.h"
@@ -209,6 +210,37 @@ TEST(MenuFlow, TheProgressRoadPaysAReachedLevelAndSavesIt) {
     EXPECT_EQ(stored["lastProgressLevel"], 2);
     EXPECT_EQ(stored["coins"], 4000);
     EXPECT_FALSE(game.Active("MenuCanvas/ProgressPanel/BlockOverlay"));
+}
+
+}  // namespace
+}  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+TEST(MenuFlow, TheHomeShowcaseLoadsItsPreviewAndOpensACardsInfo) {
+    GameProcess game(LaunchArgs());
+    ToMenuAsGuest(game);
+    game.Click("HOME");
+    // The bundle is read off the main thread: poll, bounded in wall-clock time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool loaded = false;
+    while (!loaded && std::chrono::steady_clock::now() < deadline) {
+        game.Frames(5);
+        loaded = game.Ok({{"cmd", "find"}, {"path", "**/Preview/SnakeSpriteSheetAnim(Clone)"}})["exists"];
+    }
+    EXPECT_TRUE(loaded);
+    const auto lines = game.Log(20);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("armSnake was loaded successfully in ") != std::string::npos; }));
+
+    game.ClickPath("MenuCanvas/Home/Showcase/Content/astral/InfoButton");
+    EXPECT_FALSE(game.Active("MenuCanvas/SnakeInfoPanel")) << "the panel opens a frame later";
+    game.Frames(1);
+    EXPECT_TRUE(game.Active("MenuCanvas/SnakeInfoPanel"));
+    EXPECT_EQ(game.Text("MenuCanvas/SnakeInfoPanel/Box/InfoText"), "ASTRAL: unlock it for 5000 coins.");
+    EXPECT_EQ(game.Pref("snakeInfoText")["value"], "ASTRAL: unlock it for 5000 coins.");
+    game.Click("CLOSE");
+    EXPECT_FALSE(game.Active("MenuCanvas/SnakeInfoPanel"));
 }
 
 }  // namespace
