@@ -9,6 +9,10 @@
 #include <string>
 
 #include "core/DataPaths.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "platform/visuals.h"
+#include "render/GameRenderer.h"
 #include "render/OffscreenSurface.h"
 #include "render/Painter.h"
 #include "render/SceneDrawList.h"
@@ -142,5 +146,74 @@ void BM_ArenaFrame(benchmark::State& state) {
     if (const char* png = std::getenv("SA_BENCH_PNG"); png != nullptr && *png != '\0') surface->ReadPixels().SavePng(png);
 }
 BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same frame built from the engine's objects (sprite renderers under the main camera, a canvas
+// of labels and bars), drawn by the game's own frame renderer: collecting included.
+void BuildEngineScene() {
+    sa::Engine::Reset();
+    sa::Time::UseFixedStep(1.0 / 60.0);
+    sa::GameObject& cam = sa::GameObject::Create("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({0.0f, 6.5f, 0.0f});
+    cam.AddComponent<sa::Camera>().orthographicSize = kCamera.orthographicSize;
+    SceneDrawList scene = BuildScene(0.3f);
+    for (const SceneSprite& s : scene.Sprites()) {
+        sa::GameObject& go = sa::GameObject::Create(s.sprite);
+        go.transform().SetPosition({s.x, s.y, s.z});
+        go.transform().SetRotation(sa::math::Euler(0.0f, s.yawDegrees, 0.0f));
+        auto& sr = go.AddComponent<sa::SpriteRenderer>();
+        sr.sprite.name = s.sprite;
+        sr.size = {s.width, s.height};
+        sr.color = {s.tint.r / 255.0f, s.tint.g / 255.0f, s.tint.b / 255.0f, 1.0f};
+        sr.sortingOrder = s.sortingLayer * 100000 + s.sortingOrder;
+    }
+    sa::GameObject& canvas = sa::GameObject::Create("Canvas");
+    canvas.AddComponent<sa::RectTransform>();
+    canvas.AddComponent<sa::Canvas>().referenceResolution = {1920.0f, 1080.0f};
+    const auto element = [&canvas](const char* name, const sa::Vec2 at, const sa::Vec2 size) -> sa::GameObject& {
+        sa::GameObject& go = sa::GameObject::Create(name, canvas.transform());
+        auto& rect = go.AddComponent<sa::RectTransform>();
+        rect.anchorMin = rect.anchorMax = rect.pivot = {0.0f, 1.0f};
+        rect.sizeDelta = size;
+        rect.SetAnchoredPosition(at);
+        return go;
+    };
+    for (int i = 0; i < 10; ++i) {
+        auto& text = element("Label", {30.0f, -30.0f - 50.0f * static_cast<float>(i)}, {500.0f, 48.0f}).AddComponent<sa::Text>();
+        text.fontSize = 36;
+        text.font = "bold";
+        text.alignment = sa::TextAnchor::MiddleLeft;
+        text.SetText(i == 0 ? "Energy: 100" : "Player " + std::to_string(i) + "  " + std::to_string(120 - i * 7));
+    }
+    for (int i = 0; i < 3; ++i) {
+        sa::GameObject& bar = element("Bar", {660.0f, -30.0f - 60.0f * static_cast<float>(i)}, {600.0f, 44.0f});
+        auto& frame = bar.AddComponent<sa::Image>();
+        frame.sprite.name = "ui/bar/frame";
+        frame.type = sa::Image::Type::Sliced;
+        auto& fill = element("Fill", {660.0f, -30.0f - 60.0f * static_cast<float>(i)}, {600.0f, 44.0f}).AddComponent<sa::Image>();
+        fill.sprite.name = "ui/bar/exp_fill";
+        fill.type = sa::Image::Type::Filled;
+        fill.SetFillAmount(0.3f + 0.2f * static_cast<float>(i));
+    }
+    sa::FrameLoop::RunFrame();
+}
+
+void BM_ArenaFrameFromScene(benchmark::State& state) {
+    setenv("SNAKE_ARENA_ASSETS", AssetsFolder().c_str(), 0);
+    BuildEngineScene();
+    AssetLibrary assets(AssetsFolder());
+    auto surface = OffscreenSurface::Create({1280, 720});
+    Painter painter(*surface, assets);
+    GameRenderer renderer;
+    for (auto _ : state) {
+        renderer.DrawFrame(painter);
+        benchmark::DoNotOptimize(surface->Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["sprites"] = static_cast<double>(renderer.LastSceneSize());
+    if (const char* png = std::getenv("SA_BENCH_SCENE_PNG"); png != nullptr && *png != '\0') surface->ReadPixels().SavePng(png);
+    sa::Engine::Reset();
+}
+BENCHMARK(BM_ArenaFrameFromScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "core/Log.h"
 
@@ -21,6 +22,14 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     window->_video = SdlLease(SdlPart::Video);
     if (!window->_video.Ok()) return nullptr;
+    // Without a display SDL quietly picks a driver that shows nothing; a window there would be a
+    // program running blind. Only an explicit SDL_VIDEODRIVER choice is taken as meant.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* const chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || *chosen == '\0')) {
+        log::Error("!!! Window ERROR !!! no display (video driver '{}')", driver);
+        return nullptr;
+    }
 
     const PixelSize size = options.phone ? PixelSize{720, 1280} : options.size;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -50,6 +59,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(window->_renderer, &info) == 0) {
         window->_software = window->_software || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        window->_synced = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         log::Info("### Window ### {}x{} points, renderer {}", size.w, size.h, info.name);
     }
     return window;

@@ -28,6 +28,8 @@ public:
     PixelSize Size() const override;      // drawable pixels
     PixelSize PointSize() const;          // window points, what mouse events are measured in
     bool IsSoftware() const override { return _software; }
+    // Presenting waits for the display's refresh, so it paces the frames by itself.
+    bool Synced() const { return _synced; }
     void Present() override;
 
     void ToggleFullscreen();
@@ -41,6 +43,7 @@ private:
     SdlLease _video;
     SDL_Window* _window = nullptr;
     bool _software = false;
+    bool _synced = false;
     bool _fullscreen = false;
 };
 

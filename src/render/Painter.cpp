@@ -96,12 +96,12 @@ SDL_Renderer* Painter::Queue() {
 
 bool Painter::DrawSpriteOnCpu(SDL_Surface* const source, const int sx, const int sy, const int sw, const int sh,
                               const float pivotX, const float pivotYFromTop, const PointF at, const PointF size,
-                              const float angleDegrees, const Color tint) {
+                              const float angleDegrees, const Color tint, const bool flipX, const bool flipY) {
     SDL_Surface* const target = _surface.Pixels();
     if (target == nullptr || source == nullptr) return false;
     const int w = std::max(1, static_cast<int>(std::lround(size.x)));
     const int h = std::max(1, static_cast<int>(std::lround(size.y)));
-    const Bitmap& bitmap = _cpuSprites->Get(source, sx, sy, sw, sh, w, h, angleDegrees, pivotX, pivotYFromTop);
+    const Bitmap& bitmap = _cpuSprites->Get(source, sx, sy, sw, sh, w, h, angleDegrees, pivotX, pivotYFromTop, flipX, flipY);
     if (_queued) {
         SDL_RenderFlush(_surface.Renderer());
         _queued = false;
@@ -138,15 +138,18 @@ void Painter::FillCircle(const PointF centre, const float radius, const Color c)
     SDL_RenderCopyF(Queue(), _disc, nullptr, &dst);
 }
 
-void Painter::FillRoundedRect(const RectF& rect, float radius, const Color c) {
-    if (rect.Empty() || c.a == 0) return;
-    radius = std::min({radius, rect.w * 0.5f, rect.h * 0.5f});
+void Painter::FillRoundedRect(const RectF& in, float radius, const Color c) {
+    if (in.Empty() || c.a == 0) return;
+    radius = std::min({radius, in.w * 0.5f, in.h * 0.5f});
     if (radius < 1.0f || _disc == nullptr) {
-        FillRect(rect, c);
+        FillRect(in, c);
         return;
     }
     Tint(_disc, c);
     SDL_Renderer* const r = Queue();
+    const RectF rect{std::round(in.x), std::round(in.y), std::round(in.x + in.w) - std::round(in.x),
+                     std::round(in.y + in.h) - std::round(in.y)};
+    radius = std::round(radius);
     constexpr int half = kDiscSize / 2;
     const std::array<SDL_Rect, 4> src{{{0, 0, half, half}, {half, 0, half, half}, {0, half, half, half}, {half, half, half, half}}};
     const float right = rect.x + rect.w - radius;
@@ -173,8 +176,11 @@ Painter::Resolved Painter::Resolve(const std::string_view name) {
     return {texture, info};
 }
 
-void Painter::DrawSprite(const std::string_view name, const PointF at, const PointF size, const float angleDegrees,
+void Painter::DrawSprite(const std::string_view name, const PointF at, const PointF signedSize, const float angleDegrees,
                          const Color tint) {
+    const bool flipX = signedSize.x < 0;
+    const bool flipY = signedSize.y < 0;
+    const PointF size{std::fabs(signedSize.x), std::fabs(signedSize.y)};
     if (size.x <= 0 || size.y <= 0 || tint.a == 0) return;
     const Resolved s = Resolve(name);
     if (s.texture == nullptr) {
@@ -182,18 +188,56 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
         FillCircle(at, d * 0.5f, StandInColour(name) * tint);
         return;
     }
-    if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, s.info->pivotX,
-                        s.info->pivotY, at, size, angleDegrees, tint)) {
+    // Mirroring keeps the pivot where it is: the picture swings over to its other side.
+    const float pivotX = flipX ? 1.0f - s.info->pivotX : s.info->pivotX;
+    const float pivotY = flipY ? 1.0f - s.info->pivotY : s.info->pivotY;
+    if (s.info->tileable && !flipX && !flipY && std::fabs(angleDegrees) < 0.01f &&
+        (size.x > static_cast<float>(s.info->w) * 1.5f || size.y > static_cast<float>(s.info->h) * 1.5f)) {
+        DrawTiled(s, {at.x - s.info->pivotX * size.x, at.y - s.info->pivotY * size.y, size.x, size.y}, tint);
         return;
     }
-    const SDL_FPoint pivot{s.info->pivotX * size.x, s.info->pivotY * size.y};
+    if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, pivotX, pivotY, at,
+                        size, angleDegrees, tint, flipX, flipY)) {
+        return;
+    }
+    const SDL_FPoint pivot{pivotX * size.x, pivotY * size.y};
     const SDL_FRect dst{at.x - pivot.x, at.y - pivot.y, size.x, size.y};
     const SDL_Rect src = SourceRect(*s.info);
     Tint(s.texture, tint);
-    if (std::fabs(angleDegrees) < 0.01f) {
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (std::fabs(angleDegrees) < 0.01f && flip == 0) {
         SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
     } else {
-        SDL_RenderCopyExF(Queue(), s.texture, &src, &dst, angleDegrees, &pivot, SDL_FLIP_NONE);
+        SDL_RenderCopyExF(Queue(), s.texture, &src, &dst, angleDegrees, &pivot, static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void Painter::DrawTiled(const Resolved& s, const RectF& rect, const Color tint) {
+    // A whole number of repeats near the art's own size, so the ground keeps its grain at any zoom
+    // and scales with the world; tile edges fall on whole pixels so no seam shows between them.
+    const int across = std::max(1, static_cast<int>(std::lround(rect.w / static_cast<float>(s.info->w))));
+    const int down = std::max(1, static_cast<int>(std::lround(rect.h / static_cast<float>(s.info->h))));
+    const float tw = rect.w / static_cast<float>(across);
+    const float th = rect.h / static_cast<float>(down);
+    const PixelSize screen = _surface.Size();
+    SDL_Surface* const atlas = _assets.Atlas(s.info->atlas);
+    for (int j = 0; j < down; ++j) {
+        const float y0 = std::round(rect.y + th * static_cast<float>(j));
+        const float y1 = std::round(rect.y + th * static_cast<float>(j + 1));
+        if (y1 <= 0 || y0 >= static_cast<float>(screen.h)) continue;
+        for (int i = 0; i < across; ++i) {
+            const float x0 = std::round(rect.x + tw * static_cast<float>(i));
+            const float x1 = std::round(rect.x + tw * static_cast<float>(i + 1));
+            if (x1 <= 0 || x0 >= static_cast<float>(screen.w)) continue;
+            if (DrawSpriteOnCpu(atlas, s.info->x, s.info->y, s.info->w, s.info->h, 0.0f, 0.0f, {x0, y0}, {x1 - x0, y1 - y0},
+                                0.0f, tint)) {
+                continue;
+            }
+            Tint(s.texture, tint);
+            const SDL_Rect src = SourceRect(*s.info);
+            const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
+        }
     }
 }
 
@@ -209,7 +253,7 @@ void Painter::DrawImage(const std::string_view name, const RectF& rect, const Co
         return;
     }
     Tint(s.texture, tint);
-    if (s.info->Sliced()) {
+    if (s.info->Sliced() && sliceScale > 0.0f) {
         DrawSliced(s, rect, tint, sliceScale);
         return;
     }
@@ -237,8 +281,10 @@ void Painter::DrawSliced(const Resolved& s, const RectF& rect, const Color, cons
     }
     const std::array<int, 4> sx{i.x, i.x + i.borderLeft, i.x + i.w - i.borderRight, i.x + i.w};
     const std::array<int, 4> sy{i.y, i.y + i.borderTop, i.y + i.h - i.borderBottom, i.y + i.h};
-    const std::array<float, 4> dx{rect.x, rect.x + l, rect.x + rect.w - r, rect.x + rect.w};
-    const std::array<float, 4> dy{rect.y, rect.y + t, rect.y + rect.h - b, rect.y + rect.h};
+    // Whole-pixel seams, so neighbouring pieces neither overlap nor leave a gap row between them.
+    const auto snap = [](const float v) { return std::round(v); };
+    const std::array<float, 4> dx{snap(rect.x), snap(rect.x + l), snap(rect.x + rect.w - r), snap(rect.x + rect.w)};
+    const std::array<float, 4> dy{snap(rect.y), snap(rect.y + t), snap(rect.y + rect.h - b), snap(rect.y + rect.h)};
     for (std::size_t row = 0; row < 3; ++row) {
         for (std::size_t col = 0; col < 3; ++col) {
             const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
@@ -258,7 +304,7 @@ void Painter::DrawFilledImage(const std::string_view name, const RectF& rect, co
     }
     const Resolved s = name.empty() ? Resolved{} : Resolve(name);
     const Color flat = name.empty() ? tint : StandInColour(name) * tint;
-    if (fill.method == FillMethod::Radial360) {
+    if (fill.method != FillMethod::Horizontal && fill.method != FillMethod::Vertical) {
         DrawRadial(s, rect, s.texture != nullptr ? tint : flat, fill);
         return;
     }
@@ -296,33 +342,56 @@ void Painter::DrawRadial(const Resolved& s, const RectF& rect, const Color tint,
     // A fan of triangles from the centre; every corner inside the sweep is a vertex, so each triangle's
     // outer edge lies along one side of the rectangle and the fan covers exactly the filled part.
     const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
-    const float cx = rect.x + rect.w * 0.5f;
-    const float cy = rect.y + rect.h * 0.5f;
-    // Screen angles: 0 points right, growing clockwise (y is down).
-    static constexpr std::array<float, 4> kStart{90.0f, 0.0f, 270.0f, 180.0f};  // bottom, right, top, left
-    const float start = kStart[static_cast<std::size_t>(std::clamp(fill.origin, 0, 3))];
-    const float sweep = 360.0f * amount * (fill.clockwise ? 1.0f : -1.0f);
+    const int origin = std::clamp(fill.origin, 0, 3);
+    // Screen angles: 0 points right, growing clockwise (y is down). Each method turns about its own
+    // centre: the middle (360), the middle of the origin's edge (180) or the origin's corner (90).
+    float cx = rect.x + rect.w * 0.5f;
+    float cy = rect.y + rect.h * 0.5f;
+    float start = 0;
+    float span = 360.0f;
+    if (fill.method == FillMethod::Radial360) {
+        static constexpr std::array<float, 4> kStart{90.0f, 0.0f, 270.0f, 180.0f};  // bottom, right, top, left
+        start = kStart[static_cast<std::size_t>(origin)];
+    } else if (fill.method == FillMethod::Radial180) {
+        span = 180.0f;  // origins: bottom, left, top, right
+        static constexpr std::array<PointF, 4> kCentre{{{0.5f, 1.0f}, {0.0f, 0.5f}, {0.5f, 0.0f}, {1.0f, 0.5f}}};
+        cx = rect.x + rect.w * kCentre[static_cast<std::size_t>(origin)].x;
+        cy = rect.y + rect.h * kCentre[static_cast<std::size_t>(origin)].y;
+        start = 180.0f + 90.0f * static_cast<float>(origin) + (fill.clockwise ? 0.0f : 180.0f);
+    } else {
+        span = 90.0f;  // origins: bottom-left, top-left, top-right, bottom-right
+        static constexpr std::array<PointF, 4> kCorner{{{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}};
+        cx = rect.x + rect.w * kCorner[static_cast<std::size_t>(origin)].x;
+        cy = rect.y + rect.h * kCorner[static_cast<std::size_t>(origin)].y;
+        start = 270.0f + 90.0f * static_cast<float>(origin) + (fill.clockwise ? 0.0f : 90.0f);
+    }
+    const float sweep = span * amount * (fill.clockwise ? 1.0f : -1.0f);
     const float pi = std::numbers::pi_v<float>;
 
     std::vector<float> angles{start, start + sweep};
-    const float cornerAngles[4] = {std::atan2(rect.h, rect.w) * 180.0f / pi, 180.0f - std::atan2(rect.h, rect.w) * 180.0f / pi,
-                                   180.0f + std::atan2(rect.h, rect.w) * 180.0f / pi, 360.0f - std::atan2(rect.h, rect.w) * 180.0f / pi};
     const float lo = std::min(start, start + sweep);
     const float hi = std::max(start, start + sweep);
-    for (const float corner : cornerAngles) {
-        for (float a = corner - 720.0f; a <= hi; a += 360.0f) {
+    for (const PointF corner : {PointF{rect.x, rect.y}, PointF{rect.x + rect.w, rect.y}, PointF{rect.x, rect.y + rect.h},
+                                PointF{rect.x + rect.w, rect.y + rect.h}}) {
+        if (std::fabs(corner.x - cx) < 1e-3f && std::fabs(corner.y - cy) < 1e-3f) continue;
+        const float angle = std::atan2(corner.y - cy, corner.x - cx) * 180.0f / pi;
+        for (float a = angle - 720.0f; a <= hi; a += 360.0f) {
             if (a > lo && a < hi) angles.push_back(a);
         }
     }
     std::sort(angles.begin(), angles.end());
 
+    // Where a ray from the centre leaves the rectangle.
     const auto boundary = [&](const float degrees) {
         const float rad = degrees * pi / 180.0f;
         const float c = std::cos(rad);
         const float sn = std::sin(rad);
-        const float tx = std::fabs(c) > 1e-6f ? (rect.w * 0.5f) / std::fabs(c) : 1e9f;
-        const float ty = std::fabs(sn) > 1e-6f ? (rect.h * 0.5f) / std::fabs(sn) : 1e9f;
-        const float t = std::min(tx, ty);
+        float t = 1e9f;
+        if (c > 1e-6f) t = std::min(t, (rect.x + rect.w - cx) / c);
+        if (c < -1e-6f) t = std::min(t, (rect.x - cx) / c);
+        if (sn > 1e-6f) t = std::min(t, (rect.y + rect.h - cy) / sn);
+        if (sn < -1e-6f) t = std::min(t, (rect.y - cy) / sn);
+        t = std::max(t, 0.0f);
         return SDL_FPoint{cx + c * t, cy + sn * t};
     };
     const SDL_Color colour{tint.r, tint.g, tint.b, tint.a};
@@ -356,7 +425,12 @@ void Painter::DrawRadial(const Resolved& s, const RectF& rect, const Color tint,
 
 void Painter::DrawText(const std::string_view text, const RectF& box, const TextStyle& style) {
     if (text.empty() || style.colour.a == 0) return;
-    for (const TextPiece& piece : LayoutText(*_text, text, style, box)) {
+    DrawRuns(style.rich ? ParseRichText(text) : PlainText(text), box, style);
+}
+
+void Painter::DrawRuns(const std::vector<TextRun>& runs, const RectF& box, const TextStyle& style) {
+    if (runs.empty() || style.colour.a == 0) return;
+    for (const TextPiece& piece : LayoutText(*_text, runs, style, box)) {
         const TextCache::Picture* const picture = _text->Get(piece.face, piece.px, piece.italic, piece.text);
         if (picture == nullptr) continue;
         Tint(picture->texture, piece.colour);

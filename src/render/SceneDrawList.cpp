@@ -47,9 +47,9 @@ void SceneDrawList::Draw(Painter& painter, const TopDownCamera& camera) {
     for (const std::size_t i : _order) {
         const SceneSprite& s = _sprites[i];
         const PointF at = camera.WorldToScreen(s.x, s.z, screen);
-        const PointF size{std::fabs(s.width) * ppu, std::fabs(s.height) * ppu};
+        const PointF size{s.width * ppu, s.height * ppu};  // negative: mirrored
         // The pivot may sit anywhere in the sprite, so allow its whole diagonal around the point.
-        if (!visible(at, size.x + size.y)) continue;
+        if (!visible(at, std::fabs(size.x) + std::fabs(size.y))) continue;
         painter.DrawSprite(s.sprite, at, size, s.yawDegrees, s.tint);
     }
     for (const SceneParticle& p : _particles) {

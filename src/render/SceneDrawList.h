@@ -28,7 +28,7 @@ struct TopDownCamera {
 struct SceneSprite {
     std::string sprite;       // atlas name; missing names draw as flat discs
     float x = 0, y = 0, z = 0;  // world position of the sprite's pivot
-    float width = 1, height = 1;  // world units along the sprite's own right and forward
+    float width = 1, height = 1;  // world units along the sprite's own right and forward; negative mirrors
     float yawDegrees = 0;     // turn about the vertical axis; positive turns forward (+z) towards +x
     Color tint{255, 255, 255, 255};
     int sortingLayer = 0;

@@ -14,7 +14,7 @@ namespace sa::render {
 
 namespace {
 
-constexpr std::size_t kBudgetBytes = 48u << 20;
+constexpr std::size_t kBudgetBytes = 96u << 20;
 
 std::uint32_t Premultiply(const std::uint32_t argb) {
     const std::uint32_t a = argb >> 24;
@@ -114,7 +114,8 @@ inline std::uint32_t TintPixel(const std::uint32_t c, const std::uint32_t tr, co
 }  // namespace
 
 Bitmap TransformSprite(const SDL_Surface* const src, const int sx, const int sy, const int sw, const int sh,
-                       const int outW, const int outH, const float angleDegrees, const float pivotX, const float pivotY) {
+                       const int outW, const int outH, const float angleDegrees, const float pivotX, const float pivotY,
+                       const bool flipX, const bool flipY) {
     Bitmap out;
     if (src == nullptr || sw <= 0 || sh <= 0 || outW <= 0 || outH <= 0) return out;
     std::vector<std::uint32_t> texels(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
@@ -127,8 +128,10 @@ Bitmap TransformSprite(const SDL_Surface* const src, const int sx, const int sy,
     const float rad = angleDegrees * std::numbers::pi_v<float> / 180.0f;
     const float c = std::cos(rad);
     const float s = std::sin(rad);
-    const float px = pivotX * static_cast<float>(outW);
-    const float py = pivotY * static_cast<float>(outH);
+    // The pivot on a whole pixel: an unturned picture then lands exactly on the pixel grid, with no
+    // half-covered row or column at its edges (which shows as a seam between neighbouring tiles).
+    const float px = std::round(pivotX * static_cast<float>(outW));
+    const float py = std::round(pivotY * static_cast<float>(outH));
     // Corners of the scaled picture about its pivot, turned clockwise on screen (y down).
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, {static_cast<float>(outW), 0.0f},
@@ -164,7 +167,10 @@ Bitmap TransformSprite(const SDL_Surface* const src, const int sx, const int sy,
             const float cover = std::clamp(ux + 0.5f, 0.0f, 1.0f) * std::clamp(static_cast<float>(outW) - ux + 0.5f, 0.0f, 1.0f) *
                                 std::clamp(uy + 0.5f, 0.0f, 1.0f) * std::clamp(static_cast<float>(outH) - uy + 0.5f, 0.0f, 1.0f);
             if (cover <= 0.0f) continue;
-            out.pixels[static_cast<std::size_t>(y * out.w + x)] = Sample(texels, sw, sh, ux * scaleX, uy * scaleY, cover);
+            // A mirrored sprite reads its source from the far edge.
+            const float sxp = flipX ? static_cast<float>(outW) - ux : ux;
+            const float syp = flipY ? static_cast<float>(outH) - uy : uy;
+            out.pixels[static_cast<std::size_t>(y * out.w + x)] = Sample(texels, sw, sh, sxp * scaleX, syp * scaleY, cover);
         }
     }
     MeasureBitmap(out);
@@ -231,22 +237,24 @@ std::size_t SoftwareSpriteCache::KeyHash::operator()(const Key& k) const {
     std::uint64_t h = 0xCBF29CE484222325ull;
     const auto mix = [&h](const std::uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
     mix(reinterpret_cast<std::uintptr_t>(k.src));
-    for (const int v : {k.sx, k.sy, k.sw, k.sh, k.outW, k.outH, k.step}) mix(static_cast<std::uint32_t>(v));
+    for (const int v : {k.sx, k.sy, k.sw, k.sh, k.outW, k.outH, k.step, k.flipX ? 1 : 0, k.flipY ? 2 : 0}) {
+        mix(static_cast<std::uint32_t>(v));
+    }
     return static_cast<std::size_t>(h);
 }
 
 const Bitmap& SoftwareSpriteCache::Get(const SDL_Surface* const src, const int sx, const int sy, const int sw,
                                        const int sh, const int outW, const int outH, float angleDegrees,
-                                       const float pivotX, const float pivotY) {
+                                       const float pivotX, const float pivotY, const bool flipX, const bool flipY) {
     angleDegrees = std::fmod(angleDegrees, 360.0f);
     if (angleDegrees < 0) angleDegrees += 360.0f;
     const int step = static_cast<int>(std::lround(angleDegrees / 360.0f * kAngleSteps)) % kAngleSteps;
     // One entry per source rectangle, size and turn. Pivots belong to a sprite, so its rectangle implies them.
-    auto& slot = _entries[Key{src, sx, sy, sw, sh, outW, outH, step}];
+    auto& slot = _entries[Key{src, sx, sy, sw, sh, outW, outH, step, flipX, flipY}];
     if (!slot) {
         slot = std::make_unique<Entry>();
         slot->bitmap = TransformSprite(src, sx, sy, sw, sh, outW, outH, static_cast<float>(step) * 360.0f / kAngleSteps,
-                                       pivotX, pivotY);
+                                       pivotX, pivotY, flipX, flipY);
         _bytes += slot->bitmap.pixels.size() * 4u;
     }
     slot->lastUsed = _frame;

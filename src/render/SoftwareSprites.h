@@ -32,7 +32,7 @@ void MeasureBitmap(Bitmap& bitmap);
 // Resamples `src` (a rectangle of an ARGB8888 surface) to `outW` x `outH`, turned clockwise by
 // `angleDegrees` about the point (pivotX, pivotY) of the scaled picture (fractions, y from the top).
 Bitmap TransformSprite(const SDL_Surface* src, int sx, int sy, int sw, int sh, int outW, int outH, float angleDegrees,
-                       float pivotX, float pivotY);
+                       float pivotX, float pivotY, bool flipX = false, bool flipY = false);
 
 // Blends `bitmap` onto an ARGB8888 surface with its anchor at (x, y), multiplied by `tint`, inside `clip`.
 void BlendBitmap(SDL_Surface* target, const Bitmap& bitmap, int x, int y, Color tint, const RectF& clip);
@@ -44,7 +44,7 @@ public:
 
     // The bitmap for one source rectangle at one size and angle, made on first use.
     const Bitmap& Get(const SDL_Surface* src, int sx, int sy, int sw, int sh, int outW, int outH, float angleDegrees,
-                      float pivotX, float pivotY);
+                      float pivotX, float pivotY, bool flipX = false, bool flipY = false);
     // Drops the least recently used bitmaps once the cache holds more than its budget.
     void EndFrame();
     void Clear() { _entries.clear(); }
@@ -54,6 +54,7 @@ private:
     struct Key {
         const void* src;
         int sx, sy, sw, sh, outW, outH, step;
+        bool flipX, flipY;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {

@@ -63,7 +63,11 @@ std::vector<Token> Tokenize(const std::vector<TextRun>& runs, const TextStyle& b
 
 std::vector<TextPiece> LayoutText(TextCache& cache, const std::string_view text, const TextStyle& style,
                                   const RectF& box) {
-    const std::vector<TextRun> runs = style.rich ? ParseRichText(text) : PlainText(text);
+    return LayoutText(cache, style.rich ? ParseRichText(text) : PlainText(text), style, box);
+}
+
+std::vector<TextPiece> LayoutText(TextCache& cache, const std::vector<TextRun>& runs, const TextStyle& style,
+                                  const RectF& box) {
     const std::vector<Token> tokens = Tokenize(runs, style);
 
     // Break into lines.

@@ -36,6 +36,11 @@ struct TextPiece {
     RectF rect;  // where its picture goes
 };
 
+struct TextRun;
+
 std::vector<TextPiece> LayoutText(TextCache& cache, std::string_view text, const TextStyle& style, const RectF& box);
+// The same for runs already styled (the style's `rich` flag is then ignored).
+std::vector<TextPiece> LayoutText(TextCache& cache, const std::vector<TextRun>& runs, const TextStyle& style,
+                                  const RectF& box);
 
 }  // namespace sa::render

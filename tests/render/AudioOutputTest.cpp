@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "render/AudioOutput.h"
+#include "render/SdlAudioBackend.h"
 
 namespace sa::render {
 namespace {
@@ -33,7 +37,10 @@ void WriteWav(const std::filesystem::path& file, const int samples) {
 class AudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / "sa_render_audio_test";
+        // One folder per test process: CTest runs the cases side by side.
+        folder = std::filesystem::temp_directory_path() /
+                 ("sa_render_audio_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         WriteWav(folder / "eat.wav", 22050 * 2);
     }
@@ -87,6 +94,19 @@ TEST_F(AudioOutputTest, SilentWithoutADeviceAndWhenSwitchedOff) {
     AudioOutput off(folder, false);
     EXPECT_FALSE(off.Available());
     EXPECT_EQ(off.Play("eat", 1.0f, true), 0u);
+}
+
+TEST_F(AudioOutputTest, TheEngineBackendPlaysClipsByName) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlAudioBackend backend(std::make_unique<AudioOutput>(folder, true));
+    const auto voice = backend.Play(SoundRequest{"eat", 0.7f, true, std::nullopt});
+    ASSERT_NE(voice, 0u);
+    EXPECT_TRUE(backend.IsPlaying(voice));
+    backend.SetVolume(voice, 0.1f);
+    backend.Update(0.016f);
+    backend.Stop(voice);
+    EXPECT_FALSE(backend.IsPlaying(voice));
+    EXPECT_EQ(backend.Play(SoundRequest{"../eat", 1.0f, false, glm::vec3{1.0f, 0.0f, 2.0f}}), 0u);
 }
 
 TEST(AudioClipNames, OnlyPlainWords) {

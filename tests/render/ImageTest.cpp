@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "render/Image.h"
 
@@ -26,7 +29,7 @@ TEST(Image, DominantShareTellsBlankFromBusyPictures) {
 TEST(Image, PngRoundTripKeepsPixels) {
     Image image(7, 5, {1, 2, 3, 255});
     image.Set(6, 4, {250, 128, 0, 200});
-    const auto file = std::filesystem::temp_directory_path() / "sa_render_image_roundtrip.png";
+    const auto file = std::filesystem::temp_directory_path() / ("sa_render_image_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(image.SavePng(file));
     const auto loaded = Image::LoadPng(file);
     ASSERT_TRUE(loaded);

@@ -41,6 +41,16 @@ TEST_F(PainterTest, RotationTurnsClockwiseOnScreen) {
     EXPECT_TRUE(Near(f.At(90, 100), kBlue, 10));
 }
 
+TEST_F(PainterTest, NegativeSizesMirrorAboutThePivot) {
+    painter->DrawSprite("arrow", {100, 100}, {40, -40}, 0, kWhite);  // upside down: blue on top
+    painter->DrawSprite("corner", {200, 100}, {-32, 32}, 0, kWhite); // swings to the pivot's left
+    const Image f = Frame();
+    EXPECT_TRUE(Near(f.At(100, 90), kBlue, 10));
+    EXPECT_TRUE(Near(f.At(100, 110), kWhite, 10));
+    EXPECT_TRUE(Near(f.At(190, 90), kWhite, 2));
+    EXPECT_TRUE(Near(f.At(210, 90), kBackground, 2));
+}
+
 TEST_F(PainterTest, LaterDrawsCoverEarlierOnes) {
     painter->DrawSprite("white", {100, 100}, {40, 40}, 0, kRed);
     painter->DrawSprite("white", {110, 100}, {40, 40}, 0, kGreen);
@@ -102,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"radial quarter", {FillMethod::Radial360, 0.25f, 0, true}, {0.2f, 0.8f}, {0.8f, 0.8f}},
         FillCase{"radial quarter ccw", {FillMethod::Radial360, 0.25f, 0, false}, {0.8f, 0.8f}, {0.2f, 0.8f}},
         FillCase{"radial most", {FillMethod::Radial360, 0.9f, 0, true}, {0.8f, 0.2f}, {0.6f, 0.95f}},
+        // A half turn about the bottom edge's middle, from the left over the top.
+        FillCase{"half dial left half", {FillMethod::Radial180, 0.5f, 0, true}, {0.2f, 0.5f}, {0.8f, 0.5f}},
+        FillCase{"half dial ccw", {FillMethod::Radial180, 0.5f, 0, false}, {0.8f, 0.5f}, {0.2f, 0.5f}},
+        // A quarter turn about the bottom-left corner, from the left edge towards the bottom edge.
+        FillCase{"corner dial", {FillMethod::Radial90, 0.5f, 0, true}, {0.2f, 0.3f}, {0.8f, 0.8f}},
+        FillCase{"corner dial top right", {FillMethod::Radial90, 0.5f, 2, true}, {0.8f, 0.7f}, {0.2f, 0.2f}},
         FillCase{"nothing", {FillMethod::Horizontal, 0.0f, 0}, {0, 0}, {0.05f, 0.5f}, false}),
     [](const auto& param) {
         std::string n = param.param.name;
@@ -124,6 +140,13 @@ TEST_F(PainterTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     EXPECT_TRUE(Near(f.At(25, 70), kGreen, 2));   // left edge
     EXPECT_TRUE(Near(f.At(120, 70), kBlue, 2));   // centre
     EXPECT_TRUE(Near(f.At(35, 35), kBlue, 2));    // the corner did not grow
+}
+
+TEST_F(PainterTest, NineSliceAtFractionalPlacesLeavesNoGapBetweenPieces) {
+    painter->DrawImage("panel", {20.4f, 20.6f, 200.3f, 100.5f}, kWhite);
+    const Image f = Frame();
+    for (int y = 22; y < 119; ++y) EXPECT_FALSE(Near(f.At(120, y), kBackground, 2)) << y;
+    for (int x = 22; x < 219; ++x) EXPECT_FALSE(Near(f.At(x, 70), kBackground, 2)) << x;
 }
 
 TEST_F(PainterTest, ClipsNestAndAnEmptyClipHidesEverything) {
@@ -154,12 +177,28 @@ TEST_F(PainterTest, SpritesRespectTheClipAndKeepOrderWithOtherDrawing) {
 }
 
 TEST_F(PainterTest, AdjacentOpaqueTilesLeaveNoSeam) {
-    painter->DrawSprite("white", {100, 100}, {40, 40}, 0, kWhite);
-    painter->DrawSprite("white", {140, 100}, {40, 40}, 0, kWhite);
+    // Even and odd sizes: a centre pivot of an odd size falls between pixels.
+    for (const float size : {40.0f, 41.0f}) {
+        painter->Clear(kBackground);
+        painter->DrawSprite("white", {100, 100}, {size, size}, 0, kWhite);
+        painter->DrawSprite("white", {100 + size, 100}, {size, size}, 0, kWhite);
+        painter->DrawSprite("white", {100, 100 + size}, {size, size}, 0, kWhite);
+        const Image f = Frame();
+        for (int x = 82; x < 158; ++x) EXPECT_EQ(f.At(x, 100), kWhite) << size << " " << x;
+        for (int y = 82; y < 138; ++y) EXPECT_EQ(f.At(100, y), kWhite) << size << " " << y;
+    }
+}
+
+TEST_F(PainterTest, RepeatingArtIsTiledNotStretched) {
+    // 128x64 from a 32x32 picture: 4 x 2 repeats of white-over-blue, each 32 tall.
+    painter->DrawSprite("tile", {164, 100}, {128, 64}, 0, kWhite);
     const Image f = Frame();
-    for (int x = 81; x < 159; ++x) EXPECT_EQ(f.At(x, 100), kWhite) << x;
-    EXPECT_EQ(f.At(100, 81), kWhite);  // the tile's own edge rows are solid too
-    EXPECT_EQ(f.At(100, 119), kWhite);
+    for (const int x : {105, 140, 170, 220}) {
+        EXPECT_TRUE(Near(f.At(x, 72), kWhite, 2)) << x;   // top half of the first row of tiles
+        EXPECT_TRUE(Near(f.At(x, 90), kBlue, 2)) << x;    // its bottom half
+        EXPECT_TRUE(Near(f.At(x, 104), kWhite, 2)) << x;  // the second row starts white again
+        EXPECT_TRUE(Near(f.At(x, 124), kBlue, 2)) << x;
+    }
 }
 
 TEST_F(PainterTest, RoundedRectLeavesItsCornersOpen) {

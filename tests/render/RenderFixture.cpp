@@ -21,6 +21,9 @@ std::unique_ptr<AssetLibrary> MakeTestAssets() {
     SpriteInfo panel{0, 64, 0, 30, 30};
     panel.borderLeft = panel.borderRight = panel.borderTop = panel.borderBottom = 10;
     manifest.Add("panel", "test-atlas.png", panel);
+    SpriteInfo tile{0, 32, 0, 32, 32};  // the arrow picture, marked as repeating
+    tile.tileable = true;
+    manifest.Add("tile", "test-atlas.png", tile);
 
     auto assets = std::make_unique<AssetLibrary>(std::move(manifest), "/nonexistent-test-assets");
     SDL_Surface* const atlas = SDL_CreateRGBSurfaceWithFormat(0, 128, 32, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -18,6 +18,7 @@ inline constexpr Color kBackground{10, 20, 30, 255};
 //  "arrow"  32x32: top half white, bottom half blue, pivot centre
 //  "corner" 32x32 white, pivot bottom-left
 //  "panel"  30x30 nine-sliced with 10-pixel borders: corners red, edges green, centre blue
+//  "tile"   the arrow picture marked tileable (a repeating ground)
 std::unique_ptr<AssetLibrary> MakeTestAssets();
 
 class RenderFixture : public ::testing::Test {
