@@ -197,6 +197,11 @@ void RoomsClient::SetNickName(const std::string& nickname) {
 void RoomsClient::SetSendRate(int ticksPerSecond) { _sendRate = std::clamp(ticksPerSecond, 1, 100); }
 void RoomsClient::SetClock(std::function<int64_t()> nowMs) { _clock = std::move(nowMs); }
 
+int RoomsClient::SocketHandle() const {
+    if (!_link || !_link->host) return -1;
+    return static_cast<int>(_link->host->socket);
+}
+
 bool RoomsClient::StreamTickDue() {
     if (!InRoom()) return false;
     const int64_t now = _clock();
