@@ -1,0 +1,221 @@
+#include "services/chat/ChatServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <enet/enet.h>
+
+#include "core/Log.h"
+#include "net/chat/ChatLimits.h"
+#include "net/chat/ChatProtocol.h"
+#include "net/wire/Enet.h"
+#include "services/chat/ChatService.h"
+
+namespace sa::chat {
+
+namespace {
+
+constexpr std::int64_t kDropGraceMs = 1000;  // a dropped peer gets this long to take its last packets
+constexpr enet_uint32 kServiceWaitMs = 5;
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+SessionId SessionOf(const ENetPeer* peer) {
+    return static_cast<SessionId>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+
+}  // namespace
+
+struct ChatServer::Impl final : ChatOutbox {
+    wire::EnetLibrary enet;
+    wire::EnetHostPtr host;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> running{false};
+    std::uint16_t port = 0;
+    std::unique_ptr<ChatService> service;
+    std::unordered_map<SessionId, ENetPeer*> peers;
+    std::unordered_map<SessionId, std::int64_t> dropDeadlines;
+    SessionId nextSession = 1;
+
+    std::atomic<std::uint64_t> packetsIn{0}, packetsOut{0}, bytesIn{0}, bytesOut{0}, peerCount{0};
+
+    void Send(const SessionId session, const ChatEvent& event) override {
+        const auto it = peers.find(session);
+        if (it == peers.end()) return;
+        const std::vector<char> bytes = EncodeEvent(event);
+        if (!wire::SendBytes(it->second, wire::kReliableChannel, bytes)) return;
+        ++packetsOut;
+        bytesOut += bytes.size();
+    }
+
+    // One packet for every recipient: ENet counts its references and frees it after the last send.
+    void SendToMany(const std::span<const SessionId> sessions, const ChatEvent& event) override {
+        if (sessions.empty()) return;
+        const std::vector<char> bytes = EncodeEvent(event);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet == nullptr) return;
+        for (const SessionId session : sessions) {
+            const auto it = peers.find(session);
+            if (it == peers.end() || enet_peer_send(it->second, wire::kReliableChannel, packet) != 0) continue;
+            ++packetsOut;
+            bytesOut += bytes.size();
+        }
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    }
+
+    void Drop(const SessionId session, const ChatDisconnectCode code) override {
+        const auto it = peers.find(session);
+        if (it == peers.end()) return;
+        enet_peer_disconnect_later(it->second, static_cast<enet_uint32>(code));
+        dropDeadlines[session] = NowMs() + kDropGraceMs;
+    }
+
+    void OnConnect(ENetPeer* peer) {
+        const SessionId session = nextSession++;
+        peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(session));
+        peers[session] = peer;
+        peerCount = peers.size();
+        service->OnPeerConnected(session, wire::PeerAddress(peer), NowMs());
+    }
+
+    void OnReceive(ENetPeer* peer, ENetPacket* packet) {
+        ++packetsIn;
+        bytesIn += packet->dataLength;
+        const SessionId session = SessionOf(peer);
+        if (!dropDeadlines.contains(session)) {
+            service->OnPacket(session, {packet->data, packet->dataLength}, NowMs());
+        }
+        enet_packet_destroy(packet);
+    }
+
+    void OnDisconnect(ENetPeer* peer) {
+        const SessionId session = SessionOf(peer);
+        service->OnPeerDisconnected(session, NowMs());
+        peers.erase(session);
+        dropDeadlines.erase(session);
+        peer->data = nullptr;
+        peerCount = peers.size();
+    }
+
+    // Peers that did not leave within the grace after a drop are cut off.
+    void ResetLateDrops(const std::int64_t now) {
+        std::vector<SessionId> late;
+        for (const auto& [session, deadline] : dropDeadlines) {
+            if (now >= deadline) late.push_back(session);
+        }
+        for (const SessionId session : late) {
+            ENetPeer* peer = peers.at(session);
+            peer->data = nullptr;
+            enet_peer_reset(peer);
+            peers.erase(session);
+            dropDeadlines.erase(session);
+        }
+        peerCount = peers.size();
+    }
+
+    void Run() {
+        while (!stopping) {
+            ENetEvent event;
+            enet_uint32 wait = kServiceWaitMs;
+            while (enet_host_service(host.get(), &event, wait) > 0) {
+                wait = 0;
+                switch (event.type) {
+                    case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
+                    case ENET_EVENT_TYPE_RECEIVE: OnReceive(event.peer, event.packet); break;
+                    case ENET_EVENT_TYPE_DISCONNECT: OnDisconnect(event.peer); break;
+                    case ENET_EVENT_TYPE_NONE: break;
+                }
+            }
+            const std::int64_t now = NowMs();
+            service->Tick(now);
+            ResetLateDrops(now);
+        }
+        Shutdown();
+    }
+
+    // Tells every peer the server is going, gives the notices a moment to leave, then closes.
+    void Shutdown() {
+        for (const auto& [session, peer] : peers) {
+            enet_peer_disconnect(peer, static_cast<enet_uint32>(ChatDisconnectCode::ServerShutdown));
+        }
+        const std::int64_t deadline = NowMs() + 200;
+        ENetEvent event;
+        while (!peers.empty() && NowMs() < deadline && enet_host_service(host.get(), &event, 10) >= 0) {
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) OnDisconnect(event.peer);
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+        host.reset();
+        peers.clear();
+        dropDeadlines.clear();
+        peerCount = 0;
+    }
+};
+
+ChatServer::ChatServer() : _impl(std::make_unique<Impl>()) {}
+
+ChatServer::~ChatServer() { Stop(); }
+
+bool ChatServer::Start(const ChatServerOptions& options) {
+    Impl& impl = *_impl;
+    if (impl.running || !impl.enet.Ok()) return false;
+    // A few spare peers so a full server can still tell a newcomer why it is refused.
+    const std::size_t peerLimit = std::min<std::size_t>(options.service.limits.maxUsers + 16, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    impl.host = wire::CreateServerHost(options.bindAddress, options.port, peerLimit);
+    if (!impl.host) {
+        log::Error("!!! ChatServer ERROR !!! Cannot listen on {}:{}", options.bindAddress, options.port);
+        return false;
+    }
+    impl.host->maximumWaitingData = 4 * kMaxPacketBytes;
+    impl.port = wire::BoundPort(impl.host.get());
+    impl.service = std::make_unique<ChatService>(options.service, impl);
+    impl.stopping = false;
+    impl.running = true;
+    impl.thread = std::thread([&impl] { impl.Run(); });
+    log::Info("[Chat] listening on {}:{}", options.bindAddress, impl.port);
+    return true;
+}
+
+void ChatServer::Stop() {
+    Impl& impl = *_impl;
+    if (!impl.running) return;
+    impl.stopping = true;
+    if (impl.thread.joinable()) impl.thread.join();
+    impl.running = false;
+    impl.port = 0;
+    log::Info("[Chat] stopped");
+}
+
+bool ChatServer::Running() const { return _impl->running; }
+
+std::uint16_t ChatServer::Port() const { return _impl->port; }
+
+ChatServerMetrics ChatServer::Metrics() const {
+    const Impl& impl = *_impl;
+    ChatServerMetrics m;
+    m.packetsIn = impl.packetsIn;
+    m.packetsOut = impl.packetsOut;
+    m.bytesIn = impl.bytesIn;
+    m.bytesOut = impl.bytesOut;
+    m.peers = impl.peerCount;
+    if (!impl.service) return m;
+    const ChatCounters& c = impl.service->Counters();
+    m.connects = c.connects;
+    m.refused = c.refused;
+    m.dropped = c.dropped;
+    m.malformed = c.malformed;
+    m.rateLimited = c.rateLimited;
+    m.published = c.published;
+    m.privateMessages = c.privateMessages;
+    m.users = c.users;
+    m.channels = c.channels;
+    return m;
+}
+
+}  // namespace sa::chat

@@ -1,0 +1,107 @@
+#pragma once
+// The chat service's rules, apart from any transport: sessions authenticated by user id, public
+// channels with bounded history, publishing, private messages, status updates and membership notices,
+// and the limits every peer is held to. The transport feeds it peer events and carries out its answers.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "net/chat/ChatMessages.h"
+#include "net/chat/ChatProtocol.h"
+#include "services/chat/ChatServiceOptions.h"
+#include "services/chat/ServiceChannel.h"
+#include "services/chat/TokenBucket.h"
+
+namespace sa::chat {
+
+using SessionId = std::uint32_t;
+
+// What the service asks of its transport.
+class ChatOutbox {
+public:
+    virtual ~ChatOutbox() = default;
+    virtual void Send(SessionId session, const ChatEvent& event) = 0;
+    // The same event to several sessions; a transport can encode it once.
+    virtual void SendToMany(std::span<const SessionId> sessions, const ChatEvent& event) {
+        for (const SessionId session : sessions) Send(session, event);
+    }
+    // Ends the peer's connection; the service has already forgotten the session.
+    virtual void Drop(SessionId session, ChatDisconnectCode code) = 0;
+};
+
+// Counters and gauges, readable from any thread while the service runs.
+struct ChatCounters {
+    std::atomic<std::uint64_t> connects{0};        // peers that authenticated
+    std::atomic<std::uint64_t> refused{0};         // peers refused at authentication or for a full server
+    std::atomic<std::uint64_t> dropped{0};         // peers dropped for breaking a rule
+    std::atomic<std::uint64_t> malformed{0};       // packets that did not decode
+    std::atomic<std::uint64_t> rateLimited{0};     // operations refused by the rate limit
+    std::atomic<std::uint64_t> published{0};       // channel messages accepted
+    std::atomic<std::uint64_t> privateMessages{0};
+    std::atomic<std::uint64_t> users{0};           // authenticated users now
+    std::atomic<std::uint64_t> channels{0};        // channels kept now
+};
+
+class ChatService {
+public:
+    ChatService(ChatServiceOptions options, ChatOutbox& outbox);
+
+    // A transport connection opened; `address` is for the log only.
+    void OnPeerConnected(SessionId session, std::string address, std::int64_t nowMs);
+    void OnPacket(SessionId session, std::span<const std::uint8_t> packet, std::int64_t nowMs);
+    // The connection closed (or timed out); a session already dropped is ignored.
+    void OnPeerDisconnected(SessionId session, std::int64_t nowMs);
+    // Authentication deadlines and forgetting idle channels.
+    void Tick(std::int64_t nowMs);
+
+    const ChatCounters& Counters() const { return _counters; }
+    bool IsOnline(const std::string& user) const { return _users.contains(user); }
+    const ServiceChannel* FindChannel(const std::string& name) const;
+
+private:
+    struct Session {
+        std::string address;
+        std::string userId;  // empty until authenticated
+        std::int64_t connectedMs = 0;
+        TokenBucket bucket;
+        std::uint32_t violations = 0;
+        std::set<std::string> channels;
+        std::int32_t status = 0;
+    };
+
+    // False when the session was dropped on the way.
+    bool Handle(SessionId id, Session& session, ChatOp& op, std::int64_t nowMs);
+    void Handle(SessionId id, Session& session, AuthenticateOp& op);
+    void Handle(SessionId id, Session& session, SubscribeOp& op);
+    void Handle(SessionId id, Session& session, UnsubscribeOp& op);
+    void Handle(SessionId id, Session& session, PublishOp& op);
+    void Handle(SessionId id, Session& session, PrivateMessageOp& op);
+    void Handle(SessionId id, Session& session, SetStatusOp& op);
+
+    bool SubscribeOne(SessionId id, Session& session, const std::string& name);
+    bool AppIdAccepted(std::string_view appId) const;
+    bool PassesRateLimit(SessionId id, Session& session, std::int64_t nowMs);
+    void SendError(SessionId id, ChatErrorCode code, std::string text);
+    void Notify(const ServiceChannel& channel, const ChatEvent& event, const std::string& except);
+    // Removes the user from every channel, with notices to the members who stay.
+    void LeaveAll(Session& session);
+    void Forget(SessionId id);
+    void Drop(SessionId id, ChatDisconnectCode code, std::string_view reason);
+    std::string Describe(const Session& session) const;
+
+    ChatServiceOptions _options;
+    ChatOutbox& _outbox;
+    std::int64_t _nowMs = 0;
+    std::unordered_map<SessionId, Session> _sessions;
+    std::unordered_map<std::string, SessionId> _users;
+    std::map<std::string, ServiceChannel> _channels;
+    ChatCounters _counters;
+};
+
+}  // namespace sa::chat

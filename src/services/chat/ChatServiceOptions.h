@@ -1,0 +1,33 @@
+#pragma once
+// What a chat service is configured with: the app id it accepts and the limits it holds peers to.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sa {
+class DeploymentSettings;
+}
+
+namespace sa::chat {
+
+struct ChatServiceLimits {
+    std::size_t historyPerChannel = 100;     // messages kept per channel
+    std::size_t maxUsers = 4096;             // connected peers at once
+    std::size_t maxChannels = 2000;          // channels kept at once (members or history)
+    std::size_t maxChannelsPerUser = 16;
+    double operationsPerSecond = 10.0;       // per peer, after authentication
+    double operationsBurst = 20.0;
+    std::uint32_t maxRateViolations = 20;    // refused operations in a row before the peer is dropped
+    std::int64_t authTimeoutMs = 5000;       // a peer must authenticate within this
+    std::int64_t idleChannelMs = 300000;     // an empty channel and its history are forgotten after this
+};
+
+struct ChatServiceOptions {
+    std::string appId;  // empty: every app id is accepted (development only; a warning is logged)
+    ChatServiceLimits limits;
+};
+
+// Reads "chat.app_id" (else "rooms.app_id") and the "chat.*" limits of a deployment settings file.
+ChatServiceOptions ChatServiceOptionsFrom(const DeploymentSettings& settings);
+
+}  // namespace sa::chat

@@ -1,0 +1,58 @@
+#include "services/chat/ServiceChannel.h"
+
+#include <algorithm>
+
+namespace sa::chat {
+
+namespace {
+
+// What one entry costs in a batch: its two strings and MessagePack's headers for them.
+std::size_t EntryCost(const std::string& sender, const std::string& text) { return sender.size() + text.size() + 8; }
+
+}  // namespace
+
+ServiceChannel::ServiceChannel(std::string name, const std::size_t historyLimit)
+    : _name(std::move(name)), _historyLimit(historyLimit) {}
+
+bool ServiceChannel::Join(const std::string& user) { return _members.insert(user).second; }
+
+bool ServiceChannel::Leave(const std::string& user, const std::int64_t nowMs) {
+    if (_members.erase(user) == 0) return false;
+    if (_members.empty()) _emptySinceMs = nowMs;
+    return true;
+}
+
+std::uint32_t ServiceChannel::Append(const std::string& sender, const std::string& text) {
+    const std::uint32_t id = _nextId++;
+    if (_historyLimit == 0) return id;
+    if (_history.size() == _historyLimit) _history.pop_front();
+    _history.push_back(Entry{id, ChatLine{sender, text}});
+    return id;
+}
+
+std::vector<MessagesEvent> ServiceChannel::History(const std::uint32_t fromMessageId, const std::int32_t count) const {
+    // Ids are consecutive in the deque, so the first one above fromMessageId is found by arithmetic.
+    std::vector<MessagesEvent> batches;
+    if (_history.empty()) return batches;
+    const std::int64_t skip = std::clamp<std::int64_t>(std::int64_t{fromMessageId} - _history.front().id + 1, 0,
+                                                       static_cast<std::int64_t>(_history.size()));
+    auto first = _history.begin() + skip;
+    const auto available = static_cast<std::size_t>(_history.end() - first);
+    if (count >= 0 && static_cast<std::size_t>(count) < available) first = _history.end() - count;
+
+    std::size_t bytes = 0;
+    for (auto it = first; it != _history.end(); ++it) {
+        const std::size_t cost = EntryCost(it->line.sender, it->line.text);
+        if (batches.empty() || batches.back().lines.size() == kMaxMessagesPerBatch ||
+            bytes + cost > kBatchBudgetBytes) {
+            if (!batches.empty()) batches.back().more = true;
+            batches.push_back(MessagesEvent{_name, it->id, {}, false});
+            bytes = 0;
+        }
+        batches.back().lines.push_back(it->line);
+        bytes += cost;
+    }
+    return batches;
+}
+
+}  // namespace sa::chat

@@ -1,0 +1,52 @@
+#include <fmt/format.h>
+
+#include "services/host/ServicesHost.h"
+
+namespace sa {
+
+namespace {
+
+// Appends one metric with its help and type lines.
+void Add(std::string& out, const char* name, const char* type, const char* help, const std::uint64_t value) {
+    fmt::format_to(std::back_inserter(out), "# HELP {0} {1}\n# TYPE {0} {2}\n{0} {3}\n", name, help, type, value);
+}
+
+}  // namespace
+
+std::string PrometheusText(const ServicesMetrics& metrics) {
+    std::string out;
+    const rooms::RoomsServerMetrics& r = metrics.rooms;
+    Add(out, "snake_arena_rooms_connected_peers", "gauge", "Peers connected to the rooms service.", r.connectedPeers);
+    Add(out, "snake_arena_rooms_rooms", "gauge", "Open rooms.", r.rooms);
+    Add(out, "snake_arena_rooms_players_in_rooms", "gauge", "Players in rooms.", r.playersInRooms);
+    Add(out, "snake_arena_rooms_messages_in_total", "counter", "Messages received by the rooms service.", r.messagesIn);
+    Add(out, "snake_arena_rooms_messages_out_total", "counter", "Messages sent by the rooms service.", r.messagesOut);
+    Add(out, "snake_arena_rooms_bytes_in_total", "counter", "Bytes received by the rooms service.", r.bytesIn);
+    Add(out, "snake_arena_rooms_bytes_out_total", "counter", "Bytes sent by the rooms service.", r.bytesOut);
+    Add(out, "snake_arena_rooms_refused_connects_total", "counter", "Connects the rooms service refused.",
+        r.refusedConnects);
+    Add(out, "snake_arena_rooms_dropped_peers_total", "counter", "Peers the rooms service dropped for a rule.",
+        r.droppedPeers);
+    Add(out, "snake_arena_rooms_refused_messages_total", "counter", "Messages the rooms service refused.",
+        r.refusedMessages);
+
+    const chat::ChatServerMetrics& c = metrics.chat;
+    Add(out, "snake_arena_chat_peers", "gauge", "Peers connected to the chat service.", c.peers);
+    Add(out, "snake_arena_chat_users", "gauge", "Authenticated chat users.", c.users);
+    Add(out, "snake_arena_chat_channels", "gauge", "Chat channels kept.", c.channels);
+    Add(out, "snake_arena_chat_connects_total", "counter", "Chat users that authenticated.", c.connects);
+    Add(out, "snake_arena_chat_refused_total", "counter", "Chat peers refused.", c.refused);
+    Add(out, "snake_arena_chat_dropped_total", "counter", "Chat peers dropped for a rule.", c.dropped);
+    Add(out, "snake_arena_chat_malformed_total", "counter", "Malformed chat packets.", c.malformed);
+    Add(out, "snake_arena_chat_rate_limited_total", "counter", "Chat operations refused by the rate limit.",
+        c.rateLimited);
+    Add(out, "snake_arena_chat_published_total", "counter", "Channel messages published.", c.published);
+    Add(out, "snake_arena_chat_private_messages_total", "counter", "Private messages sent.", c.privateMessages);
+    Add(out, "snake_arena_chat_packets_in_total", "counter", "Packets received by the chat service.", c.packetsIn);
+    Add(out, "snake_arena_chat_packets_out_total", "counter", "Packets sent by the chat service.", c.packetsOut);
+    Add(out, "snake_arena_chat_bytes_in_total", "counter", "Bytes received by the chat service.", c.bytesIn);
+    Add(out, "snake_arena_chat_bytes_out_total", "counter", "Bytes sent by the chat service.", c.bytesOut);
+    return out;
+}
+
+}  // namespace sa

@@ -1,0 +1,70 @@
+#include "services/host/ServicesHost.h"
+
+#include "core/DeploymentSettings.h"
+#include "core/Log.h"
+
+namespace sa {
+
+namespace {
+
+constexpr std::uint16_t kRoomsPort = 5055;
+constexpr std::uint16_t kChatPort = 5056;
+
+}  // namespace
+
+ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings) {
+    ServicesHostOptions options;
+    const std::string bind = settings.GetString("server.bind_address", "0.0.0.0");
+    options.rooms.bindAddress = bind;
+    options.rooms.port = kRoomsPort;
+    options.rooms.appId = settings.GetString("rooms.app_id");
+    const std::string versions = settings.GetString("rooms.accepted_versions");
+    for (std::size_t start = 0; start < versions.size();) {
+        const std::size_t comma = std::min(versions.find(',', start), versions.size());
+        if (comma > start) options.rooms.acceptedVersions.push_back(versions.substr(start, comma - start));
+        start = comma + 1;
+    }
+    const std::int64_t maxPeers = settings.GetInt("rooms.max_peers", static_cast<std::int64_t>(options.rooms.maxPeers));
+    if (maxPeers > 0) options.rooms.maxPeers = static_cast<std::size_t>(maxPeers);
+
+    options.chat.bindAddress = bind;
+    options.chat.port = kChatPort;
+    options.chat.service = chat::ChatServiceOptionsFrom(settings);
+    return options;
+}
+
+ServicesHost::~ServicesHost() { Stop(); }
+
+bool ServicesHost::Start(const ServicesHostOptions& options) {
+    if (Running()) return false;
+    if (!_rooms.Start(options.rooms)) return false;
+    if (!_chat.Start(options.chat)) {
+        _rooms.Stop();
+        return false;
+    }
+    log::Info("[Services] rooms on port {}, chat on port {}", _rooms.Port(), _chat.Port());
+    return true;
+}
+
+bool ServicesHost::StartEmbedded(const std::string& appId) {
+    ServicesHostOptions options;
+    options.rooms.bindAddress = "127.0.0.1";
+    options.rooms.port = 0;
+    options.rooms.appId = appId;
+    options.chat.bindAddress = "127.0.0.1";
+    options.chat.port = 0;
+    options.chat.service.appId = appId;
+    options.chat.service.limits.maxUsers = 64;  // one player and its own tools, never a crowd
+    return Start(options);
+}
+
+void ServicesHost::Stop() {
+    _chat.Stop();
+    _rooms.Stop();
+}
+
+bool ServicesHost::Running() const { return _rooms.Running() || _chat.Running(); }
+
+ServicesMetrics ServicesHost::Metrics() const { return ServicesMetrics{_rooms.Metrics(), _chat.Metrics()}; }
+
+}  // namespace sa

@@ -1,0 +1,57 @@
+#pragma once
+// The game services in one process: the rooms server and the chat server, started and stopped
+// together. The server program runs it on its own ports; the game runs it embedded on 127.0.0.1
+// with ephemeral ports when no server is configured.
+#include <cstdint>
+#include <string>
+
+#include "services/chat/ChatServer.h"
+#include "services/rooms/RoomsServer.h"
+
+namespace sa {
+
+class DeploymentSettings;
+
+struct ServicesHostOptions {
+    rooms::RoomsServerOptions rooms;  // defaults: port 5055
+    chat::ChatServerOptions chat;     // defaults: port 5056
+};
+
+// Both servers' metrics at one moment.
+struct ServicesMetrics {
+    rooms::RoomsServerMetrics rooms;
+    chat::ChatServerMetrics chat;
+};
+
+// Reads the deployment settings file: "server.bind_address" (0.0.0.0), "rooms.app_id",
+// "rooms.accepted_versions" (a list; empty: every version), "rooms.max_peers", and the chat service's
+// "chat.*" settings (its app id defaults to the rooms one).
+ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings);
+
+class ServicesHost {
+public:
+    ServicesHost() = default;
+    ~ServicesHost();  // stops
+    ServicesHost(const ServicesHost&) = delete;
+    ServicesHost& operator=(const ServicesHost&) = delete;
+
+    // Starts both servers, or neither (false, with the reason logged).
+    bool Start(const ServicesHostOptions& options);
+    // Both servers on 127.0.0.1, ephemeral ports, for a single-player game with no server configured.
+    bool StartEmbedded(const std::string& appId);
+    void Stop();
+    bool Running() const;
+
+    std::uint16_t RoomsPort() const { return _rooms.Port(); }
+    std::uint16_t ChatPort() const { return _chat.Port(); }
+    ServicesMetrics Metrics() const;
+
+private:
+    rooms::RoomsServer _rooms;
+    chat::ChatServer _chat;
+};
+
+// The metrics in Prometheus' text exposition format.
+std::string PrometheusText(const ServicesMetrics& metrics);
+
+}  // namespace sa
