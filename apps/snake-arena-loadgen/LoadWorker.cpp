@@ -103,7 +103,8 @@ void LoadWorker::StreamPhase() {
     for (;;) {
         int64_t now = NowUs();
         if (now >= end) break;
-        while (!schedule.empty() && schedule.top().first <= now) {
+        // Nothing is sent once the window has closed, so nothing would move the schedule on either.
+        while (!schedule.empty() && schedule.top().first <= now && now < end) {
             const std::size_t i = schedule.top().second;
             schedule.pop();
             Slot& s = _slots[i];
@@ -119,7 +120,6 @@ void LoadWorker::StreamPhase() {
 }
 
 void LoadWorker::SendDue(Slot& s, int64_t now) {
-    if (now >= _control.window.endUs.load(std::memory_order_relaxed)) return;
     const int64_t period = 1'000'000 / _options.rate;
     const auto sent = static_cast<int32_t>(now);
     if (s.nextStateUs <= now) {
