@@ -11,7 +11,8 @@ void Outbox::Append(SessionId to, wire::Channel channel, const std::vector<char>
     auto& writer = open.writers[channel];
     if (!writer.Empty() && writer.Size() + encoded.size() > wire::limits::kMaxPacketBytes) Close(to, channel, writer);
     writer.AppendEncoded(encoded);
-    if (writer.Size() >= kBatchBytes) Close(to, channel, writer);
+    // Receivers refuse a packet of more messages than the wire allows, however small they are.
+    if (writer.Size() >= kBatchBytes || writer.Count() >= wire::limits::kMaxMessagesPerPacket) Close(to, channel, writer);
 }
 
 void Outbox::Close(SessionId to, wire::Channel channel, wire::PacketWriter& writer) {
