@@ -45,7 +45,7 @@ void EchoServer::Loop() {
             else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) OnDisconnect(ev.peer);
             got = enet_host_check_events(_host.get(), &ev);
         }
-        enet_host_flush(_host.get());
+        // As there: the next service call sends what was queued before it waits.
     }
     for (auto& group : _groups) {
         for (ENetPeer* peer : group) enet_peer_disconnect(peer, static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown));

@@ -169,8 +169,9 @@ void RoomsServer::Impl::Loop() {
             Housekeeping(now);
             _nextHousekeepingMs = now + 100;
         }
+        // No flush here: the next service call sends everything queued before it waits or receives,
+        // and a flush of its own would be one more walk over every peer slot per pass.
         SendQueued();
-        enet_host_flush(_host.get());
     }
     for (auto& [id, s] : _sessions) {
         if (s.peer != nullptr) enet_peer_disconnect(s.peer, static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown));
