@@ -2,6 +2,7 @@
 // --echo, against the bare echo server), printing the run's figures as one JSON line on stdout.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <CLI/CLI.hpp>
