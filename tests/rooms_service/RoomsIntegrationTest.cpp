@@ -326,5 +326,25 @@ TEST_F(Integration, ManyInstantiationsGetIdsAtOnceAndRefill) {
     EXPECT_TRUE(a.seen.errors.empty());
 }
 
+TEST_F(Integration, AFrameOfManySmallRpcsArrivesWholeAndInOrder) {
+    // More messages than one packet may hold, each tiny: both the client's and the service's batches
+    // must split by count, not only by bytes, or the receiver refuses the packet as malformed.
+    TestClient& a = InRoom("a");
+    TestClient& b = InRoom("b");
+    const uint32_t view = a.client.Instantiate("Player", {}, {}, {});
+    ASSERT_TRUE(PumpUntil([&] { return b.client.Exists(view); }));
+    constexpr int kCalls = 300;
+    for (int i = 0; i < kCalls; ++i) a.client.Rpc(view, "N", RpcTarget::Others, {int32_t{i}});
+    ASSERT_TRUE(PumpUntil([&] { return b.seen.Count("rpc:N(") == kCalls; })) << b.seen.Count("rpc:N(");
+    std::vector<std::string> calls;
+    for (const auto& e : b.seen.events) {
+        if (e.rfind("rpc:N(", 0) == 0) calls.push_back(e);
+    }
+    for (int i = 0; i < kCalls; ++i) EXPECT_EQ(calls[static_cast<std::size_t>(i)], fmt::format("rpc:N({}) from a", i));
+    EXPECT_TRUE(a.client.InRoom());
+    EXPECT_FALSE(a.seen.disconnected);
+    EXPECT_TRUE(a.seen.errors.empty());
+}
+
 }  // namespace
 }  // namespace sa::testing

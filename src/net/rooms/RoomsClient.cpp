@@ -64,7 +64,10 @@ public:
     // False when the message is over the packet bound and so is not sent.
     bool QueueReliable(std::vector<char> encoded) {
         if (encoded.size() > wire::limits::kMaxPacketBytes) return false;
-        if (!_reliable.Empty() && _reliable.Size() + encoded.size() > wire::limits::kMaxPacketBytes) Close();
+        // The service refuses (and drops the sender of) a packet over either bound, bytes or messages.
+        if (!_reliable.Empty() && (_reliable.Size() + encoded.size() > wire::limits::kMaxPacketBytes ||
+                                   _reliable.Count() >= wire::limits::kMaxMessagesPerPacket))
+            Close();
         _reliable.AppendEncoded(encoded);
         return true;
     }
@@ -83,7 +86,8 @@ public:
         _packets.clear();
         wire::PacketWriter batch;
         for (const auto& [id, bytes] : _states) {
-            if (!batch.Empty() && batch.Size() + bytes.size() > 1200) wire::SendBytes(peer, wire::kStreamChannel, batch.Take());
+            if (!batch.Empty() && (batch.Size() + bytes.size() > 1200 || batch.Count() >= wire::limits::kMaxMessagesPerPacket))
+                wire::SendBytes(peer, wire::kStreamChannel, batch.Take());
             batch.AppendEncoded(bytes);
         }
         if (!batch.Empty()) wire::SendBytes(peer, wire::kStreamChannel, batch.Take());
@@ -196,6 +200,11 @@ void RoomsClient::SetNickName(const std::string& nickname) {
 
 void RoomsClient::SetSendRate(int ticksPerSecond) { _sendRate = std::clamp(ticksPerSecond, 1, 100); }
 void RoomsClient::SetClock(std::function<int64_t()> nowMs) { _clock = std::move(nowMs); }
+
+int RoomsClient::SocketHandle() const {
+    if (!_link || !_link->host) return -1;
+    return static_cast<int>(_link->host->socket);
+}
 
 bool RoomsClient::StreamTickDue() {
     if (!InRoom()) return false;

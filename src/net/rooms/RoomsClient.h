@@ -36,6 +36,9 @@ public:
     void SetSendRate(int ticksPerSecond) override;
     // Tests drive the network tick with their own clock (milliseconds).
     void SetClock(std::function<int64_t()> nowMs);
+    // The connection's UDP socket, for a caller that waits on many clients at once (epoll); -1 when
+    // there is none. Only for readiness: all reading and writing stays with Service() and Flush().
+    int SocketHandle() const;
 
     uint32_t Instantiate(const std::string& templatePath, Vec3 position, Quat rotation, const RpcArgs& data) override;
     uint32_t InstantiateRoomObject(const std::string& templatePath, Vec3 position, Quat rotation,

@@ -32,6 +32,8 @@ void EnetHostDeleter::operator()(ENetHost* host) const {
 }
 
 namespace {
+constexpr int kServerSocketBufferBytes = 4 * 1024 * 1024;
+
 void Bound(ENetHost* host) {
     // ENet drops a larger incoming packet (also a reassembled fragment set) before we see it.
     host->maximumPacketSize = limits::kMaxPacketBytes;
@@ -45,7 +47,14 @@ EnetHostPtr CreateServerHost(const std::string& address, uint16_t port, std::siz
     bind.port = port;
     EnetHostPtr host(enet_host_create(&bind, std::min<std::size_t>(maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
                                       kChannelCount, 0, 0));
-    if (host) Bound(host.get());
+    if (host) {
+        Bound(host.get());
+        // ENet's own 256 KiB holds only a few milliseconds of a few thousand peers' datagrams; a busy
+        // moment on the service thread would drop them, and a dropped reliable one waits for a resend.
+        // The kernel caps this at net.core.rmem_max / wmem_max.
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kServerSocketBufferBytes);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kServerSocketBufferBytes);
+    }
     return host;
 }
 

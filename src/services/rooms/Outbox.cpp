@@ -3,10 +3,16 @@
 namespace sa::rooms {
 
 void Outbox::Append(SessionId to, wire::Channel channel, const std::vector<char>& encoded) {
-    auto& writer = _open[to][channel];
+    Open& open = _open[to];
+    if (!open.touched) {
+        open.touched = true;
+        _touched.push_back(to);
+    }
+    auto& writer = open.writers[channel];
     if (!writer.Empty() && writer.Size() + encoded.size() > wire::limits::kMaxPacketBytes) Close(to, channel, writer);
     writer.AppendEncoded(encoded);
-    if (writer.Size() >= kBatchBytes) Close(to, channel, writer);
+    // Receivers refuse a packet of more messages than the wire allows, however small they are.
+    if (writer.Size() >= kBatchBytes || writer.Count() >= wire::limits::kMaxMessagesPerPacket) Close(to, channel, writer);
 }
 
 void Outbox::Close(SessionId to, wire::Channel channel, wire::PacketWriter& writer) {
@@ -16,9 +22,14 @@ void Outbox::Close(SessionId to, wire::Channel channel, wire::PacketWriter& writ
 }
 
 std::vector<Outbox::Packet> Outbox::TakePackets() {
-    for (auto& [to, writers] : _open) {
+    for (const SessionId to : _touched) {
+        const auto it = _open.find(to);
+        if (it == _open.end()) continue;  // forgotten since
+        it->second.touched = false;
+        auto& writers = it->second.writers;
         for (std::size_t c = 0; c < writers.size(); ++c) Close(to, static_cast<wire::Channel>(c), writers[c]);
     }
+    _touched.clear();
     return std::exchange(_ready, {});
 }
 

@@ -37,7 +37,13 @@ private:
     static constexpr std::size_t kBatchBytes = 1200;  // about one datagram
     void Close(SessionId to, wire::Channel channel, wire::PacketWriter& writer);
 
-    std::unordered_map<SessionId, std::array<wire::PacketWriter, wire::kChannelCount>> _open;
+    struct Open {
+        std::array<wire::PacketWriter, wire::kChannelCount> writers;
+        bool touched = false;
+    };
+    std::unordered_map<SessionId, Open> _open;
+    // Sessions written to since the last TakePackets, so a pass visits those and not every session.
+    std::vector<SessionId> _touched;
     std::vector<Packet> _ready;
 };
 

@@ -21,6 +21,8 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+constexpr int64_t kHousekeepingMs = 100;
+
 // Peer-supplied text in a log line: control characters escaped, length capped.
 std::string LogSafe(const std::string& text) {
     std::string out;
@@ -93,7 +95,7 @@ private:
     uint64_t _roomCounter = 0;
     std::mt19937 _rng{std::random_device{}()};
     int64_t _nextHousekeepingMs = 0;
-    int64_t _nextCountMs = 0;
+    uint64_t _housekeepingPasses = 0;
 
     std::atomic<uint64_t> _connected{0}, _rooms{0}, _playersInRooms{0}, _messagesIn{0}, _messagesOut{0},
         _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0};
@@ -167,10 +169,11 @@ void RoomsServer::Impl::Loop() {
         const int64_t now = NowMs();
         if (now >= _nextHousekeepingMs) {
             Housekeeping(now);
-            _nextHousekeepingMs = now + 100;
+            _nextHousekeepingMs = now + kHousekeepingMs;
         }
+        // No flush here: the next service call sends everything queued before it waits or receives,
+        // and a flush of its own would be one more walk over every peer slot per pass.
         SendQueued();
-        enet_host_flush(_host.get());
     }
     for (auto& [id, s] : _sessions) {
         if (s.peer != nullptr) enet_peer_disconnect(s.peer, static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown));
@@ -403,12 +406,13 @@ void RoomsServer::Impl::Housekeeping(int64_t now) {
         _directory.Remove(name);
         log::Info("[rooms] room closed {}", LogSafe(name));
     }
-    if (now >= _nextCountMs) {
-        _nextCountMs = now + _options.playerCountIntervalMs;
-        const auto encoded = wire::Encode(wire::PlayersInRooms{_directory.PlayersInRooms()});
-        for (const auto& [id, s] : _sessions) {
-            if (s.welcomed && !s.dropping) _out.Append(id, wire::kReliableChannel, encoded);
-        }
+    // Each pass tells one slice of the peers, so every peer hears the count once an interval without
+    // a reliable message to thousands of peers in one pass (and their thousands of acks) stalling the relay.
+    const auto slices = static_cast<SessionId>(std::max<int64_t>(1, _options.playerCountIntervalMs / kHousekeepingMs));
+    const SessionId slice = _housekeepingPasses++ % slices;
+    const auto encoded = wire::Encode(wire::PlayersInRooms{_directory.PlayersInRooms()});
+    for (const auto& [id, s] : _sessions) {
+        if (id % slices == slice && s.welcomed && !s.dropping) _out.Append(id, wire::kReliableChannel, encoded);
     }
     UpdateGauges();
 }
