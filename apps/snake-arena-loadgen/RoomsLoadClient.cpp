@@ -63,7 +63,7 @@ void RoomsLoadClient::OnJoinedRoom() {
     _joined = true;
     const float x = static_cast<float>(_index % 64) * 10.0f;
     const float z = static_cast<float>(_index / 64) * 10.0f;
-    _viewId = _client.Instantiate(kPlayerTemplate, Vec3{x, 0, z}, Quat{}, {});
+    _viewId = _client.Instantiate(kPlayerTemplate, WireVec3{x, 0, z}, WireQuat{}, {});
     if (_viewId == 0) {
         ++_stats.refused;
         _failed = true;

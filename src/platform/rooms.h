@@ -17,8 +17,9 @@ using RpcArgs = std::vector<RpcArg>;
 
 enum class RpcTarget : uint8_t { All, Others, MasterClient };
 
-struct Vec3 { float x = 0, y = 0, z = 0; };
-struct Quat { float x = 0, y = 0, z = 0, w = 1; };
+// Poses as they travel, free of the engine's maths types so the client stays engine-agnostic.
+struct WireVec3 { float x = 0, y = 0, z = 0; };
+struct WireQuat { float x = 0, y = 0, z = 0, w = 1; };
 
 // Options of a room this client creates (defaults as a room gets them when nothing is set).
 struct RoomOptions {
@@ -64,8 +65,8 @@ struct InstantiateInfo {
     uint32_t viewId = 0;
     int32_t ownerActor = 0;
     std::string templatePath;
-    Vec3 position;
-    Quat rotation;
+    WireVec3 position;
+    WireQuat rotation;
     RpcArgs data;
     bool isRoomObject = false;
     bool isMine = false;              // this client runs it (its owner, or the master for room objects)
@@ -127,9 +128,9 @@ public:
     virtual void SetSendRate(int ticksPerSecond) = 0;            // 20 by default
 
     // A replicated object owned by this client; returns its view id at once (0 when not possible).
-    virtual uint32_t Instantiate(const std::string& templatePath, Vec3 position, Quat rotation, const RpcArgs& data) = 0;
+    virtual uint32_t Instantiate(const std::string& templatePath, WireVec3 position, WireQuat rotation, const RpcArgs& data) = 0;
     // A room object (master client only).
-    virtual uint32_t InstantiateRoomObject(const std::string& templatePath, Vec3 position, Quat rotation,
+    virtual uint32_t InstantiateRoomObject(const std::string& templatePath, WireVec3 position, WireQuat rotation,
                                            const RpcArgs& data) = 0;
     virtual void Destroy(uint32_t viewId) = 0;
     virtual void Rpc(uint32_t viewId, const std::string& method, RpcTarget target, const RpcArgs& args) = 0;
@@ -152,7 +153,7 @@ public:
     virtual int32_t PlayerNumber(int32_t actorNumber) const = 0; // -1 until assigned
 
     // Toolkit: on every join, instantiate this template as the local player's object (empty: off).
-    virtual void SpawnPlayerObjectOnJoin(const std::string& templatePath, Vec3 position, Quat rotation) = 0;
+    virtual void SpawnPlayerObjectOnJoin(const std::string& templatePath, WireVec3 position, WireQuat rotation) = 0;
 };
 
 }  // namespace sa

@@ -338,22 +338,22 @@ std::optional<InstantiateInfo> RoomsClient::Object(uint32_t viewId) const {
     return info;
 }
 
-void RoomsClient::SpawnPlayerObjectOnJoin(const std::string& templatePath, Vec3 position, Quat rotation) {
+void RoomsClient::SpawnPlayerObjectOnJoin(const std::string& templatePath, WireVec3 position, WireQuat rotation) {
     _spawnTemplate = templatePath;
     _spawnPosition = position;
     _spawnRotation = rotation;
 }
 
-uint32_t RoomsClient::Instantiate(const std::string& templatePath, Vec3 position, Quat rotation, const RpcArgs& data) {
+uint32_t RoomsClient::Instantiate(const std::string& templatePath, WireVec3 position, WireQuat rotation, const RpcArgs& data) {
     return Spawn(_localActor, templatePath, position, rotation, data);
 }
 
-uint32_t RoomsClient::InstantiateRoomObject(const std::string& templatePath, Vec3 position, Quat rotation,
+uint32_t RoomsClient::InstantiateRoomObject(const std::string& templatePath, WireVec3 position, WireQuat rotation,
                                             const RpcArgs& data) {
     return Spawn(0, templatePath, position, rotation, data);
 }
 
-uint32_t RoomsClient::Spawn(int32_t owner, const std::string& templatePath, Vec3 position, Quat rotation,
+uint32_t RoomsClient::Spawn(int32_t owner, const std::string& templatePath, WireVec3 position, WireQuat rotation,
                             const RpcArgs& data) {
     if (!InRoom()) {
         log::Error("!!! Instantiate ERROR !!! not in a room: {}", templatePath);

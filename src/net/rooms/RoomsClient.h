@@ -40,8 +40,8 @@ public:
     // there is none. Only for readiness: all reading and writing stays with Service() and Flush().
     int SocketHandle() const;
 
-    uint32_t Instantiate(const std::string& templatePath, Vec3 position, Quat rotation, const RpcArgs& data) override;
-    uint32_t InstantiateRoomObject(const std::string& templatePath, Vec3 position, Quat rotation,
+    uint32_t Instantiate(const std::string& templatePath, WireVec3 position, WireQuat rotation, const RpcArgs& data) override;
+    uint32_t InstantiateRoomObject(const std::string& templatePath, WireVec3 position, WireQuat rotation,
                                    const RpcArgs& data) override;
     void Destroy(uint32_t viewId) override;
     void Rpc(uint32_t viewId, const std::string& method, RpcTarget target, const RpcArgs& args) override;
@@ -63,7 +63,7 @@ public:
     int CountOfPlayersInRooms() const override { return _playersInRooms; }
     int32_t PlayerNumber(int32_t actorNumber) const override;
 
-    void SpawnPlayerObjectOnJoin(const std::string& templatePath, Vec3 position, Quat rotation) override;
+    void SpawnPlayerObjectOnJoin(const std::string& templatePath, WireVec3 position, WireQuat rotation) override;
 
 private:
     class Link;  // the ENet connection and the frame's outgoing batches
@@ -71,7 +71,7 @@ private:
     void Join(uint8_t mode, const RoomOptions& options);
     void HandlePacket(const void* data, std::size_t size);
     void HandleDisconnect(uint32_t code);
-    uint32_t Spawn(int32_t owner, const std::string& templatePath, Vec3 position, Quat rotation, const RpcArgs& data);
+    uint32_t Spawn(int32_t owner, const std::string& templatePath, WireVec3 position, WireQuat rotation, const RpcArgs& data);
     RoomPlayer Player(int32_t actor) const;
     void ClearRoom();
     void Notify(const std::function<void(RoomsListener&)>& f);
@@ -102,8 +102,8 @@ private:
 
     // the toolkit's player-object spawn
     std::string _spawnTemplate;
-    Vec3 _spawnPosition;
-    Quat _spawnRotation;
+    WireVec3 _spawnPosition;
+    WireQuat _spawnRotation;
 };
 
 }  // namespace sa

@@ -14,8 +14,8 @@ InstantiateInfo FromWire(const wire::Instantiate& m) {
     return InstantiateInfo{m.viewId,
                            m.owner,
                            m.templatePath,
-                           Vec3{m.position[0], m.position[1], m.position[2]},
-                           Quat{m.rotation[0], m.rotation[1], m.rotation[2], m.rotation[3]},
+                           WireVec3{m.position[0], m.position[1], m.position[2]},
+                           WireQuat{m.rotation[0], m.rotation[1], m.rotation[2], m.rotation[3]},
                            m.data,
                            m.owner == 0,
                            false};

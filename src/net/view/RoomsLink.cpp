@@ -22,8 +22,8 @@ RoomOptions FromRooms(const sa::RoomOptions& o) {
                        o.cleanupCacheOnLeave, o.publishUserId};
 }
 
-sa::Vec3 ToRoomsPosition(const Pose& p) { return sa::Vec3{p.position[0], p.position[1], p.position[2]}; }
-sa::Quat ToRoomsRotation(const Pose& p) { return sa::Quat{p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]}; }
+sa::WireVec3 ToRoomsPosition(const Pose& p) { return sa::WireVec3{p.position[0], p.position[1], p.position[2]}; }
+sa::WireQuat ToRoomsRotation(const Pose& p) { return sa::WireQuat{p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]}; }
 
 sa::RpcTarget ToRooms(RpcTarget t) {
     switch (t) {
