@@ -29,5 +29,8 @@ test: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+screenshots: build
+	@scripts/screenshots.sh $(BUILD_DIR)/bin/snake-arena docs/screenshots
+
 clean:
 	rm -rf $(BUILD_DIR)

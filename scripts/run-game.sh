@@ -5,4 +5,11 @@ bin="$1"; shift || true
 if [ ! -x "$bin" ]; then
   echo "run-game: $bin was not built" >&2; exit 1
 fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  case " $* " in
+    *" --headless "*|*" --offscreen "*|*" --drive "*) ;;
+    *) echo "run-game: no display (\$DISPLAY and \$WAYLAND_DISPLAY are unset); run with ARGS=--offscreen (add --size WxH --screenshot FILE) or ARGS=--headless" >&2
+       exit 1 ;;
+  esac
+fi
 exec "$bin" "$@"

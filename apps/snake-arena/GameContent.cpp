@@ -1,18 +1,13 @@
 #include "GameContent.h"
 
-#include "platform/engine.h"
-#include "profile/DataManager.h"
+#include "content/FrontendScenes.h"
 
 namespace sa {
 
 void RegisterGameContent() {
-    // The start-up scene until the front end authors the real one: a root object and the player
-    // data store, so a headless run and the driver have a scene to stand in.
-    if (!SceneManager::NameOfBuildIndex(0).empty()) return;
-    SceneManager::Register("Startup", 0, [] {
-        GameObject::Create("Startup");
-        GameObject::Create("DataManager").AddComponent<DataManager>();
-    });
+    // Start-up (0) and "MainMenu" (1). The match scene "GameScene222" (2) comes from the arena
+    // through content::RegisterMatchScene.
+    content::RegisterFrontendScenes();
 }
 
 }  // namespace sa

@@ -1,5 +1,5 @@
-// snake-arena: the game. Until the window exists it runs the start-up scene headless; with --drive it
-// answers automation commands on stdin instead.
+// snake-arena: the game in its window; --headless runs it without one, --offscreen draws every frame
+// into memory, and --drive answers automation commands on stdin instead.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
+#include "platform/render.h"
 #include "platform/settings_store.h"
 #include "engine/tween/TweenFrameHook.h"
 #include "engine/ui/UiDriverCommands.h"
@@ -39,7 +40,22 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", seed, "seed of the random generator");
     cli.add_option("--clock", clock, "wall clock start, ISO 8601 UTC (2026-12-23T10:00:00.000Z)");
     cli.add_option("--frames", frames, "headless: stop after this many frames");
+    bool headless = false, offscreen = false, phone = false;
+    std::optional<double> seconds;
+    std::string size, screenshot;
+    cli.add_flag("--headless", headless, "run without a window");
+    cli.add_flag("--offscreen", offscreen, "draw every frame into memory instead of a window (no display needed)");
+    cli.add_option("--size", size, "offscreen picture size, WxH (default 1280x720)");
+    cli.add_flag("--phone", phone, "a phone-shaped 720x1280 window");
+    cli.add_option("--seconds", seconds, "stop after this many seconds of game time");
+    cli.add_option("--screenshot", screenshot, "write the run's last frame to this PNG file");
     CLI11_PARSE(cli, argc, argv);
+    sa::DisplayOptions display;
+    if (!size.empty() && !sa::ParseSize(size, display.width, display.height)) {
+        std::fprintf(stderr, "snake-arena: --size wants WxH, e.g. 1280x720\n");
+        return 2;
+    }
+    display.phone = phone && size.empty();
 
     sa::ApplicationOptions options;
     options.dataFolder = dataDir;
@@ -57,6 +73,7 @@ int main(int argc, char** argv) {
     sa::UiDriverCommands::Install();
     sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
+    sa::Display::InstallDriverCommands();
 
     if (drive) {
         // No frame runs before the first command: settings written first are what start-up reads.
@@ -70,14 +87,40 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
-    std::puts("Snake Arena: no window yet; running the start-up scene headless (Ctrl+C stops).");
-    std::fflush(stdout);
+    if (offscreen) {
+        display.sound = false;
+        if (!sa::Display::OpenOffscreen(display)) return 1;
+    } else if (!headless) {
+        if (!sa::Display::OpenWindow(display)) {
+            std::fprintf(stderr, "snake-arena: no display to open a window on; use --offscreen --size WxH to draw "
+                                 "into memory, or --headless to run without drawing\n");
+            return 1;
+        }
+    }
+    if (headless) {
+        std::puts("Snake Arena: running headless (Ctrl+C stops).");
+        std::fflush(stdout);
+    }
     sa::SceneManager::LoadScene(0);
-    sa::FrameLoop::AddHook(sa::FrameHook::AfterFrame, [frames] {
-        if (gStop || (frames && sa::Time::frameCount() >= *frames)) sa::Application::Quit();
+    sa::FrameLoop::AddHook(sa::FrameHook::AfterFrame, [frames, seconds] {
+        if (gStop || (frames && sa::Time::frameCount() >= *frames) || (seconds && sa::Time::time() >= *seconds)) {
+            sa::Application::Quit();
+        }
     });
+    // The last frame is saved before shutdown destroys the objects it shows.
+    bool shot = true;
+    if (!screenshot.empty()) {
+        const int shotW = display.phone ? 720 : display.width;
+        const int shotH = display.phone ? 1280 : display.height;
+        sa::FrameLoop::AddHook(sa::FrameHook::AfterFrame, [&screenshot, &shot, shotW, shotH] {
+            if (!sa::Application::quitRequested()) return;
+            shot = sa::Display::IsOpen() ? sa::Display::SaveLastFrame(screenshot)
+                                         : sa::Display::SaveScreenshot(screenshot, shotW, shotH);
+        });
+    }
     sa::FrameLoop::Run();
+    sa::Display::Close();
     sa::SettingsStore::Close();
     sa::log::Shutdown();
-    return 0;
+    return shot ? 0 : 1;
 }

@@ -9,7 +9,14 @@
 namespace sa::detail {
 
 World& World::Get() {
-    static World world;
+    // The scene table starts as a reset leaves it, so a program that never calls Engine::Reset still
+    // has the scene of objects kept across loads.
+    static World& world = [] () -> World& {
+        static World w;
+        w.keptScene = w.NewScene("DontDestroyOnLoad", -1);
+        w.activeScene = w.NewScene("", -1);
+        return w;
+    }();
     return world;
 }
 

@@ -1,5 +1,6 @@
 // sa-baker: draws every sprite and synthesises every sound of the game into an assets folder.
 #include "Baker.h"
+#include "SnakeAnimBundle.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("baked %d sprites on %d atlas page(s), %d sounds, %d fonts in %.0f ms\n", s.sprites,
                     s.atlases, s.sounds, s.fonts, ms);
+        const sa::baker::SnakeAnimSummary anim = sa::baker::SnakeAnimBundle::Write(options.out);
+        std::printf("baked the snake-anim bundle: %d sheets of %d frames, %zu bytes\n", anim.sheets, anim.framesPerSheet,
+                    anim.bytes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sa-baker: %s\n", e.what());
         return 1;

@@ -1,0 +1,535 @@
+// "MainMenu": the profile block, the home panel and every panel the menu switches, the spin wheel,
+// the progress road with the runner track, the sign-in panel and the message popup.
+#include <array>
+
+#include "content/FrontendScenes.h"
+#include "content/UiKit.h"
+#include "frontend/CustomMenu.h"
+#include "frontend/LevelLoader.h"
+#include "frontend/SpriteSheetAnim.h"
+#include "frontend/MenusHandler.h"
+#include "frontend/MessagePopup.h"
+#include "frontend/SoundVolumeToggle.h"
+#include "platform/visuals.h"
+#include "profile/AchievementsPanel.h"
+#include "profile/CharsSellection.h"
+#include "profile/SnakeCatalogue.h"
+#include "profile/SnakeStorePanel.h"
+#include "progression/ProgressPanelManager.h"
+#include "progression/RunnerAnimation.h"
+#include "progression/RunnerStarter.h"
+#include "progression/SpiningManager.h"
+#include "signin/FacebookScript.h"
+
+namespace sa::content {
+
+namespace {
+
+constexpr Vec2 kHomeButtonPos{-470.0f, -250.0f};
+constexpr Vec2 kSmallButton{180.0f, 70.0f};
+
+// An animator whose authored graph carries just the parameters the code drives.
+Animator& AddAnimator(GameObject& go, std::vector<AnimatorParameter> parameters) {
+    auto& animator = go.AddComponent<Animator>();
+    animator.SetController(std::make_shared<AnimatorController>(AnimatorController::WithParameters(std::move(parameters))));
+    return animator;
+}
+
+std::string SkinSprite(const std::string_view id, const char* part) { return "skins/" + std::string(id) + "/" + part; }
+
+std::string PrettyName(std::string_view id) {
+    std::string name(id);
+    for (char& c : name) c = c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// What the builders hand each other while the scene is put together.
+struct Menu {
+    Ref<MenusHandler> handler;
+    Ref<GameObject> root;  // the menu canvas
+};
+
+void HomeBack(Menu& menu, Transform& panel) {
+    const Ref<MenusHandler> handler = menu.handler;
+    MakeButton("HomeButton", panel, "HOME", kHomeButtonPos, [handler] { if (handler) handler->HomeButton(); }, kSmallButton,
+               "ui/button_blue");
+}
+
+void BuildProfileBlock(Menu& menu) {
+    MenusHandler& h = *menu.handler;
+    GameObject& block = MakeRect("ProfileBlock", menu.root->transform(), {-420.0f, 310.0f}, {420.0f, 90.0f});
+    auto& backing = block.AddComponent<Image>();
+    backing.sprite.name = "ui/panel_dark";
+    backing.type = Image::Type::Sliced;
+    backing.raycastTarget = false;
+    Image& avatar = MakeImage("Avatar", block.transform(), "ui/avatar/default", {-160.0f, 0.0f}, {76.0f, 76.0f});
+    h.profilePictureImage = &avatar;
+    h.levelTextUI = &MakeLabel("Level", block.transform(), "Level 1", {20.0f, 18.0f}, {300.0f, 36.0f}, 28.0f);
+    MakeImage("ExpFrame", block.transform(), "ui/bar/frame", {20.0f, -20.0f}, {256.0f, 30.0f});
+    Image& fill = MakeImage("ExpFill", block.transform(), "ui/bar/exp_fill", {20.0f, -20.0f}, {248.0f, 24.0f});
+    fill.type = Image::Type::Filled;
+    fill.fillMethod = Image::FillMethod::Horizontal;
+    fill.SetFillAmount(0.0f);
+    h.expBarFillImage = &fill;
+
+    GameObject& wallet = MakeRect("Wallet", menu.root->transform(), {200.0f, 310.0f}, {360.0f, 70.0f});
+    MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {48.0f, 48.0f});
+    h.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 30.0f, kGold);
+    MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {48.0f, 48.0f});
+    h.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 30.0f, kGold);
+
+    const Ref<MenusHandler> handler = menu.handler;
+    h.FreeSpinButtons[1] = &MakeButton("FreeSpinMarker", menu.root->transform(), "FREE SPIN", {-100.0f, 310.0f},
+                                       [handler] { if (handler) handler->SpinButton(); }, {170.0f, 64.0f}, "ui/button_orange")
+                                .gameObject();
+    h.SignOutButton = &MakeButton("SignOutButton", menu.root->transform(), "SIGN OUT", {540.0f, 310.0f},
+                                  [handler] { if (handler) handler->OnSignOutButtonClickedHandler(); }, {180.0f, 64.0f},
+                                  "ui/button_blue")
+                           .gameObject();
+}
+
+std::string InfoTextOf(const std::string_view id) {
+    const SnakePrice price = AchievementsPanel::PriceOf(id);
+    if (price.coins > 0) return PrettyName(id) + ": unlock it for " + std::to_string(price.coins) + " coins.";
+    if (price.eggs > 0) return PrettyName(id) + ": unlock it for " + std::to_string(price.eggs) + " golden egg" + (price.eggs > 1 ? "s." : ".");
+    return PrettyName(id) + ": every player's first snake.";
+}
+
+// The home panel's snake strip with its arrows, the animated preview and the shared info panel.
+void BuildShowcase(Menu& menu, GameObject& home) {
+    Transform& t = home.transform();
+    GameObject& view = MakeRect("Showcase", t, {0.0f, 90.0f}, {440.0f, 230.0f});
+    auto& scroll = view.AddComponent<ScrollRect>();
+    scroll.vertical = false;
+    constexpr float kStep = 160.0f;
+    GameObject& content = MakeRect("Content", view.transform(), {0.0f, 0.0f}, {kStep * SnakeCatalogue::kCount + 280.0f, 230.0f});
+    auto& contentRect = *content.GetComponent<RectTransform>();
+    contentRect.pivot = {0.0f, 0.5f};
+    contentRect.SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+    contentRect.SetAnchoredPosition({0.0f, 0.0f});
+    scroll.content = &contentRect;
+    GameObject& barObject = MakeRect("ScrollBar", t, {0.0f, -40.0f}, {440.0f, 18.0f});
+    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
+    auto& bar = barObject.AddComponent<Scrollbar>();
+    bar.direction = Scrollbar::Direction::LeftToRight;
+    bar.size = 1.0f / SnakeCatalogue::kCount;
+    scroll.horizontalScrollbar = &bar;
+    auto& strip = content.AddComponent<CustomMenu>();
+    strip.ScrollBar = &barObject;
+
+    GameObject& info = MakeStretch("SnakeInfoPanel", menu.root->transform());
+    info.AddComponent<Image>().color = kShade;
+    GameObject& box = MakeRect("Box", info.transform(), {0.0f, 0.0f}, {620.0f, 300.0f});
+    auto& boxImage = box.AddComponent<Image>();
+    boxImage.sprite.name = "ui/panel";
+    boxImage.type = Image::Type::Sliced;
+    Text& infoText = MakeLabel("InfoText", box.transform(), "", {0.0f, 40.0f}, {560.0f, 140.0f}, 30.0f, kInk);
+    const Ref<GameObject> infoRef = &info;
+    MakeButton("CloseButton", box.transform(), "CLOSE", {0.0f, -90.0f}, [infoRef] { if (infoRef) infoRef->SetActive(false); },
+               {200.0f, 76.0f}, "ui/button_orange");
+    info.SetActive(false);
+
+    for (int i = 0; i < SnakeCatalogue::kCount; ++i) {
+        const std::string_view id = SnakeCatalogue::IdAt(i);
+        GameObject& card = MakeRect(std::string(id), content.transform(),
+                                    {140.0f + kStep * static_cast<float>(i) - contentRect.sizeDelta.x * 0.5f, 0.0f}, {150.0f, 200.0f});
+        MakeImage("Card", card.transform(), SkinSprite(id, "card"), {0.0f, 10.0f}, {150.0f, 150.0f});
+        MakeLabel("Name", card.transform(), PrettyName(id), {0.0f, -85.0f}, {150.0f, 30.0f}, 18.0f);
+        auto& infoControl = card.AddComponent<SnakeInfoText>();
+        infoControl.snakeInfoText = InfoTextOf(id);
+        infoControl.snakeInfoPanel = infoRef;
+        infoControl.infoText = &infoText;
+        const Ref<SnakeInfoText> infoControlRef = &infoControl;
+        MakeButton("InfoButton", card.transform(), "i", {55.0f, 75.0f}, [infoControlRef] { if (infoControlRef) infoControlRef->showText(); },
+                   {40.0f, 40.0f}, "ui/button_blue");
+    }
+    const Ref<CustomMenu> stripRef = &strip;
+    MakeButton("StripPrevious", t, "<", {-255.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Previous(); }, {56.0f, 80.0f}, "ui/button_blue");
+    MakeButton("StripNext", t, ">", {255.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Next(); }, {56.0f, 80.0f}, "ui/button_blue");
+
+    GameObject& preview = MakeRect("Preview", t, {0.0f, -150.0f}, {200.0f, 200.0f});
+    preview.AddComponent<SpriteSheetAnimLoad>().content = &content.transform();
+}
+
+void BuildHome(Menu& menu) {
+    MenusHandler& h = *menu.handler;
+    const Ref<MenusHandler> handler = menu.handler;
+    GameObject& home = MakePanel("Home", menu.root->transform(), "SNAKE ARENA");
+    h.Home = &home;
+    Transform& t = home.transform();
+    MakeButton("PlayButton", t, "PLAY", {-400.0f, 150.0f}, [handler] { if (handler) handler->PlayButton(); }, {300.0f, 100.0f},
+               "ui/button_orange");
+    MakeButton("ShopButton", t, "SHOP", {-400.0f, 40.0f}, [handler] { if (handler) handler->ShopButton(); });
+    MakeButton("SnakesButton", t, "SNAKES", {-400.0f, -50.0f}, [handler] { if (handler) handler->SnakeStoreButton(); });
+    MakeButton("UnlockButton", t, "UNLOCK", {-400.0f, -140.0f}, [handler] { if (handler) handler->AchivementButton(); });
+    MakeButton("SettingsButton", t, "SETTINGS", {-400.0f, -230.0f}, [handler] { if (handler) handler->SettingsButton(); });
+    h.FreeSpinButtons[0] = &MakeButton("FreeSpinButton", t, "FREE SPIN", {400.0f, 40.0f},
+                                       [handler] { if (handler) handler->SpinButton(); }, {220.0f, 84.0f}, "ui/button_orange")
+                                .gameObject();
+    MakeButton("InviteButton", t, "INVITE", {400.0f, -50.0f},
+               [handler] { if (handler) handler->OnInviteFriendButtonClickedHandler(); }, {220.0f, 84.0f}, "ui/button_blue");
+    BuildShowcase(menu, home);
+    home.SetActive(false);
+}
+
+void BuildPlayPanel(Menu& menu) {
+    MenusHandler& h = *menu.handler;
+    GameObject& panel = MakePanel("PlayPanel", menu.root->transform(), "CHOOSE YOUR SNAKE");
+    h.playPanel = &panel;
+    Transform& t = panel.transform();
+    GameObject& chooser = MakeRect("CharsSellection", t, {0.0f, 40.0f}, {600.0f, 260.0f});
+    auto& chars = chooser.AddComponent<CharsSellection>();
+    Image& head = MakeImage("SelectedSnake", chooser.transform(), SkinSprite("armourd", "card"), {0.0f, 0.0f}, {220.0f, 220.0f});
+    chars.selectedSnakeImage = &head;
+    for (const std::string_view id : SnakeCatalogue::kIds) chars.snakeSpriteDataCollection.push_back({std::string(id), Sprite{SkinSprite(id, "card")}});
+    const Ref<CharsSellection> chooserRef = &chars;
+    chars.previousButtonGObj = &MakeButton("PreviousButton", chooser.transform(), "<", {-220.0f, 0.0f},
+                                           [chooserRef] { if (chooserRef) chooserRef->OnPreviousButtonClickedHandler(); },
+                                           {90.0f, 90.0f}, "ui/button_blue")
+                                    .gameObject();
+    chars.nextButtonGObj = &MakeButton("NextButton", chooser.transform(), ">", {220.0f, 0.0f},
+                                       [chooserRef] { if (chooserRef) chooserRef->OnNextButtonClickedHandler(); },
+                                       {90.0f, 90.0f}, "ui/button_blue")
+                                .gameObject();
+    const Ref<LevelLoader> loader = menu.handler->GetComponent<LevelLoader>();
+    MakeButton("StartButton", t, "START", {0.0f, -170.0f}, [loader] { if (loader) loader->OnPlayButtonClickedHandler(); },
+               {300.0f, 100.0f}, "ui/button_orange");
+    HomeBack(menu, t);
+    panel.SetActive(false);
+}
+
+void BuildShop(Menu& menu) {
+    MenusHandler& h = *menu.handler;
+    const Ref<MenusHandler> handler = menu.handler;
+    GameObject& shop = MakePanel("Shop", menu.root->transform(), "SHOP");
+    h.Shop = &shop;
+    GameObject& coins = MakeRect("ShopCoins", shop.transform(), {0.0f, 0.0f}, {800.0f, 400.0f});
+    h.ShopCoins = &coins;
+    MakeImage("CoinIcon", coins.transform(), "ui/icon/coin", {0.0f, 110.0f}, {120.0f, 120.0f});
+    MakeLabel("Offer", coins.transform(), "Watch a short video and earn 100 coins.", {0.0f, 10.0f}, {760.0f, 60.0f}, 30.0f, kInk);
+    MakeButton("FreeCoinsButton", coins.transform(), "FREE COINS", {0.0f, -100.0f},
+               [handler] { if (handler) handler->OnFreeCoinsButtonClickedHandler(); }, {300.0f, 96.0f}, "ui/button_orange");
+    HomeBack(menu, shop.transform());
+    shop.SetActive(false);
+}
+
+// One card per snake in a horizontal scrolling list; `fill` adds the entry's own controls.
+Ref<ScrollRect> BuildSnakeList(Transform& panel, const std::function<void(GameObject&, std::string_view)>& fill) {
+    GameObject& view = MakeRect("SnakesList", panel, {0.0f, 10.0f}, {1100.0f, 430.0f});
+    auto& scroll = view.AddComponent<ScrollRect>();
+    scroll.vertical = false;
+    constexpr float kStep = 210.0f;
+    GameObject& content = MakeRect("Content", view.transform(), {0.0f, 0.0f}, {kStep * SnakeCatalogue::kCount, 430.0f});
+    auto& contentRect = *content.GetComponent<RectTransform>();
+    contentRect.pivot = {0.0f, 0.5f};
+    contentRect.SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+    contentRect.SetAnchoredPosition({0.0f, 0.0f});
+    scroll.content = &contentRect;
+    for (int i = 0; i < SnakeCatalogue::kCount; ++i) {
+        const std::string_view id = SnakeCatalogue::IdAt(i);
+        GameObject& entry = MakeRect(std::string(id), content.transform(), {kStep * (static_cast<float>(i) - 15.0f) + kStep * 0.5f, 0.0f},
+                                     {190.0f, 410.0f});
+        fill(entry, id);
+    }
+    return &scroll;
+}
+
+void BuildSnakeStore(Menu& menu) {
+    MenusHandler& h = *menu.handler;
+    GameObject& panel = MakePanel("SnakeStorePanel", menu.root->transform(), "YOUR SNAKES");
+    h.SnakeStorePanel = &panel;
+    auto& store = panel.AddComponent<SnakeStorePanel>();
+    store.snakesSRect = BuildSnakeList(panel.transform(), [](GameObject& entry, const std::string_view id) {
+        Transform& t = entry.transform();
+        MakeFullImage("Background", t, "ui/panel_dark", kWhite).raycastTarget = false;
+        MakeImage("Card", t, SkinSprite(id, "card"), {0.0f, 80.0f}, {170.0f, 170.0f});
+        MakeLabel("Name", t, PrettyName(id), {0.0f, -30.0f}, {180.0f, 40.0f}, 22.0f);
+        GameObject& info = MakeRect("SnakeInfo", t, {0.0f, -130.0f}, {180.0f, 90.0f});
+        MakeImage("Lock", info.transform(), "ui/icon/lock", {0.0f, 20.0f}, {48.0f, 48.0f});
+        MakeLabel("Hint", info.transform(), "Unlock it first", {0.0f, -28.0f}, {180.0f, 30.0f}, 18.0f, kGold);
+        MakeButton("SelectButton", t, "SELECT", {0.0f, -140.0f}, nullptr, {170.0f, 70.0f});
+    });
+    HomeBack(menu, panel.transform());
+    panel.SetActive(false);
+}
+
+void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
+    MenusHandler& h = *menu.handler;
+    GameObject& panel = MakePanel("UnlockPanel", menu.root->transform(), "UNLOCK SNAKES");
+    h.achivementPanel = &panel;
+    auto& unlock = panel.AddComponent<AchievementsPanel>();
+    unlock.messagePopup = popup;
+    unlock.snakesSRect = BuildSnakeList(panel.transform(), [](GameObject& entry, const std::string_view id) {
+        Transform& t = entry.transform();
+        Image& background = MakeFullImage("Background", t, "ui/panel_dark", kWhite);
+        background.raycastTarget = false;
+        const SnakePrice price = AchievementsPanel::PriceOf(id);
+        GameObject& cost = MakeRect("cost", background.transform(), {0.0f, -70.0f}, {180.0f, 44.0f});
+        const bool eggs = price.eggs > 0;
+        MakeImage("Icon", cost.transform(), eggs ? "ui/icon/egg" : "ui/icon/coin", {-55.0f, 0.0f}, {40.0f, 40.0f});
+        MakeLabel("Price", cost.transform(), std::to_string(eggs ? price.eggs : price.coins), {20.0f, 0.0f}, {110.0f, 40.0f}, 26.0f,
+                  kGold);
+        MakeImage("Card", t, SkinSprite(id, "card"), {0.0f, 90.0f}, {170.0f, 170.0f});
+        MakeLabel("Name", t, PrettyName(id), {0.0f, -20.0f}, {180.0f, 40.0f}, 22.0f);
+        MakeButton("GetButton", t, "UNLOCK", {0.0f, -150.0f}, nullptr, {170.0f, 70.0f}, "ui/button_orange");
+        MakeButton("SelectButton", t, "SELECT", {0.0f, -150.0f}, nullptr, {170.0f, 70.0f});
+    });
+    GameObject& barObject = MakeRect("ScrollBar", panel.transform(), {0.0f, -215.0f}, {900.0f, 18.0f});
+    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
+    auto& bar = barObject.AddComponent<Scrollbar>();
+    bar.direction = Scrollbar::Direction::LeftToRight;
+    bar.size = 0.18f;
+    unlock.snakesSRect->horizontalScrollbar = &bar;
+    auto& mover = barObject.AddComponent<CustomMenuAch>();
+    const Ref<CustomMenuAch> moverRef = &mover;
+    for (const bool right : {false, true}) {
+        Button& arrow = MakeButton(right ? "RightArrow" : "LeftArrow", panel.transform(), right ? ">" : "<",
+                                   {right ? 560.0f : -560.0f, 10.0f}, nullptr, {56.0f, 120.0f}, "ui/button_blue");
+        auto& hold = arrow.gameObject().AddComponent<HoldButton>();
+        hold.onDown = [moverRef, right] {
+            if (!moverRef) return;
+            if (right) moverRef->Next();
+            else moverRef->Previous();
+        };
+        hold.onUp = [moverRef] { if (moverRef) moverRef->deafult(); };
+    }
+    GameObject& wallet = MakeRect("Balance", panel.transform(), {380.0f, 255.0f}, {360.0f, 60.0f});
+    MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
+    unlock.coinsText = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
+    MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
+    unlock.eggsText = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kGold);
+    HomeBack(menu, panel.transform());
+    panel.SetActive(false);
+}
+
+void BuildSettings(Menu& menu) {
+    MenusHandler& h = *menu.handler;
+    GameObject& panel = MakePanel("Settings", menu.root->transform(), "SETTINGS");
+    h.Settings = &panel;
+    MakeImage("SoundIcon", panel.transform(), "ui/icon/sound", {-200.0f, 40.0f}, {80.0f, 80.0f});
+    GameObject& sound = MakeRect("AudioGame", panel.transform(), {60.0f, 40.0f}, {320.0f, 90.0f});
+    auto& image = sound.AddComponent<Image>();
+    image.sprite.name = "ui/button/normal";
+    image.type = Image::Type::Sliced;
+    sound.AddComponent<Toggle>();
+    MakeStretch("Label", sound.transform()).AddComponent<Text>().SetText("SOUND: ON");
+    sound.AddComponent<SoundVolumeToggle>();
+    HomeBack(menu, panel.transform());
+    panel.SetActive(false);
+}
+
+void BuildSpinPanel(Menu& menu) {
+    MenusHandler& h = *menu.handler;
+    GameObject& panel = MakePanel("SpinPanel", menu.root->transform(), "DAILY SPIN");
+    h.spinPanel = &panel;
+    Transform& t = panel.transform();
+    GameObject& wheelObject = MakeRect("Wheel", t, {-180.0f, -30.0f}, {440.0f, 440.0f});
+    auto& wheelImage = wheelObject.AddComponent<Image>();
+    wheelImage.sprite.name = "ui/wheel/wheel";
+    wheelImage.raycastTarget = false;
+    wheelObject.AddComponent<AudioSource>();
+    auto& wheel = wheelObject.AddComponent<SpiningManager>();
+    MakeImage("Hub", t, "ui/wheel/hub", {-180.0f, -30.0f}, {110.0f, 110.0f});
+    MakeImage("Pointer", t, "ui/wheel/pointer", {-180.0f, 200.0f}, {70.0f, 98.0f});
+    h.spiningManager = &wheelObject;
+    wheel.gameMan = &menu.handler->gameObject();
+
+    GameObject& counter = MakeRect("WheelCoins", t, {300.0f, 120.0f}, {320.0f, 70.0f});
+    MakeImage("CoinIcon", counter.transform(), "ui/icon/coin", {-110.0f, 0.0f}, {56.0f, 56.0f});
+    wheel.coinsAmountTextUI = &MakeLabel("Amount", counter.transform(), "0", {30.0f, 0.0f}, {200.0f, 60.0f}, 36.0f, kGold);
+    GameObject& burst = MakeRect("CoinBurst", t, {300.0f, 120.0f}, {200.0f, 200.0f});
+    wheel.coinAnimator = &AddAnimator(burst, {{"playCoinAnim"}});
+    const Ref<SpiningManager> wheelRef = &wheel;
+    MakeButton("SpinButton", t, "SPIN", {300.0f, -40.0f}, [wheelRef] { if (wheelRef) wheelRef->PlaySpin(); }, {280.0f, 100.0f},
+               "ui/button_orange");
+
+    GameObject& offer = MakeRect("FreeSpinPanel", t, {300.0f, -60.0f}, {480.0f, 380.0f});
+    auto& offerBack = offer.AddComponent<Image>();
+    offerBack.sprite.name = "ui/panel_dark";
+    offerBack.type = Image::Type::Sliced;
+    MakeImage("VideoIcon", offer.transform(), "ui/icon/video", {0.0f, 120.0f}, {72.0f, 72.0f});
+    MakeLabel("Offer", offer.transform(), "Watch a video for another spin?", {0.0f, 40.0f}, {440.0f, 70.0f}, 26.0f);
+    Button& againButton = MakeButton("SpinAgainButton", offer.transform(), "SPIN AGAIN", {0.0f, -50.0f}, nullptr, {260.0f, 84.0f},
+                                     "ui/button_orange");
+    auto& again = againButton.gameObject().AddComponent<FreeSpin>();
+    again._spinManager = wheelRef;
+    againButton.onClick.AddListener([againRef = Ref<FreeSpin>(&again)] { if (againRef) againRef->OnFreeSpinClicked(); });
+    MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {0.0f, -145.0f},
+               [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {260.0f, 76.0f}, "ui/button_blue");
+    wheel.freeSpinPanel = &offer;
+    HomeBack(menu, t);
+    panel.SetActive(false);
+}
+
+// 18 way points in two rows; the second row is entered by a jump. Eggs on 3, 7, 11, 14 and 17.
+void BuildProgressPanel(Menu& menu, GameObject& home) {
+    GameObject& panel = MakePanel("ProgressPanel", menu.root->transform(), "PROGRESS ROAD");
+    auto& road = panel.AddComponent<ProgressPanelManager>();
+    Transform& t = panel.transform();
+    constexpr std::array<int, 5> kEggs{3, 7, 11, 14, 17};
+    for (int i = 0; i < ProgressPanelManager::kRoadLength; ++i) {
+        const int row = i / 9;
+        const int column = row == 0 ? i : 17 - i;
+        const Vec2 at{-480.0f + 120.0f * static_cast<float>(column), row == 0 ? 150.0f : 20.0f};
+        if (i + 1 < ProgressPanelManager::kRoadLength && i != 8) {
+            const int nextColumn = (i + 1) / 9 == 0 ? i + 1 : 17 - (i + 1);
+            const Vec2 next{-480.0f + 120.0f * static_cast<float>(nextColumn), at.y};
+            MakeImage("Path" + std::to_string(i), t, "ui/road/path", (at + next) * 0.5f, {120.0f, 26.0f});
+        }
+        GameObject& wayPoint = MakeRect("WayPoint" + std::to_string(i), t, at, {72.0f, 72.0f});
+        auto& image = wayPoint.AddComponent<Image>();
+        image.sprite.name = "ui/road/waypoint";
+        image.raycastTarget = false;
+        if (i == 9) wayPoint.SetTag(ProgressPanelManager::kTeleportTag);
+        if (std::find(kEggs.begin(), kEggs.end(), i) != kEggs.end()) {
+            MakeImage("Egg", wayPoint.transform(), "ui/road/egg_closed", {0.0f, 40.0f}, {72.0f, 84.0f});
+        }
+        road.wayPointsTrCollection.push_back(&wayPoint.transform());
+    }
+    Image& stick = MakeImage("Stick", road.wayPointsTrCollection[0]->transform(), "ui/road/stick", {0.0f, 0.0f}, {44.0f, 78.0f});
+    road.stickTr = &stick.transform();
+
+    GameObject& wallet = MakeRect("Balance", t, {380.0f, 255.0f}, {360.0f, 60.0f});
+    MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
+    road.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
+    MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
+    road.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kGold);
+
+    // The runner track: start mark, twelve cakes and four eggs, with its RUN control.
+    GameObject& track = MakeRect("RunnerTrack", t, {0.0f, -150.0f}, {1100.0f, 120.0f});
+    MakeImage("Track", track.transform(), "ui/runner/track", {0.0f, 0.0f}, {1060.0f, 40.0f});
+    auto& runner = track.AddComponent<RunnerAnimation>();
+    GameObject& eggsObject = MakeRect("RunnerEggs", track.transform(), {0.0f, 0.0f}, {1.0f, 1.0f});
+    auto& eggsAnim = eggsObject.AddComponent<EggsAnim>();
+    runner.eggsAnim = &eggsObject;
+    runner.runner0 = &MakeImage("StartMark", track.transform(), "ui/road/waypoint_done", {-500.0f, 0.0f}, {40.0f, 40.0f}).transform();
+    int cake = 0, egg = 0;
+    for (int stop = 1; stop <= 16; ++stop) {
+        const Vec2 at{-500.0f + 62.0f * static_cast<float>(stop), 0.0f};
+        if (stop % 4 == 0) {
+            Image& marker = MakeImage("egg" + std::to_string(egg + 1), track.transform(), "ui/runner/egg", at, {54.0f, 54.0f});
+            runner.eggs[static_cast<std::size_t>(egg)] = &marker.transform();
+            GameObject& open = MakeImage("egg0" + std::to_string(egg + 1), track.transform(), "ui/road/egg_open", at + Vec2{0.0f, 40.0f},
+                                         {90.0f, 80.0f}).gameObject();
+            eggsAnim.eggObjs[static_cast<std::size_t>(egg)] = &open;
+            eggsAnim.eggs[static_cast<std::size_t>(egg)] = &AddAnimator(open, {{"playEggAnim"}});
+            ++egg;
+        } else {
+            Image& marker = MakeImage("cake" + std::to_string(cake + 1), track.transform(), "ui/runner/cake", at, {46.0f, 46.0f});
+            runner.cakes[static_cast<std::size_t>(cake)] = &marker.transform();
+            ++cake;
+        }
+    }
+    runner.runner = &MakeImage("Runner", track.transform(), "ui/runner/runner", {-500.0f, 0.0f}, {60.0f, 60.0f}).transform();
+    runner.coinsAmountTextUI = &MakeLabel("WheelCoins", t, "0", {420.0f, -220.0f}, {150.0f, 40.0f}, 24.0f, kGold);
+    auto& starter = track.AddComponent<RunnerStarter>();
+    starter.runner = &runner;
+    starter.coinsTextUI = road.coinsTextUI;
+    const Ref<RunnerStarter> starterRef = &starter;
+    MakeButton("RunButton", t, "RUN", {0.0f, -250.0f}, [starterRef] { if (starterRef) starterRef->OnRunButtonClickedHandler(); },
+               kSmallButton, "ui/button_orange");
+
+    GameObject& block = MakeStretch("BlockOverlay", t);
+    block.AddComponent<Image>().color = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
+    road.blockOverlayGObj = &block;
+    GameObject& backdrop = MakeStretch("EggOverlay", t);
+    backdrop.AddComponent<Image>().color = kShade;
+    road.eggOpenAnimationsOverlayGObj = &backdrop;
+    constexpr std::array<const char*, 4> kMessages{"+6000 coins!", "+10000 coins!", "+20000 coins!", "+6000 coins and 2 golden eggs!"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        Image& open = MakeImage("EggAnimation" + std::to_string(i), backdrop.transform(), "ui/road/egg_open", {0.0f, 40.0f}, {256.0f, 224.0f});
+        AddAnimator(open.gameObject(), {{"reset", AnimatorParameterType::Trigger}});
+        road.eggAnimationsCollection[i] = &open.gameObject();
+        road.messagesCollection[i] = &MakeLabel("Message" + std::to_string(i), backdrop.transform(), kMessages[i], {0.0f, -140.0f},
+                                                {800.0f, 70.0f}, 44.0f, kGold).gameObject();
+    }
+
+    const Ref<GameObject> panelRef = &panel;
+    const Ref<MenusHandler> handler = menu.handler;
+    MakeButton("HomeButton", t, "HOME", kHomeButtonPos, [panelRef, handler] {
+        if (panelRef) panelRef->SetActive(false);
+        if (handler) handler->HomeButton();
+    }, kSmallButton, "ui/button_blue");
+    // The home panel's control that shows the road (the road resets itself each time it is shown).
+    MakeButton("ProgressButton", home.transform(), "PROGRESS", {400.0f, 150.0f}, [panelRef] { if (panelRef) panelRef->SetActive(true); },
+               {300.0f, 100.0f}, "ui/button_orange");
+}
+
+void BuildSignInPanel(Menu& menu, FacebookScript& signIn) {
+    MenusHandler& h = *menu.handler;
+    const Ref<MenusHandler> handler = menu.handler;
+    const Ref<FacebookScript> signInRef = &signIn;
+    GameObject& panel = MakeStretch("FBPanel", menu.root->transform());
+    panel.AddComponent<Image>().color = kShade;
+    GameObject& box = MakeRect("Box", panel.transform(), {0.0f, 0.0f}, {640.0f, 520.0f});
+    auto& boxImage = box.AddComponent<Image>();
+    boxImage.sprite.name = "ui/panel";
+    boxImage.type = Image::Type::Sliced;
+    MakeImage("Logo", box.transform(), "ui/logo", {0.0f, 140.0f}, {480.0f, 180.0f});
+    MakeButton("GuestButton", box.transform(), "PLAY AS GUEST", {0.0f, -40.0f}, [handler] { if (handler) handler->guest(); },
+               {420.0f, 96.0f}, "ui/button_orange");
+    MakeButton("FacebookButton", box.transform(), "LOG IN WITH FACEBOOK", {0.0f, -160.0f},
+               [signInRef] { if (signInRef) signInRef->FBlogin(); }, {420.0f, 96.0f}, "ui/button_blue");
+    h.FBPanel = &panel;
+    signIn.faceLoginPanel = &panel;
+}
+
+void BuildMessagePopup(Menu& menu, MessagePopup& popup) {
+    GameObject& go = popup.gameObject();
+    go.AddComponent<Image>().color = kShade;
+    GameObject& box = MakeRect("Box", go.transform(), {0.0f, 0.0f}, {620.0f, 340.0f});
+    auto& boxImage = box.AddComponent<Image>();
+    boxImage.sprite.name = "ui/panel";
+    boxImage.type = Image::Type::Sliced;
+    popup.messageText = &MakeLabel("Message", box.transform(), "", {0.0f, 50.0f}, {560.0f, 160.0f}, 30.0f, kInk);
+    const Ref<MessagePopup> popupRef = &popup;
+    MakeButton("CloseButton", box.transform(), "OK", {0.0f, -100.0f}, [popupRef] { if (popupRef) popupRef->OnCloseButtonClickedHandler(); },
+               {200.0f, 80.0f}, "ui/button_orange");
+    menu.handler->messagePopup = popupRef;
+}
+
+}  // namespace
+
+void BuildMainMenuScene() {
+    RegisterSpriteSheetAnimKind();
+    GameObject& handlerObject = GameObject::Create("MenusHandler");
+    handlerObject.AddComponent<AudioSource>();
+    handlerObject.AddComponent<LevelLoader>();
+    Menu menu;
+    menu.handler = &handlerObject.AddComponent<MenusHandler>();
+    GameObject& canvas = MakeCanvas("MenuCanvas", 0);
+    menu.root = &canvas;
+    MakeFullImage("Background", canvas.transform(), "", Rgba{0.36f, 0.27f, 0.62f, 1.0f}).raycastTarget = false;
+
+    BuildHome(menu);
+    BuildPlayPanel(menu);
+    BuildShop(menu);
+    BuildSnakeStore(menu);
+    // The popup object exists before the unlock panel so the panel can keep a reference to it.
+    GameObject& popupObject = MakeStretch("MessagePopup", canvas.transform());
+    auto& popup = popupObject.AddComponent<MessagePopup>();
+    BuildUnlockPanel(menu, &popup);
+    BuildSettings(menu);
+    BuildSpinPanel(menu);
+    BuildProgressPanel(menu, *menu.handler->Home);
+    BuildProfileBlock(menu);
+
+    GameObject& signInObject = GameObject::Create("FacebookScript");
+    auto& signIn = signInObject.AddComponent<FacebookScript>();
+    MenusHandler& h = *menu.handler;
+    h.LoginWithFacebookButton = &MakeButton("LoginWithFacebookButton", canvas.transform(), "FACEBOOK", {540.0f, 310.0f},
+                                            [ref = Ref<FacebookScript>(&signIn)] { if (ref) ref->FBlogin(); }, {180.0f, 64.0f},
+                                            "ui/button_blue").gameObject();
+    h.LoginWithAppleButton = &MakeButton("LoginWithAppleButton", canvas.transform(), "APPLE", {360.0f, 310.0f}, nullptr, {160.0f, 64.0f},
+                                         "ui/button_blue").gameObject();
+    h.LoginWithAppleButton->SetActive(false);
+    signIn.guestFacebookLoginButton = h.LoginWithFacebookButton;
+    signIn.guestAppleLoginButton = h.LoginWithAppleButton;
+    signIn.signOutButton = h.SignOutButton;
+    BuildSignInPanel(menu, signIn);
+    // The popup draws over everything else on the menu.
+    popupObject.transform().SetAsLastSibling();
+    BuildMessagePopup(menu, popup);
+}
+
+}  // namespace sa::content

@@ -1,0 +1,106 @@
+#pragma once
+// Draws on one surface: flat shapes, sprites from the baked atlases (flat stand-ins when a sprite is
+// missing), nine-sliced panels, filled bars and dials, and text. Keeps that surface's textures; one
+// painter per surface, main thread only.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "render/AssetLibrary.h"
+#include "render/Geometry.h"
+#include "render/RenderSurface.h"
+#include "render/RichText.h"
+#include "render/TextLayout.h"
+
+struct SDL_Texture;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace sa::render {
+
+class TextCache;
+class SpriteCache;
+class SoftwareSpriteCache;
+
+// How a filled image uncovers itself as its amount goes from 0 to 1.
+enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+// Where the fill starts: Horizontal 0 left / 1 right; Vertical 0 bottom / 1 top; Radial90 turns about
+// a corner, 0 bottom-left / 1 top-left / 2 top-right / 3 bottom-right; Radial180 about an edge's
+// middle, 0 bottom / 1 left / 2 top / 3 right; Radial360 about the centre, 0 bottom / 1 right / 2 top /
+// 3 left.
+struct Fill {
+    FillMethod method = FillMethod::Horizontal;
+    float amount = 1.0f;
+    int origin = 0;
+    bool clockwise = true;
+};
+
+class Painter {
+public:
+    Painter(RenderSurface& surface, AssetLibrary& assets);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    RenderSurface& Surface() const { return _surface; }
+    AssetLibrary& Assets() const { return _assets; }
+    PixelSize Size() const { return _surface.Size(); }
+    void Clear(Color c);
+
+    void FillRect(const RectF& rect, Color c);
+    void FillRoundedRect(const RectF& rect, float radius, Color c);
+    void FillCircle(PointF centre, float radius, Color c);
+
+    // A scene sprite: `size` is its whole drawn size in pixels, its pivot lands on `at`, and it is turned
+    // clockwise on screen by `angleDegrees` about the pivot. A negative width or height mirrors it
+    // about its pivot. A missing sprite draws as a flat disc.
+    void DrawSprite(std::string_view name, PointF at, PointF size, float angleDegrees, Color tint);
+    // A UI image stretched into `rect`, nine-sliced when its sprite has borders and `sliceScale` is
+    // above 0 (borders scaled by it). No name draws a plain rectangle of the tint; a missing sprite a
+    // rounded one.
+    void DrawImage(std::string_view name, const RectF& rect, Color tint, float sliceScale = 1.0f);
+    // Only the filled part of an image (bars, dials, the boost button).
+    void DrawFilledImage(std::string_view name, const RectF& rect, Color tint, const Fill& fill);
+
+    void DrawText(std::string_view text, const RectF& box, const TextStyle& style);
+    // Text already split into styled runs (a label's own runs).
+    void DrawRuns(const std::vector<TextRun>& runs, const RectF& box, const TextStyle& style);
+    TextCache& Text() { return *_text; }
+
+    // Clipping nests: each push keeps only the overlap with the clip before it.
+    void PushClip(const RectF& rect);
+    void PopClip();
+    // Housekeeping once per drawn frame (drops text pictures not used for a while).
+    void EndFrame();
+
+private:
+    struct Resolved {
+        SDL_Texture* texture = nullptr;
+        const SpriteInfo* info = nullptr;
+    };
+    Resolved Resolve(std::string_view name);
+    void ApplyClip();
+    // The renderer, noting that SDL now holds queued drawing that must land before any CPU drawing.
+    SDL_Renderer* Queue();
+    // Whether the sprite was drawn by the CPU path (an offscreen surface); false leaves it to SDL.
+    bool DrawSpriteOnCpu(SDL_Surface* source, int sx, int sy, int sw, int sh, float pivotX, float pivotYFromTop,
+                         PointF at, PointF size, float angleDegrees, Color tint, bool flipX = false, bool flipY = false);
+    void DrawSliced(const Resolved& s, const RectF& rect, Color tint, float sliceScale);
+    void DrawRadial(const Resolved& s, const RectF& rect, Color tint, const Fill& fill);
+    void DrawTiled(const Resolved& s, const RectF& rect, Color tint);
+
+    RenderSurface& _surface;
+    AssetLibrary& _assets;
+    std::unique_ptr<TextCache> _text;
+    std::unique_ptr<SpriteCache> _sprites;
+    std::unique_ptr<SoftwareSpriteCache> _cpuSprites;
+    SDL_Surface* _discImage = nullptr;  // white anti-aliased disc: circles and rounded corners
+    SDL_Texture* _disc = nullptr;
+    bool _queued = false;
+    std::vector<RectF> _clips;
+};
+
+// A steady, friendly colour for a name, used for flat stand-ins of missing art.
+Color StandInColour(std::string_view name);
+
+}  // namespace sa::render

@@ -1,0 +1,193 @@
+#include "render/UiDrawer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiQuery.h"
+#include "platform/engine_gameobject.h"
+#include "render/Painter.h"
+#include "render/SceneCollector.h"
+#include "render/TextCache.h"
+
+namespace sa::render {
+
+namespace {
+
+// The model's picture class shares its name with the render picture (render::Image).
+using UiImage = sa::Image;
+using UiText = sa::Text;
+
+// The model's rectangles have their origin at the bottom-left; the painter's at the top-left.
+RectF ToScreen(const UiRect& r, const float screenHeight) { return {r.x, screenHeight - (r.y + r.height), r.width, r.height}; }
+
+Color Tinted(const Rgba& c, const float alpha) { return ToColor(c.r, c.g, c.b, c.a * alpha); }
+
+// The look of a control's own graphic for the pointer: a tint, as the usual colour-tint transition.
+float StateShade(const Selectable& s) {
+    switch (s.state()) {
+        case Selectable::State::Highlighted: return 0.96f;
+        case Selectable::State::Pressed: return 0.78f;
+        case Selectable::State::Disabled: return 0.78f;
+        case Selectable::State::Normal: break;
+    }
+    return 1.0f;
+}
+
+// Baked buttons come as ".../normal", ".../hover" and ".../pressed"; a control swaps between them.
+std::string StateSprite(const std::string& name, const Selectable& s, const Painter& painter) {
+    constexpr std::string_view kNormal = "/normal";
+    if (name.size() <= kNormal.size() || name.compare(name.size() - kNormal.size(), kNormal.size(), kNormal) != 0) return name;
+    const char* suffix = nullptr;
+    if (s.state() == Selectable::State::Highlighted) suffix = "/hover";
+    if (s.state() == Selectable::State::Pressed) suffix = "/pressed";
+    if (suffix == nullptr) return name;
+    std::string swapped = name.substr(0, name.size() - kNormal.size()) + suffix;
+    return painter.Assets().Manifest().Find(swapped) != nullptr ? swapped : name;
+}
+
+// The clip of every scroll list above the graphic (their viewports), or the whole screen.
+RectF ClipOf(const Graphic& g, const RectF& screen, const float screenHeight) {
+    RectF clip = screen;
+    for (const Transform* t = g.transform().parent(); t != nullptr; t = t->parent()) {
+        const ScrollRect* const scroll = t->gameObject().GetComponent<ScrollRect>();
+        if (scroll == nullptr || !scroll->enabled()) continue;
+        RectTransform* view = scroll->viewport.get();
+        if (view == nullptr) view = scroll->GetComponent<RectTransform>();
+        if (view != nullptr) clip = clip.Intersect(ToScreen(view->ScreenRect(), screenHeight));
+    }
+    return clip;
+}
+
+Fill FillOf(const UiImage& image) {
+    Fill fill;
+    switch (image.fillMethod) {
+        case UiImage::FillMethod::Horizontal: fill.method = FillMethod::Horizontal; break;
+        case UiImage::FillMethod::Vertical: fill.method = FillMethod::Vertical; break;
+        case UiImage::FillMethod::Radial90: fill.method = FillMethod::Radial90; break;
+        case UiImage::FillMethod::Radial180: fill.method = FillMethod::Radial180; break;
+        case UiImage::FillMethod::Radial360: fill.method = FillMethod::Radial360; break;
+    }
+    fill.amount = image.fillAmount();
+    fill.origin = image.fillOrigin;
+    fill.clockwise = image.fillClockwise;
+    return fill;
+}
+
+RectF PreserveAspect(const RectF& r, const SpriteInfo* info) {
+    if (info == nullptr || info->w <= 0 || info->h <= 0) return r;
+    const float aspect = static_cast<float>(info->w) / static_cast<float>(info->h);
+    if (r.w / r.h > aspect) {
+        const float w = r.h * aspect;
+        return {r.x + (r.w - w) * 0.5f, r.y, w, r.h};
+    }
+    const float h = r.w / aspect;
+    return {r.x, r.y + (r.h - h) * 0.5f, r.w, h};
+}
+
+void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const float alpha, const float scale) {
+    std::string name = image.sprite.name;
+    Color tint = Tinted(image.color, alpha);
+    if (const Selectable* const control = image.GetComponent<Selectable>()) {
+        name = StateSprite(name, *control, painter);
+        const float shade = StateShade(*control);
+        tint = tint * Color::FromFloat(shade, shade, shade, control->state() == Selectable::State::Disabled ? 0.5f : 1.0f);
+    }
+    const SpriteInfo* const info = name.empty() ? nullptr : painter.Assets().Manifest().Find(name);
+    const RectF r = image.preserveAspect ? PreserveAspect(rect, info) : rect;
+    if (image.type == UiImage::Type::Filled) {
+        painter.DrawFilledImage(name, r, tint, FillOf(image));
+    } else {
+        // Borders are baked at the reference resolution; they scale with the canvas.
+        painter.DrawImage(name, r, tint, image.type == UiImage::Type::Sliced ? scale : 0.0f);
+    }
+}
+
+TextStyle StyleOf(const UiText& text, const float alpha, const float scale) {
+    TextStyle style;
+    std::string font = text.font;
+    std::transform(font.begin(), font.end(), font.begin(), [](const unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    style.face = font.find("bold") != std::string::npos ? FontFace::Bold : FontFace::Regular;
+    style.size = text.fontSize * scale;
+    style.colour = Tinted(text.color, alpha);
+    style.wrap = text.wrap;
+    const int a = static_cast<int>(text.alignment);
+    style.h = a % 3 == 0 ? HAlign::Left : a % 3 == 1 ? HAlign::Center : HAlign::Right;
+    style.v = a / 3 == 0 ? VAlign::Top : a / 3 == 1 ? VAlign::Middle : VAlign::Bottom;
+    return style;
+}
+
+std::vector<TextRun> RunsOf(const UiText& text) {
+    std::vector<TextRun> runs;
+    for (const sa::TextRun& r : text.Runs()) {
+        TextRun run;
+        run.text = r.text;
+        run.bold = r.bold;
+        run.italic = r.italic;
+        if (r.color) run.color = ToColor(r.color->r, r.color->g, r.color->b, r.color->a);
+        run.size = r.size;
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+void DrawLabel(Painter& painter, const UiText& text, const RectF& rect, const float alpha, const float scale) {
+    std::vector<TextRun> runs = RunsOf(text);
+    if (runs.empty()) return;
+    for (TextRun& run : runs) {
+        if (run.size) run.size = *run.size * scale;
+    }
+    TextStyle style = StyleOf(text, alpha, scale);
+    if (text.bestFit) {
+        // Shrink until the laid-out text fits the label's box, as a best-fit label does.
+        while (style.size > 8.0f) {
+            float bottom = rect.y;
+            float right = rect.x;
+            for (const TextPiece& p : LayoutText(painter.Text(), runs, style, rect)) {
+                bottom = std::max(bottom, p.rect.y + p.rect.h);
+                right = std::max(right, p.rect.x + p.rect.w);
+            }
+            if (bottom <= rect.y + rect.h + 1.0f && (style.wrap || right <= rect.x + rect.w + 1.0f)) break;
+            style.size *= 0.9f;
+        }
+    }
+    painter.DrawRuns(runs, rect, style);
+}
+
+}  // namespace
+
+void UiDrawer::Draw(Painter& painter) const {
+    const PixelSize size = painter.Size();
+    const auto height = static_cast<float>(size.h);
+    const RectF screen{0, 0, static_cast<float>(size.w), height};
+    for (Graphic* const g : UiQuery::GraphicsInDrawOrder()) {
+        if (g->color.a <= 0.0f) continue;
+        RectTransform* const rt = g->rectTransform();
+        const Canvas* const canvas = g->gameObject().GetComponentInParent<Canvas>();
+        if (rt == nullptr || canvas == nullptr || !canvas->isActiveAndEnabled()) continue;
+        const float alpha = CanvasGroup::EffectOn(*g).alpha;
+        if (alpha <= 0.0f) continue;
+        const RectF rect = ToScreen(rt->ScreenRect(), height);
+        if (rect.Empty()) continue;
+        const RectF clip = ClipOf(*g, screen, height);
+        if (clip.Empty() || rect.Intersect(clip).Empty()) continue;
+        const float scale = canvas->scaleFactor();
+        const bool clipped = clip.w < screen.w || clip.h < screen.h || clip.x > 0 || clip.y > 0;
+        if (clipped) painter.PushClip(clip);
+        if (const auto* const image = dynamic_cast<const UiImage*>(g)) {
+            DrawImage(painter, *image, rect, alpha, scale);
+        } else if (const auto* const text = dynamic_cast<const UiText*>(g)) {
+            DrawLabel(painter, *text, rect, alpha, scale);
+        }
+        if (clipped) painter.PopClip();
+    }
+}
+
+}  // namespace sa::render

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "platform/visuals.h"
+#include "render/GameRenderer.h"
+#include "render/SceneCollector.h"
+#include "render/InputBridge.h"
+
+namespace sa::render::test {
+namespace {
+
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kGreen{0, 255, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+
+// A fresh engine, a 320x200 offscreen stage, a main camera 10 units tall (20 pixels per unit)
+// looking down on (5, 3), and a canvas whose units are pixels.
+class GameRendererTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        Time::UseFixedStep(1.0 / 60.0);
+        RenderFixture::SetUp();
+        Screen::SetSize(320, 200);
+        GameObject& cam = GameObject::Create("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetPosition({5.0f, 6.5f, 3.0f});
+        auto& camera = cam.AddComponent<sa::Camera>();
+        camera.orthographicSize = 5.0f;
+        camera.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    void TearDown() override {
+        Engine::Reset();
+        Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    }
+
+    SpriteRenderer& Sprite(const std::string& name, const Vec3 at, const Rgba colour, const int order) {
+        GameObject& go = GameObject::Create(name);
+        go.transform().SetPosition(at);
+        auto& sr = go.AddComponent<SpriteRenderer>();
+        sr.sprite.name = "white";
+        sr.size = {2.0f, 2.0f};
+        sr.color = colour;
+        sr.sortingOrder = order;
+        return sr;
+    }
+    GameObject& Canvas() {
+        GameObject& go = GameObject::Create("Canvas");
+        go.AddComponent<RectTransform>();
+        auto& canvas = go.AddComponent<sa::Canvas>();
+        canvas.scaleMode = sa::Canvas::ScaleMode::ConstantPixelSize;
+        return go;
+    }
+    // An element of `size` pixels with its bottom-left at `at` (screen pixels from the bottom-left).
+    GameObject& Element(const std::string& name, GameObject& parent, const Vec2 at, const Vec2 size) {
+        GameObject& go = GameObject::Create(name, parent.transform());
+        auto& rect = go.AddComponent<RectTransform>();
+        rect.anchorMin = rect.anchorMax = {0.0f, 0.0f};
+        rect.pivot = {0.0f, 0.0f};
+        rect.sizeDelta = size;
+        rect.SetAnchoredPosition(at);
+        return go;
+    }
+    Image Draw() {
+        FrameLoop::RunFrame();
+        renderer.DrawFrame(*painter);
+        return Frame();
+    }
+
+    GameRenderer renderer;
+};
+
+TEST_F(GameRendererTest, TheArenaIsSeenFromAboveAroundTheCamera) {
+    Sprite("centre", {5.0f, 0.0f, 3.0f}, {1, 0, 0, 1}, 0);
+    Sprite("north", {5.0f, 0.0f, 6.0f}, {0, 1, 0, 1}, 0);  // +z: up the screen
+    Sprite("east", {9.0f, 0.0f, 3.0f}, {0, 0, 1, 1}, 0);   // +x: to the right
+    const Image f = Draw();
+    EXPECT_TRUE(Near(f.At(160, 100), kRed, 2));
+    EXPECT_TRUE(Near(f.At(160, 40), kGreen, 2));
+    EXPECT_TRUE(Near(f.At(240, 100), kBlue, 2));
+    EXPECT_TRUE(Near(f.At(10, 190), {0, 0, 0, 255}, 2));  // the camera's clear colour
+}
+
+TEST_F(GameRendererTest, EachNewBodyPartDrawsUnderTheOnesBeforeIt) {
+    // A head and parts added behind it with falling sorting orders, each overlapping the one before.
+    Sprite("head", {5.0f, 0.0f, 3.0f}, {1, 0, 0, 1}, 10000);
+    Sprite("part1", {5.0f, 0.0f, 2.0f}, {0, 1, 0, 1}, 9999);
+    Sprite("part2", {5.0f, 0.0f, 1.0f}, {0, 0, 1, 1}, 9998);
+    const Image f = Draw();
+    EXPECT_TRUE(Near(f.At(160, 115), kRed, 2));    // head over part1
+    EXPECT_TRUE(Near(f.At(160, 135), kGreen, 2));  // part1 over part2
+    EXPECT_TRUE(Near(f.At(160, 155), kBlue, 2));
+}
+
+TEST_F(GameRendererTest, TurningScalingTintingAndHidingFollowTheObjects) {
+    SpriteRenderer& arrow = Sprite("arrow", {5.0f, 0.0f, 3.0f}, {1, 1, 1, 1}, 0);
+    arrow.sprite.name = "arrow";
+    arrow.transform().SetRotation(math::Euler(0.0f, 90.0f, 0.0f));  // forward turns to +x
+    SpriteRenderer& critter = Sprite("critter", {10.0f, 0.0f, 3.0f}, {1.0f, 0.35f, 0.35f, 1.0f}, 0);
+    critter.transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+    SpriteRenderer& hidden = Sprite("hidden", {1.0f, 0.0f, 3.0f}, {0, 1, 0, 1}, 0);
+    hidden.gameObject().SetActive(false);
+    const Image f = Draw();
+    EXPECT_TRUE(Near(f.At(170, 100), {255, 255, 255, 255}, 10));
+    EXPECT_TRUE(Near(f.At(150, 100), kBlue, 10));
+    EXPECT_TRUE(Near(f.At(260 - 28, 100), {255, 89, 89, 255}, 3));  // 1.5 x 2 units: 60 pixels wide
+    EXPECT_TRUE(Near(f.At(80, 100), {0, 0, 0, 255}, 2));
+}
+
+TEST_F(GameRendererTest, AnimatorLooksShowWhileTheirStateOrFlagHolds) {
+    SpriteRenderer& head = Sprite("head", {5.0f, 0.0f, 3.0f}, {1, 1, 1, 1}, 0);
+    auto& animator = head.gameObject().AddComponent<Animator>();
+    animator.SetController(std::make_shared<AnimatorController>(
+        AnimatorController::WithParameters({{"morti", AnimatorParameterType::Bool, false}})));
+    SceneCollector::SetLook("param:morti", {0.0f, {255, 60, 60, 255}});
+    EXPECT_TRUE(Near(Draw().At(160, 100), {255, 255, 255, 255}, 2));
+    animator.SetBool("morti", true);
+    EXPECT_TRUE(Near(Draw().At(160, 100), {255, 60, 60, 255}, 2));
+    animator.SetBool("morti", false);
+    EXPECT_TRUE(Near(Draw().At(160, 100), {255, 255, 255, 255}, 2));
+    SceneCollector::ClearLooks();
+}
+
+TEST_F(GameRendererTest, LiveParticlesAreDrawnWhereTheyFly) {
+    GameObject& go = GameObject::Create("Sparks");
+    go.transform().SetPosition({9.0f, 0.0f, 3.0f});
+    auto& particles = go.AddComponent<ParticleSystem>();
+    particles.main().startSpeed = 0.0f;
+    particles.main().startSize = 1.0f;
+    particles.main().startLifetime = 5.0f;
+    particles.main().startColor = {0.0f, 1.0f, 0.0f, 1.0f};
+    particles.main().rateOverTime = 0.0f;
+    particles.main().playOnAwake = false;
+    particles.Emit(3);
+    const Image f = Draw();
+    EXPECT_TRUE(Near(f.At(240, 100), kGreen, 30));
+    EXPECT_TRUE(Near(f.At(160, 100), {0, 0, 0, 255}, 2));
+}
+
+TEST_F(GameRendererTest, HudLabelAndBarShowOverTheArena) {
+    Sprite("ground", {5.0f, -1.0f, 3.0f}, {0, 0, 1, 1}, -100).size = {30.0f, 30.0f};
+    GameObject& canvas = Canvas();
+    GameObject& bar = Element("Bar", canvas, {20, 20}, {200, 20});  // bottom-left of the screen
+    auto& fill = bar.AddComponent<sa::Image>();
+    fill.color = {0, 1, 0, 1};
+    fill.type = sa::Image::Type::Filled;
+    fill.fillMethod = sa::Image::FillMethod::Horizontal;
+    fill.SetFillAmount(0.25f);
+    GameObject& label = Element("Energy", canvas, {10, 150}, {300, 40});
+    auto& text = label.AddComponent<sa::Text>();
+    text.fontSize = 24;
+    text.alignment = TextAnchor::MiddleLeft;
+    text.color = {1, 1, 1, 1};
+    text.SetText("Energy: 100");
+    const Image f = Draw();
+    // The bar: its bottom-left pixel row is 180 from the top; a quarter of 200 is filled.
+    EXPECT_TRUE(Near(f.At(30, 170), kGreen, 2));
+    EXPECT_TRUE(Near(f.At(65, 170), kGreen, 2));
+    EXPECT_TRUE(Near(f.At(75, 170), kBlue, 2));
+    // The label: white ink on the blue ground, inside its box near the top.
+    EXPECT_GT(CountNear(f, 10, 10, 300, 40, {255, 255, 255, 255}, 40), 60);
+    EXPECT_EQ(CountNear(f, 0, 60, 320, 100, {255, 255, 255, 255}, 40), 0);
+    fill.SetFillAmount(1.0f);
+    text.SetText("");
+    const Image full = Draw();
+    EXPECT_TRUE(Near(full.At(210, 170), kGreen, 2));
+    EXPECT_EQ(CountNear(full, 10, 10, 300, 40, {255, 255, 255, 255}, 40), 0);
+}
+
+TEST_F(GameRendererTest, FadedGroupsAndHiddenCanvasesDrawNothing) {
+    GameObject& canvas = Canvas();
+    GameObject& panel = Element("Panel", canvas, {0, 0}, {320, 200});
+    panel.AddComponent<sa::Image>().color = {1, 0, 0, 1};
+    auto& group = panel.AddComponent<CanvasGroup>();
+    group.alpha = 0.5f;
+    Image f = Draw();
+    EXPECT_TRUE(Near(f.At(100, 100), {128, 0, 0, 255}, 3));
+    group.alpha = 0.0f;
+    f = Draw();
+    EXPECT_TRUE(Near(f.At(100, 100), {0, 0, 0, 255}, 2));
+    group.alpha = 1.0f;
+    canvas.SetActive(false);
+    f = Draw();
+    EXPECT_TRUE(Near(f.At(100, 100), {0, 0, 0, 255}, 2));
+}
+
+TEST_F(GameRendererTest, ScrollListsClipToTheirViewport) {
+    GameObject& canvas = Canvas();
+    GameObject& view = Element("View", canvas, {100, 50}, {100, 100});
+    auto& scroll = view.AddComponent<ScrollRect>();
+    GameObject& content = Element("Content", view, {0, 0}, {100, 400});
+    scroll.content = content.GetComponent<RectTransform>();
+    GameObject& row = Element("Row", content, {-50, -50}, {300, 300});  // spills far outside the view
+    row.AddComponent<sa::Image>().color = {0, 1, 0, 1};
+    const Image f = Draw();
+    EXPECT_EQ(CountNear(f, 0, 0, 320, 200, kGreen, 2), 100 * 100);
+}
+
+TEST_F(GameRendererTest, ButtonsShowHoverAndPressAndClickOnReleaseInside) {
+    GameObject& canvas = Canvas();
+    GameObject& go = Element("Play", canvas, {100, 50}, {100, 60});
+    go.AddComponent<sa::Image>().color = {1, 1, 1, 1};
+    auto& button = go.AddComponent<Button>();
+    int clicks = 0;
+    button.onClick.AddListener([&clicks] { ++clicks; });
+    InputBridge bridge;
+    const PixelSize screen{320, 200};
+    const auto pointer = [&](const InputEvent::Kind kind, const float x, const float y) {
+        InputEvent e;
+        e.kind = kind;
+        e.button = 1;
+        e.position = {x, y};  // top-left origin, as the window gives it
+        bridge.Feed(e, screen);
+    };
+    const Color normal = Draw().At(150, 120);
+    pointer(InputEvent::Kind::PointerMove, 150, 120);
+    const Color hovered = Draw().At(150, 120);
+    pointer(InputEvent::Kind::PointerDown, 150, 120);
+    const Color pressed = Draw().At(150, 120);
+    EXPECT_GT(normal.r, hovered.r);
+    EXPECT_GT(hovered.r, pressed.r);
+    EXPECT_EQ(clicks, 0);  // pressing is not clicking
+    pointer(InputEvent::Kind::PointerUp, 152, 121);
+    EXPECT_EQ(clicks, 1);
+    // Released outside: no click.
+    pointer(InputEvent::Kind::PointerDown, 150, 120);
+    pointer(InputEvent::Kind::PointerUp, 10, 10);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.pressed());
+    // An unusable button is never clicked.
+    button.interactable = false;
+    pointer(InputEvent::Kind::PointerDown, 150, 120);
+    pointer(InputEvent::Kind::PointerUp, 150, 120);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(InputBridgeKeys, KeysAndPointerReachTheEngine) {
+    Engine::Reset();
+    Time::UseFixedStep(1.0 / 60.0);
+    InputBridge bridge;
+    const PixelSize screen{320, 200};
+    InputEvent key;
+    key.kind = InputEvent::Kind::KeyDown;
+    key.key = "left";
+    bridge.Feed(key, screen);
+    key.key = "space";
+    bridge.Feed(key, screen);
+    key.key = "f11";
+    EXPECT_EQ(bridge.Feed(key, screen), InputBridge::WindowAction::ToggleFullscreen);
+    InputEvent quit;
+    quit.kind = InputEvent::Kind::Quit;
+    EXPECT_EQ(bridge.Feed(quit, screen), InputBridge::WindowAction::Quit);
+    InputEvent finger;
+    finger.kind = InputEvent::Kind::PointerDown;
+    finger.pointer = 1;
+    finger.position = {40, 150};
+    bridge.BeginFrame();
+    bridge.Feed(finger, screen);
+    bridge.EndFrame();
+    FrameLoop::RunFrame();
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+    EXPECT_LT(Input::GetAxisRaw("Horizontal"), 0.0f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.y, 50.0f);  // the engine counts from the bottom
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(Input::GetMouseButton(0));  // the first finger also holds the mouse
+    EXPECT_FLOAT_EQ(Input::mousePosition().x, 40.0f);
+    bridge.BeginFrame();
+    bridge.EndFrame();
+    FrameLoop::RunFrame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    Engine::Reset();
+}
+
+}  // namespace
+}  // namespace sa::render::test
