@@ -238,7 +238,7 @@ bool AdsManager::ShowInterstitial(Callback p_onClose, Callback p_onSkip, Callbac
     EmptyTriple(Kind::Interstitial);
     if (SecondHas(false)) {
         log::Warning(kInterstitialTexts.secondShown);
-        StoreTriple(Kind::Interstitial, std::move(p_onClose), std::move(p_onSkip), std::move(p_onFailed));
+        StoreTriple(Kind::Interstitial, std::move(p_onClose), std::move(p_onSkip), std::move(p_onFailed), Network::Second);
         AdNetworks::Quillmark().ShowInterstitial(kDefaultLocation);
         return true;
     }
@@ -251,7 +251,7 @@ bool AdsManager::ShowInterstitial(Callback p_onClose, Callback p_onSkip, Callbac
     }
     log::Warning(kInterstitialTexts.firstShown);
     CacheOnSecondNetwork(Kind::Interstitial);
-    StoreTriple(Kind::Interstitial, std::move(p_onClose), std::move(p_onSkip), std::move(p_onFailed));
+    StoreTriple(Kind::Interstitial, std::move(p_onClose), std::move(p_onSkip), std::move(p_onFailed), Network::First);
     first.Show(kInterstitialPlacement);
     return true;
 }
@@ -260,7 +260,7 @@ bool AdsManager::ShowRewardedVideo(Callback p_onFinish, Callback p_onSkip, Callb
     EmptyTriple(Kind::RewardedVideo);
     if (SecondHas(true)) {
         log::Warning(kRewardedTexts.secondShown);
-        StoreTriple(Kind::RewardedVideo, std::move(p_onFinish), std::move(p_onSkip), std::move(p_onFailed));
+        StoreTriple(Kind::RewardedVideo, std::move(p_onFinish), std::move(p_onSkip), std::move(p_onFailed), Network::Second);
         AdNetworks::Quillmark().ShowRewardedVideo(kDefaultLocation);
         return true;
     }
@@ -273,14 +273,15 @@ bool AdsManager::ShowRewardedVideo(Callback p_onFinish, Callback p_onSkip, Callb
     }
     log::Warning(kRewardedTexts.firstShown);
     CacheOnSecondNetwork(Kind::RewardedVideo);
-    StoreTriple(Kind::RewardedVideo, std::move(p_onFinish), std::move(p_onSkip), std::move(p_onFailed));
+    StoreTriple(Kind::RewardedVideo, std::move(p_onFinish), std::move(p_onSkip), std::move(p_onFailed), Network::First);
     first.Show(kRewardedVideoPlacement);
     return true;
 }
 
 void AdsManager::EmptyTriple(const Kind kind) { StoreTriple(kind, {}, {}, {}); }
 
-void AdsManager::StoreTriple(const Kind kind, Callback done, Callback skipped, Callback failed) {
+void AdsManager::StoreTriple(const Kind kind, Callback done, Callback skipped, Callback failed, const Network shownBy) {
+    (kind == Kind::Interstitial ? _interstitialFrom : _rewardedFrom) = shownBy;
     if (kind == Kind::Interstitial) {
         OnInterstitialAdClosed = std::move(done);
         OnInterstitialAdSkipped = std::move(skipped);
@@ -292,10 +293,13 @@ void AdsManager::StoreTriple(const Kind kind, Callback done, Callback skipped, C
     }
 }
 
-void AdsManager::Conclude(const Kind kind, const Outcome outcome) {
+void AdsManager::Conclude(const Kind kind, const Outcome outcome, const Network from) {
+    const bool interstitial = kind == Kind::Interstitial;
+    // A fallback advert from the first network is not ended by the second network failing to fill
+    // its cache meanwhile (nor the other way round): the player would lose a reward really earned.
+    if ((interstitial ? _interstitialFrom : _rewardedFrom) != from) return;
     // The triple is emptied before the callback runs, so a callback that asks for the next advert
     // keeps the callbacks it stores.
-    const bool interstitial = kind == Kind::Interstitial;
     Callback done = std::move(interstitial ? OnInterstitialAdClosed : OnRewardedVideoAdFinished);
     Callback skipped = std::move(interstitial ? OnInterstitialAdSkipped : OnRewardedVideoAdSkipped);
     Callback failed = std::move(interstitial ? OnInterstitialAdFailed : OnRewardedVideoAdFailed);
@@ -319,20 +323,20 @@ void AdsManager::OnOrvaneAdsDidFinish(const std::string& p_placementId, const Sh
     switch (p_result) {
         case ShowResult::Failed:
             log::Error("### OnOrvaneAdsDidFinish ERROR ### The ad did not finish due to an error.");
-            if (interstitial || rewarded) Conclude(kind, Outcome::Failed);
+            if (interstitial || rewarded) Conclude(kind, Outcome::Failed, Network::First);
             break;
         case ShowResult::Skipped:
             log::Warning("### OnOrvaneAdsDidFinish ### User has skipped the ad.");
             if (interstitial || rewarded) {
                 AdNetworks::Orvane().Load(p_placementId);
-                Conclude(kind, Outcome::Skipped);
+                Conclude(kind, Outcome::Skipped, Network::First);
             }
             break;
         case ShowResult::Finished:
             log::Warning("### OnOrvaneAdsDidFinish ### User has closed the ad.");
             if (interstitial || rewarded) {
                 AdNetworks::Orvane().Load(p_placementId);
-                Conclude(kind, Outcome::Done);
+                Conclude(kind, Outcome::Done, Network::First);
             }
             break;
     }
@@ -354,18 +358,18 @@ void AdsManager::OnQuillmarkDidCacheInterstitialHandler(const std::string&) {}
 
 void AdsManager::OnQuillmarkDidFailToLoadInterstitialHandler(const std::string&, const QuillmarkLoadError p_error) {
     log::Error("### OnQuillmarkDidFailToLoadInterstitialHandler ERROR ### {}.", QuillmarkLoadErrorName(p_error));
-    Conclude(Kind::Interstitial, Outcome::Failed);
+    Conclude(Kind::Interstitial, Outcome::Failed, Network::Second);
 }
 
 void AdsManager::OnQuillmarkDidDismissInterstitialHandler(const std::string&) {
     log::Warning("### OnQuillmarkDidDismissInterstitialHandler ### User has skipped the ad.");
-    Conclude(Kind::Interstitial, Outcome::Skipped);
+    Conclude(Kind::Interstitial, Outcome::Skipped, Network::Second);
 }
 
 void AdsManager::OnQuillmarkDidCloseInterstitialHandler(const std::string&) {
     log::Warning("### OnQuillmarkDidCloseInterstitialHandler ### User has closed the ad.");
     CacheOnSecondNetwork(Kind::Interstitial);
-    Conclude(Kind::Interstitial, Outcome::Done);
+    Conclude(Kind::Interstitial, Outcome::Done, Network::Second);
 }
 
 void AdsManager::OnQuillmarkDidClickInterstitialHandler(const std::string&) {}
@@ -375,13 +379,13 @@ void AdsManager::OnQuillmarkDidCacheRewardedVideoHandler(const std::string&) {}
 
 void AdsManager::OnQuillmarkDidFailToLoadRewardedVideoHandler(const std::string&, const QuillmarkLoadError p_error) {
     log::Error("### OnQuillmarkDidFailToLoadRewardedVideoHandler ERROR ### {}.", QuillmarkLoadErrorName(p_error));
-    Conclude(Kind::RewardedVideo, Outcome::Failed);
+    Conclude(Kind::RewardedVideo, Outcome::Failed, Network::Second);
 }
 
 void AdsManager::OnQuillmarkDidDismissRewardedVideoHandler(const std::string&) {
     log::Warning("### OnQuillmarkDidDismissRewardedVideoHandler ### User has skipped the ad.");
     CacheOnSecondNetwork(Kind::RewardedVideo);
-    Conclude(Kind::RewardedVideo, Outcome::Skipped);
+    Conclude(Kind::RewardedVideo, Outcome::Skipped, Network::Second);
 }
 
 void AdsManager::OnQuillmarkDidCloseRewardedVideoHandler(const std::string&) {}
@@ -390,7 +394,7 @@ void AdsManager::OnQuillmarkDidClickRewardedVideoHandler(const std::string&) {}
 void AdsManager::OnQuillmarkDidCompleteRewardedVideoHandler(const std::string&, const int /*p_reward*/) {
     log::Warning("### OnQuillmarkDidCompleteRewardedVideoHandler ### User has closed the ad.");
     CacheOnSecondNetwork(Kind::RewardedVideo);
-    Conclude(Kind::RewardedVideo, Outcome::Done);
+    Conclude(Kind::RewardedVideo, Outcome::Done, Network::Second);
 }
 
 void AdsManager::OnQuillmarkWillDisplayVideoHandler(const std::string&) {}

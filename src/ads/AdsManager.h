@@ -79,15 +79,19 @@ private:
     struct Relay;
     enum class Kind { Interstitial, RewardedVideo };
     enum class Outcome { Done, Skipped, Failed };
+    enum class Network { None, First, Second };
 
     void EmptyTriple(Kind kind);
-    void StoreTriple(Kind kind, Callback done, Callback skipped, Callback failed);
-    // Takes the kind's triple out (emptying it) and runs the one callback of the outcome.
-    void Conclude(Kind kind, Outcome outcome);
+    void StoreTriple(Kind kind, Callback done, Callback skipped, Callback failed, Network shownBy = Network::None);
+    // Takes the kind's triple out (emptying it) and runs the one callback of the outcome, when the
+    // triple belongs to an advert of that network.
+    void Conclude(Kind kind, Outcome outcome, Network from);
     void CacheOnSecondNetwork(Kind kind);
 
     static Ref<AdsManager> _instance;
     std::unique_ptr<Relay> _relay;
+    Network _interstitialFrom = Network::None;  // whose advert the stored triple waits for
+    Network _rewardedFrom = Network::None;
     bool _listening = false;
 };
 

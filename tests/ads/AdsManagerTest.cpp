@@ -390,6 +390,24 @@ TEST_F(AdsManagerTest, EveryFirstNetworkFinishResultDoesItsRow) {
     }
 }
 
+TEST_F(AdsManagerTest, TheSecondNetworkFailingToCacheDoesNotEndTheFirstNetworksAdvert) {
+    for (const bool rewarded : {true, false}) {
+        SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+        fired.clear();
+        orvane->ready = {"video", "rewardedVideo"};
+        ASSERT_TRUE(rewarded ? manager->ShowRewardedVideo(Note("done"), Note("skip"), Note("fail"))
+                             : manager->ShowInterstitial(Note("done"), Note("skip"), Note("fail")));
+        // The cache request made while showing the fallback fails.
+        const LogMark mark;
+        if (rewarded) manager->OnQuillmarkDidFailToLoadRewardedVideoHandler("Default", QuillmarkLoadError::NoAdFound);
+        else manager->OnQuillmarkDidFailToLoadInterstitialHandler("Default", QuillmarkLoadError::NoAdFound);
+        EXPECT_EQ(mark.Lines().size(), 1u);  // still logged
+        EXPECT_THAT(fired, IsEmpty());
+        manager->OnOrvaneAdsDidFinish(rewarded ? "rewardedVideo" : "video", ShowResult::Finished);
+        EXPECT_THAT(fired, ElementsAre("done"));
+    }
+}
+
 TEST_F(AdsManagerTest, ErrorAndStartEventsAreLogged) {
     const LogMark mark;
     manager->OnOrvaneAdsDidError("no fill");
