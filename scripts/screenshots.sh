@@ -24,4 +24,5 @@ shoot() {  # scene, frames to settle, file stem
 status=0
 shoot GameScene222 240 match || status=1
 shoot MainMenu 120 menu || status=1
+"$(dirname "$0")/menu-screenshots.sh" "$bin" "$out" || status=1
 exit $status

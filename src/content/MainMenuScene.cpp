@@ -98,7 +98,7 @@ std::string InfoTextOf(const std::string_view id) {
 // The home panel's snake strip with its arrows, the animated preview and the shared info panel.
 void BuildShowcase(Menu& menu, GameObject& home) {
     Transform& t = home.transform();
-    GameObject& view = MakeRect("Showcase", t, {0.0f, 90.0f}, {440.0f, 230.0f});
+    GameObject& view = MakeRect("Showcase", t, {0.0f, 90.0f}, {400.0f, 230.0f});
     auto& scroll = view.AddComponent<ScrollRect>();
     scroll.vertical = false;
     constexpr float kStep = 160.0f;
@@ -108,7 +108,7 @@ void BuildShowcase(Menu& menu, GameObject& home) {
     contentRect.SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
     contentRect.SetAnchoredPosition({0.0f, 0.0f});
     scroll.content = &contentRect;
-    GameObject& barObject = MakeRect("ScrollBar", t, {0.0f, -40.0f}, {440.0f, 18.0f});
+    GameObject& barObject = MakeRect("ScrollBar", t, {0.0f, -40.0f}, {400.0f, 18.0f});
     MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
     auto& bar = barObject.AddComponent<Scrollbar>();
     bar.direction = Scrollbar::Direction::LeftToRight;
@@ -134,7 +134,7 @@ void BuildShowcase(Menu& menu, GameObject& home) {
         GameObject& card = MakeRect(std::string(id), content.transform(),
                                     {140.0f + kStep * static_cast<float>(i) - contentRect.sizeDelta.x * 0.5f, 0.0f}, {150.0f, 200.0f});
         MakeImage("Card", card.transform(), SkinSprite(id, "card"), {0.0f, 10.0f}, {150.0f, 150.0f});
-        MakeLabel("Name", card.transform(), PrettyName(id), {0.0f, -85.0f}, {150.0f, 30.0f}, 18.0f);
+        MakeLabel("Name", card.transform(), PrettyName(id), {0.0f, -85.0f}, {150.0f, 30.0f}, 18.0f, kInk);
         auto& infoControl = card.AddComponent<SnakeInfoText>();
         infoControl.snakeInfoText = InfoTextOf(id);
         infoControl.snakeInfoPanel = infoRef;
@@ -144,8 +144,8 @@ void BuildShowcase(Menu& menu, GameObject& home) {
                    {40.0f, 40.0f}, "ui/button_blue");
     }
     const Ref<CustomMenu> stripRef = &strip;
-    MakeButton("StripPrevious", t, "<", {-255.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Previous(); }, {56.0f, 80.0f}, "ui/button_blue");
-    MakeButton("StripNext", t, ">", {255.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Next(); }, {56.0f, 80.0f}, "ui/button_blue");
+    MakeButton("StripPrevious", t, "<", {-232.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Previous(); }, {56.0f, 80.0f}, "ui/button_blue");
+    MakeButton("StripNext", t, ">", {232.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Next(); }, {56.0f, 80.0f}, "ui/button_blue");
 
     GameObject& preview = MakeRect("Preview", t, {0.0f, -150.0f}, {200.0f, 200.0f});
     preview.AddComponent<SpriteSheetAnimLoad>().content = &content.transform();
@@ -293,7 +293,7 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
         };
         hold.onUp = [moverRef] { if (moverRef) moverRef->deafult(); };
     }
-    GameObject& wallet = MakeRect("Balance", panel.transform(), {380.0f, 255.0f}, {360.0f, 60.0f});
+    GameObject& wallet = MakeRect("Balance", panel.transform(), {430.0f, 255.0f}, {320.0f, 60.0f});
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
     unlock.coinsText = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
@@ -389,7 +389,7 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     Image& stick = MakeImage("Stick", road.wayPointsTrCollection[0]->transform(), "ui/road/stick", {0.0f, 0.0f}, {44.0f, 78.0f});
     road.stickTr = &stick.transform();
 
-    GameObject& wallet = MakeRect("Balance", t, {380.0f, 255.0f}, {360.0f, 60.0f});
+    GameObject& wallet = MakeRect("Balance", t, {430.0f, 255.0f}, {320.0f, 60.0f});
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
     road.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
@@ -435,6 +435,7 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     GameObject& backdrop = MakeStretch("EggOverlay", t);
     backdrop.AddComponent<Image>().color = kShade;
     road.eggOpenAnimationsOverlayGObj = &backdrop;
+    backdrop.SetActive(false);
     constexpr std::array<const char*, 4> kMessages{"+6000 coins!", "+10000 coins!", "+20000 coins!", "+6000 coins and 2 golden eggs!"};
     for (std::size_t i = 0; i < 4; ++i) {
         Image& open = MakeImage("EggAnimation" + std::to_string(i), backdrop.transform(), "ui/road/egg_open", {0.0f, 40.0f}, {256.0f, 224.0f});

@@ -73,7 +73,10 @@ void MenusHandler::PlayVoice() {
 void MenusHandler::RefreshProfileBlock() {
     if (profilePictureImage) {
         if (auto picture = DataManager::CurrentProfilePicture()) {
-            profilePictureImage->sprite = Sprite{{}, picture, UiRect{0.0f, 0.0f, 128.0f, 128.0f}, Vec2{0.0f, 0.0f}};
+            // The built-in avatar also ships baked, under a name the renderer knows.
+            const bool builtIn = picture == DataManager::DefaultAvatarPicture();
+            profilePictureImage->sprite =
+                Sprite{builtIn ? "ui/avatar/default" : "", picture, UiRect{0.0f, 0.0f, 128.0f, 128.0f}, Vec2{0.0f, 0.0f}};
         }
     }
     if (levelTextUI) levelTextUI->SetText("Level " + std::to_string(DataManager::CurrentLevel() + 1));

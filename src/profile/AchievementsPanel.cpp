@@ -28,6 +28,13 @@ SnakePrice AchievementsPanel::PriceOf(const std::string_view p_snakeId) {
 void AchievementsPanel::OnEnable() {
     if (!_isInitialized) Initialize();
     RefreshButtons();
+    // The balance labels start out current rather than at their authored value.
+    ShowBalances();
+}
+
+void AchievementsPanel::ShowBalances() {
+    if (coinsText) coinsText->SetText(std::to_string(DataManager::CurrentCoins()));
+    if (eggsText) eggsText->SetText(std::to_string(DataManager::CurrentEggs()));
 }
 
 void AchievementsPanel::Initialize() {
@@ -68,8 +75,7 @@ void AchievementsPanel::OnGetButtonClickedHandler(const std::string& p_snakeId) 
     DataManager::AddEggs(-price.eggs);
     DataManager::AcquireSnake(p_snakeId);
     DataManager::SaveLocalPlayerData();
-    if (coinsText) coinsText->SetText(std::to_string(DataManager::CurrentCoins()));
-    if (eggsText) eggsText->SetText(std::to_string(DataManager::CurrentEggs()));
+    ShowBalances();
     RefreshButtons();
 }
 

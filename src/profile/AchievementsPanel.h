@@ -38,6 +38,8 @@ public:
     void OnSelectButtonClickedHandler(const std::string& p_snakeId);
 
 private:
+    void ShowBalances();
+
     bool _isInitialized = false;
 };
 

@@ -47,6 +47,7 @@ void ProgressPanelManager::Reset() {
     }
     for (const auto& egg : eggAnimationsCollection) SetShown(egg, false);
     for (const auto& message : messagesCollection) SetShown(message, false);
+    ShowBalances();  // the labels start out current rather than at their authored value
     if (DataManager::CurrentLastProgressLevel() < DataManager::CurrentLevel()) MoveStickToNextWayPoint();
 }
 
