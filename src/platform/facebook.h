@@ -9,6 +9,8 @@
 
 namespace sa {
 
+class Texture2D;
+
 struct FacebookLoginResult {
     bool cancelled = false;
     std::string error;  // empty on success
@@ -17,6 +19,26 @@ struct FacebookLoginResult {
 struct FacebookGraphResult {
     std::string error;
     std::string rawResult;  // the JSON text of the answer
+    std::shared_ptr<Texture2D> texture;  // picture requests ("/me/picture...") carry the picture
+};
+
+// A link shared to the player's feed.
+struct FacebookShareContent {
+    std::string contentUrl;
+    std::string contentTitle;
+    std::string contentDescription;
+    std::string photoUrl;
+};
+
+// A game request sent to friends; empty lists and a limit of 0 mean none.
+struct FacebookAppRequest {
+    std::string message;
+    std::string title;
+    std::string data;
+    std::vector<std::string> to;
+    std::vector<std::string> filters;
+    std::vector<std::string> excludeIds;
+    int maxRecipients = 0;
 };
 
 class FacebookBackend {
@@ -28,6 +50,10 @@ public:
     virtual void Init(std::function<void()> onInitComplete) {
         if (onInitComplete) onInitComplete();
     }
+    // As Init, and onHideGame(false) while the client's own screens cover the game, true after.
+    virtual void InitWithHideGame(std::function<void()> onInitComplete, std::function<void(bool)> /*onHideGame*/) {
+        Init(std::move(onInitComplete));
+    }
     virtual void ActivateApp() {}
     virtual void LogInWithReadPermissions(const std::vector<std::string>& /*permissions*/,
                                           std::function<void(const FacebookLoginResult&)> onResult) {
@@ -36,6 +62,8 @@ public:
     virtual void GraphRequest(const std::string& /*path*/, std::function<void(const FacebookGraphResult&)> onResult) {
         if (onResult) onResult({"Facebook is not available", {}});
     }
+    virtual void ShareLink(const FacebookShareContent& /*content*/) {}
+    virtual void AppRequest(const FacebookAppRequest& /*request*/) {}
     virtual void LogOut() {}
 };
 

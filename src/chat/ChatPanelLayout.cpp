@@ -1,0 +1,98 @@
+#include "chat/ChatPanelLayout.h"
+
+#include "chat/ChatUI.h"
+#include "chat/VantorChatManager.h"
+#include "platform/ui.h"
+
+namespace sa {
+
+namespace {
+
+GameObject& Element(const std::string& name, Transform& parent, const Vec2 anchorMin, const Vec2 anchorMax,
+                    const Vec2 pivot, const Vec2 position, const Vec2 size) {
+    GameObject& go = GameObject::Create(name, parent);
+    auto& rect = go.AddComponent<RectTransform>();
+    rect.anchorMin = anchorMin;
+    rect.anchorMax = anchorMax;
+    rect.pivot = pivot;
+    rect.sizeDelta = size;
+    rect.SetAnchoredPosition(position);
+    return go;
+}
+
+Text& Label(GameObject& owner, const std::string& name, const std::string& text, const float fontSize, const TextAnchor align) {
+    GameObject& go = Element(name, owner.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto& label = go.AddComponent<Text>();
+    label.fontSize = fontSize;
+    label.alignment = align;
+    label.SetText(text);
+    return label;
+}
+
+Button& MakeButton(const std::string& name, Transform& parent, const std::string& text, const Vec2 anchor,
+                   const Vec2 position, const Vec2 size) {
+    GameObject& go = Element(name, parent, anchor, anchor, {0.5f, 0.5f}, position, size);
+    auto& background = go.AddComponent<Image>();
+    background.sprite.name = "ui/button/normal";
+    background.type = Image::Type::Sliced;
+    auto& button = go.AddComponent<Button>();
+    Label(go, "Label", text, size.y * 0.4f, TextAnchor::MiddleCenter).bestFit = true;
+    return button;
+}
+
+}  // namespace
+
+ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
+    GameObject& root = Element("VantorChat", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject& panelObject = Element("ChatUI", root.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto& panel = panelObject.AddComponent<ChatUI>();
+
+    Button& live = MakeButton("LiveChatButton", panelObject.transform(), "CHAT", {0, 1}, {90, -140}, {150, 64});
+
+    GameObject& window = Element("ChatWindow", panelObject.transform(), {0, 0}, {0, 1}, {0, 0.5f}, {20, 0}, {460, -240});
+    auto& shade = window.AddComponent<Image>();
+    shade.color = {0.05f, 0.04f, 0.12f, 0.72f};
+
+    GameObject& list = Element("Messages", window.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 40}, {-20, -100});
+    auto& scroll = list.AddComponent<ScrollRect>();
+    scroll.horizontal = false;
+    GameObject& content = Element("Content", list.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 600});
+    scroll.content = content.GetComponent<RectTransform>();
+
+    GameObject& field = Element("MessageField", window.transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {320, 56});
+    field.AddComponent<Image>().color = {1, 1, 1, 0.9f};
+    auto& input = field.AddComponent<InputField>();
+    input.characterLimit = 200;
+    input.textComponent = &Label(field, "Text", "", 26, TextAnchor::MiddleLeft);
+    input.textComponent->color = {0.16f, 0.12f, 0.25f, 1};
+
+    Button& send = MakeButton("SendButton", window.transform(), "SEND", {1, 0}, {-60, 38}, {110, 56});
+    Button& minimise = MakeButton("MinimizeButton", window.transform(), "_", {1, 1}, {-30, -30}, {48, 48});
+
+    GameObject& entry = Element("MessageEntry", panelObject.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 44});
+    Label(entry, "UsernameText", "", 24, TextAnchor::UpperLeft).richText = false;
+    Label(entry, "MessageText", "", 24, TextAnchor::LowerLeft).richText = false;
+    entry.SetActive(false);
+
+    panel.liveChatButton = &live;
+    panel.chatContainerGObj = &window;
+    panel.messageEntryPrefab = &entry;
+    panel.messagesContainerSRect = &scroll;
+    panel.messageIField = &input;
+
+    const Ref<ChatUI> self = &panel;
+    live.onClick.AddListener([self] {
+        if (self) self->OnLiveChatButtonClickedHandler();
+    });
+    send.onClick.AddListener([self] {
+        if (self) self->OnSendButtonClickedHandler();
+    });
+    minimise.onClick.AddListener([self] {
+        if (self) self->OnMinimizeButtonClickedHandler();
+    });
+
+    auto& manager = root.AddComponent<VantorChatManager>();
+    return {&manager, &panel};
+}
+
+}  // namespace sa
