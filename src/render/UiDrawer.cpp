@@ -1,6 +1,9 @@
 #include "render/UiDrawer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
 #include <cctype>
 #include <string>
 
@@ -160,6 +163,20 @@ std::vector<TextRun> RunsOf(const UiText& text) {
     return runs;
 }
 
+// The label once more in the edge colour, shifted: down and right for a shadow, all round for an outline.
+void DrawEdge(Painter& painter, const UiText& text, std::vector<TextRun> runs, const RectF& rect, TextStyle style,
+              const float alpha, const float scale) {
+    const Color edge = ToColor(text.edgeColor.r, text.edgeColor.g, text.edgeColor.b, text.edgeColor.a * text.color.a * alpha);
+    if (edge.a == 0) return;
+    for (TextRun& run : runs) run.color.reset();
+    style.colour = edge;
+    const float d = std::max(1.0f, std::round(1.5f * scale));
+    static constexpr std::array<PointF, 8> kRound{{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+    static constexpr std::array<PointF, 1> kShadow{{{1, 1}}};
+    const std::span<const PointF> offsets = text.edge == TextEdge::Outline ? std::span<const PointF>(kRound) : kShadow;
+    for (const PointF o : offsets) painter.DrawRuns(runs, {rect.x + o.x * d, rect.y + o.y * d, rect.w, rect.h}, style);
+}
+
 void DrawLabel(Painter& painter, const UiText& text, const RectF& rect, const float alpha, const float scale) {
     std::vector<TextRun> runs = RunsOf(text);
     if (runs.empty()) return;
@@ -180,6 +197,7 @@ void DrawLabel(Painter& painter, const UiText& text, const RectF& rect, const fl
             style.size *= 0.9f;
         }
     }
+    if (text.edge != TextEdge::None) DrawEdge(painter, text, runs, rect, style, alpha, scale);
     painter.DrawRuns(runs, rect, style);
 }
 

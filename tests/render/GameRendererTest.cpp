@@ -279,6 +279,37 @@ TEST_F(GameRendererTest, TiledUiImagesRepeatTheirSprite) {
     EXPECT_TRUE(Near(f.At(36, 172), kBlue, 10));
 }
 
+TEST_F(GameRendererTest, LabelEdgesMakeWhiteTextReadOnWhiteGround) {
+    GameObject& canvas = Canvas();
+    auto& snow = Element("Snow", canvas, {0, 0}, {320, 200}).AddComponent<sa::Image>();
+    snow.color = {1, 1, 1, 1};
+    auto& text = Element("Energy", canvas, {10, 150}, {300, 40}).AddComponent<sa::Text>();
+    text.fontSize = 24;
+    text.alignment = TextAnchor::MiddleLeft;
+    text.color = {1, 1, 1, 1};
+    text.SetText("Energy: 100");
+    const Color dark{0, 0, 0, 255};
+    struct Case {
+        TextEdge edge;
+        bool darkInk;
+    };
+    int outlineInk = 0;
+    int shadowInk = 0;
+    for (const Case c : {Case{TextEdge::None, false}, Case{TextEdge::Shadow, true}, Case{TextEdge::Outline, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.edge));
+        text.edge = c.edge;
+        text.edgeColor = {0, 0, 0, 1};
+        const Image f = Draw();
+        const int ink = CountNear(f, 10, 10, 300, 40, dark, 60);
+        EXPECT_EQ(ink > 40, c.darkInk) << ink;
+        if (c.edge == TextEdge::Shadow) shadowInk = ink;
+        if (c.edge == TextEdge::Outline) outlineInk = ink;
+        // Nothing dark strays outside the label's box and its edge.
+        EXPECT_EQ(CountNear(f, 0, 60, 320, 140, dark, 60), 0);
+    }
+    EXPECT_GT(outlineInk, shadowInk) << "an outline rings the letters, a shadow lies on one side";
+}
+
 TEST(InputBridgeKeys, KeysAndPointerReachTheEngine) {
     Engine::Reset();
     Time::UseFixedStep(1.0 / 60.0);
