@@ -38,6 +38,12 @@ Task::~Task() {
     if (_h) _h.destroy();
 }
 
+detail::WaitAwaiter Until::operator co_await() {
+    std::unique_ptr<std::function<bool()>> predicate(std::exchange(_predicate, nullptr));
+    if (predicate && *predicate && !(*predicate)()) return {{detail::WaitKind::Until, 0, 0.0, predicate.release()}, false};
+    return {{detail::WaitKind::Until, 0, 0.0, nullptr}, true};
+}
+
 namespace detail {
 
 void SuspendTask(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec) {
@@ -88,6 +94,7 @@ TaskId TaskScheduler::Start(Component& owner, Task task) {
 }
 
 void TaskScheduler::Park(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec) {
+    std::unique_ptr<std::function<bool()>> until(spec.until);
     if (!state) {
         log::Error("!!! Task ERROR !!! a task waited without being started by StartTask; it never resumes");
         return;
@@ -108,7 +115,7 @@ void TaskScheduler::Park(TaskState* state, std::coroutine_handle<> leaf, WaitSpe
             break;
         case WaitKind::Until:
             state->frame = frame + 1;
-            state->until = std::move(spec.until);
+            state->until = std::move(until);
             break;
         case WaitKind::EndOfFrame: state->frame = _inEndOfFrame ? frame + 1 : frame; break;
     }
@@ -192,13 +199,18 @@ void TaskScheduler::ResumeWhere(bool endOfFrame) {
             case WaitKind::GameSeconds: ready = Time::time() + kTimeEpsilon >= st->at; break;
             case WaitKind::RealSeconds: ready = Time::unscaledTime() + kTimeEpsilon >= st->at; break;
             case WaitKind::Until:
+                // Counted as running: a predicate that stops its task or destroys its object must not
+                // free the state it is called from.
+                st->running = true;
                 try {
-                    ready = st->until();
+                    ready = st->until && (*st->until)();
                 } catch (const std::exception& e) {
-                    LogHookError("Until", &st->owner->gameObject(), e.what());
+                    LogHookError("Until", st->ownerId.Alive() ? &st->owner->gameObject() : nullptr, e.what());
                     st->cancelled = true;
                     ready = false;
                 }
+                st->running = false;
+                ready = ready && !st->cancelled;
                 break;
             default: break;
         }
@@ -218,10 +230,13 @@ std::size_t TaskScheduler::count() const {
 }
 
 void TaskScheduler::Reset() {
-    for (auto& st : _tasks) {
+    // Taken out first: a destroyed frame's locals may stop or start tasks while this runs.
+    std::vector<std::unique_ptr<TaskState>> tasks = std::move(_tasks);
+    _tasks.clear();
+    for (auto& st : tasks) {
         if (st) st->root.destroy();
     }
-    _tasks.clear();
+    tasks.clear();
     _next = 1;
     _depth = 0;
     _inEndOfFrame = false;

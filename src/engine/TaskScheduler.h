@@ -20,7 +20,7 @@ struct TaskState {
     WaitKind kind = WaitKind::Frames;
     std::int64_t frame = 0;  // earliest frame to resume in
     double at = 0.0;         // time to reach (seconds waits)
-    std::function<bool()> until;
+    std::unique_ptr<std::function<bool()>> until;
     bool parked = false;
     bool running = false;
     bool cancelled = false;

@@ -5,9 +5,15 @@
 //       co_await Seconds{0.5f};        // game time
 //       co_await NextFrame{};
 //       co_await Until{[this] { return _ready; }};
+//       auto loaded = [op = _load] { return op->isDone(); };   // owns state: name it first
+//       co_await Until{loaded};
 //       co_await OtherTask();           // runs it to its end
 //   }
 //   StartTask(Blink());                 // from a component; ends with the component or its object
+//
+// GCC 12 destroys the temporaries of a co_await expression twice (once more when the task is stopped
+// while it waits), so every awaitable here is trivially destructible, and a predicate that owns
+// anything (a shared_ptr, a string) must be a named local rather than a lambda written inside Until.
 //
 // A task starts at once and runs until its first wait. Normal waits resume after the frame's Update
 // step; EndOfFrame resumes after drawing. A task started on an inactive object does not run.
@@ -15,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace sa {
@@ -26,9 +33,13 @@ struct WaitSpec {
     WaitKind kind = WaitKind::Frames;
     int frames = 1;
     double seconds = 0.0;
-    std::function<bool()> until;
+    std::function<bool()>* until = nullptr;  // owned: the scheduler takes it over when the task parks
 };
-// Parks the coroutine `leaf` of the task `state` until `spec` is met.
+// A predicate Until may take: a named one (it is copied), or a temporary that owns nothing.
+template <class F>
+concept UntilPredicate = std::is_invocable_r_v<bool, F&> &&
+                         (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
+// Parks the coroutine `leaf` of the task `state` until `spec` is met; owns spec.until from here on.
 void SuspendTask(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec);
 }  // namespace detail
 
@@ -94,35 +105,41 @@ struct WaitAwaiter {
 
 // Resumes in the next frame.
 struct NextFrame {
-    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::Frames, 1, 0.0, {}}}; }
+    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::Frames, 1, 0.0, nullptr}}; }
 };
 // Resumes after n frames (n <= 0 does not wait).
 struct Frames {
     int n = 1;
-    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::Frames, n, 0.0, {}}, n <= 0}; }
+    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::Frames, n, 0.0, nullptr}, n <= 0}; }
 };
 // Resumes in the first frame at which s seconds of game time (scaled) have passed; at least one frame.
 struct Seconds {
     float s = 0.0f;
-    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::GameSeconds, 0, s, {}}}; }
+    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::GameSeconds, 0, s, nullptr}}; }
 };
 // As Seconds, in unscaled time (time scale 0 does not stop it).
 struct RealSeconds {
     float s = 0.0f;
-    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::RealSeconds, 0, s, {}}}; }
+    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::RealSeconds, 0, s, nullptr}}; }
 };
 // Resumes in the first frame where the predicate holds, checked once per frame; a predicate already
-// true does not wait.
-struct Until {
-    std::function<bool()> predicate;
-    detail::WaitAwaiter operator co_await() const {
-        const bool now = predicate && predicate();
-        return {{detail::WaitKind::Until, 0, 0.0, predicate}, now || !predicate};
-    }
+// true (or an empty one) does not wait. Only for the operand of co_await: it hands its predicate over
+// when awaited, and one never awaited keeps it.
+class Until {
+public:
+    template <class F>
+        requires detail::UntilPredicate<F&&>
+    Until(F&& predicate) : _predicate(new std::function<bool()>(std::forward<F>(predicate))) {}
+    Until(const Until&) = delete;
+    Until& operator=(const Until&) = delete;
+    detail::WaitAwaiter operator co_await();
+
+private:
+    std::function<bool()>* _predicate;
 };
 // Resumes at the end of this frame, after drawing (from inside end-of-frame: the next frame's end).
 struct EndOfFrame {
-    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::EndOfFrame, 0, 0.0, {}}}; }
+    detail::WaitAwaiter operator co_await() const { return {{detail::WaitKind::EndOfFrame, 0, 0.0, nullptr}}; }
 };
 
 // Identifies a started task for StopTask.

@@ -27,6 +27,8 @@ public:
     int Height() const { return _height; }
     bool IsEmpty() const { return _width == 0 || _height == 0; }
     const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+    // Grows with every change to the pixels or the size, so a drawn copy knows when to refresh.
+    std::uint64_t Version() const { return _version; }
 
     Color32 GetPixel(int x, int y) const;        // outside the picture: transparent black
     void SetPixel(int x, int y, Color32 color);  // outside the picture: ignored
@@ -48,6 +50,7 @@ private:
     int _height = 0;
     std::vector<std::uint8_t> _pixels;
     bool _destroyed = false;
+    std::uint64_t _version = 0;
 };
 
 // Pictures that ship with the game, by name ("default_avatar"). Each is made by its factory on first

@@ -11,6 +11,8 @@
 #include "render/SoftwareSprites.h"
 #include "render/SpriteCache.h"
 #include "render/TextCache.h"
+#include "render/TextureCache.h"
+#include "platform/image.h"
 
 namespace sa::render {
 
@@ -81,6 +83,7 @@ Painter::Painter(RenderSurface& surface, AssetLibrary& assets)
       _text(std::make_unique<TextCache>(surface.Renderer(), assets)),
       _sprites(std::make_unique<SpriteCache>(surface.Renderer(), assets)),
       _cpuSprites(std::make_unique<SoftwareSpriteCache>()),
+      _pictures(std::make_unique<TextureCache>(surface.Renderer())),
       _discImage(MakeDiscImage()),
       _disc(MakeDisc(surface.Renderer(), _discImage)) {}
 
@@ -173,13 +176,45 @@ Painter::Resolved Painter::Resolve(const std::string_view name) {
         _assets.ReportMissing(name);
         return {};
     }
-    return {texture, info};
+    return {texture, info, _assets.Atlas(info->atlas)};
+}
+
+Painter::Resolved Painter::Resolve(const Picture& picture, SpriteInfo& scratch) {
+    const TextureCache::Upload* const upload = _pictures->Get(picture.texture);
+    for (const void* freed : _pictures->TakeFreedSurfaces()) _cpuSprites->Forget(freed);
+    if (upload == nullptr || upload->texture == nullptr) return {};
+    const int w = picture.texture->Width();
+    const int h = picture.texture->Height();
+    const RectF& r = picture.source;
+    // The cut, kept inside the picture; an empty cut is the whole picture.
+    const int x0 = r.Empty() ? 0 : std::clamp(static_cast<int>(std::lround(r.x)), 0, w);
+    const int y0 = r.Empty() ? 0 : std::clamp(static_cast<int>(std::lround(r.y)), 0, h);
+    const int x1 = r.Empty() ? w : std::clamp(static_cast<int>(std::lround(r.x + r.w)), x0, w);
+    const int y1 = r.Empty() ? h : std::clamp(static_cast<int>(std::lround(r.y + r.h)), y0, h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    scratch = SpriteInfo{};
+    scratch.atlas = -1;
+    scratch.x = x0;
+    scratch.y = y0;
+    scratch.w = x1 - x0;
+    scratch.h = y1 - y0;
+    scratch.pivotX = picture.pivot.x;
+    scratch.pivotY = picture.pivot.y;
+    return {upload->texture, &scratch, upload->surface};
+}
+
+PointF Painter::PictureSize(const Picture& picture) const {
+    if (!picture.texture || picture.texture->IsDestroyed() || picture.texture->IsEmpty()) return {0, 0};
+    const auto w = static_cast<float>(picture.texture->Width());
+    const auto h = static_cast<float>(picture.texture->Height());
+    if (picture.source.Empty()) return {w, h};
+    const float x0 = std::clamp(picture.source.x, 0.0f, w);
+    const float y0 = std::clamp(picture.source.y, 0.0f, h);
+    return {std::clamp(picture.source.x + picture.source.w, x0, w) - x0, std::clamp(picture.source.y + picture.source.h, y0, h) - y0};
 }
 
 void Painter::DrawSprite(const std::string_view name, const PointF at, const PointF signedSize, const float angleDegrees,
                          const Color tint) {
-    const bool flipX = signedSize.x < 0;
-    const bool flipY = signedSize.y < 0;
     const PointF size{std::fabs(signedSize.x), std::fabs(signedSize.y)};
     if (size.x <= 0 || size.y <= 0 || tint.a == 0) return;
     const Resolved s = Resolve(name);
@@ -188,6 +223,23 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
         FillCircle(at, d * 0.5f, StandInColour(name) * tint);
         return;
     }
+    DrawResolvedSprite(s, at, signedSize, angleDegrees, tint);
+}
+
+bool Painter::DrawSprite(const Picture& picture, const PointF at, const PointF signedSize, const float angleDegrees,
+                         const Color tint) {
+    SpriteInfo scratch;
+    const Resolved s = Resolve(picture, scratch);
+    if (s.texture == nullptr) return false;
+    if (std::fabs(signedSize.x) > 0 && std::fabs(signedSize.y) > 0 && tint.a > 0) DrawResolvedSprite(s, at, signedSize, angleDegrees, tint);
+    return true;
+}
+
+void Painter::DrawResolvedSprite(const Resolved& s, const PointF at, const PointF signedSize, const float angleDegrees,
+                                 const Color tint) {
+    const bool flipX = signedSize.x < 0;
+    const bool flipY = signedSize.y < 0;
+    const PointF size{std::fabs(signedSize.x), std::fabs(signedSize.y)};
     // Mirroring keeps the pivot where it is: the picture swings over to its other side.
     const float pivotX = flipX ? 1.0f - s.info->pivotX : s.info->pivotX;
     const float pivotY = flipY ? 1.0f - s.info->pivotY : s.info->pivotY;
@@ -196,7 +248,7 @@ void Painter::DrawSprite(const std::string_view name, const PointF at, const Poi
         DrawTiled(s, {at.x - s.info->pivotX * size.x, at.y - s.info->pivotY * size.y, size.x, size.y}, tint);
         return;
     }
-    if (DrawSpriteOnCpu(_assets.Atlas(s.info->atlas), s.info->x, s.info->y, s.info->w, s.info->h, pivotX, pivotY, at,
+    if (DrawSpriteOnCpu(s.surface, s.info->x, s.info->y, s.info->w, s.info->h, pivotX, pivotY, at,
                         size, angleDegrees, tint, flipX, flipY)) {
         return;
     }
@@ -220,7 +272,7 @@ void Painter::DrawTiled(const Resolved& s, const RectF& rect, const Color tint) 
     const float tw = rect.w / static_cast<float>(across);
     const float th = rect.h / static_cast<float>(down);
     const PixelSize screen = _surface.Size();
-    SDL_Surface* const atlas = _assets.Atlas(s.info->atlas);
+    SDL_Surface* const atlas = s.surface;
     for (int j = 0; j < down; ++j) {
         const float y0 = std::round(rect.y + th * static_cast<float>(j));
         const float y1 = std::round(rect.y + th * static_cast<float>(j + 1));
@@ -252,6 +304,18 @@ void Painter::DrawImage(const std::string_view name, const RectF& rect, const Co
         FillRoundedRect(rect, std::min(rect.w, rect.h) * 0.2f, StandInColour(name) * tint);
         return;
     }
+    DrawResolvedImage(s, rect, tint, sliceScale);
+}
+
+bool Painter::DrawImage(const Picture& picture, const RectF& rect, const Color tint) {
+    SpriteInfo scratch;
+    const Resolved s = Resolve(picture, scratch);
+    if (s.texture == nullptr) return false;
+    if (!rect.Empty() && tint.a > 0) DrawResolvedImage(s, rect, tint, 0.0f);
+    return true;
+}
+
+void Painter::DrawResolvedImage(const Resolved& s, const RectF& rect, const Color tint, const float sliceScale) {
     Tint(s.texture, tint);
     if (s.info->Sliced() && sliceScale > 0.0f) {
         DrawSliced(s, rect, tint, sliceScale);
@@ -260,6 +324,48 @@ void Painter::DrawImage(const std::string_view name, const RectF& rect, const Co
     const SDL_Rect src = SourceRect(*s.info);
     const SDL_FRect dst = ToSdl(rect);
     SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
+}
+
+void Painter::DrawTiledImage(const std::string_view name, const RectF& rect, const Color tint, const float tileScale) {
+    if (rect.Empty() || tint.a == 0) return;
+    const Resolved s = name.empty() ? Resolved{} : Resolve(name);
+    if (s.texture == nullptr) {
+        DrawImage(name, rect, tint, 0.0f);  // the same flat stand-in as a stretched image
+        return;
+    }
+    DrawUiTiles(s, rect, tint, tileScale);
+}
+
+bool Painter::DrawTiledImage(const Picture& picture, const RectF& rect, const Color tint, const float tileScale) {
+    SpriteInfo scratch;
+    const Resolved s = Resolve(picture, scratch);
+    if (s.texture == nullptr) return false;
+    if (!rect.Empty() && tint.a > 0) DrawUiTiles(s, rect, tint, tileScale);
+    return true;
+}
+
+void Painter::DrawUiTiles(const Resolved& s, const RectF& rect, const Color tint, const float tileScale) {
+    const float tw = static_cast<float>(s.info->w) * tileScale;
+    const float th = static_cast<float>(s.info->h) * tileScale;
+    // Tiles below a pixel, or tens of thousands of them, would only cost time: stretch instead.
+    if (tw < 1.0f || th < 1.0f || (rect.w / tw) * (rect.h / th) > 4096.0f) {
+        DrawResolvedImage(s, rect, tint, 0.0f);
+        return;
+    }
+    PushClip(rect);
+    Tint(s.texture, tint);
+    const SDL_Rect src = SourceRect(*s.info);
+    const float bottom = rect.y + rect.h;
+    for (float y1 = bottom; y1 > rect.y; y1 -= th) {
+        for (float x0 = rect.x; x0 < rect.x + rect.w; x0 += tw) {
+            // Whole-pixel edges, so neighbouring tiles neither overlap nor leave a seam.
+            const float left = std::round(x0);
+            const float top = std::round(y1 - th);
+            const SDL_FRect dst{left, top, std::round(x0 + tw) - left, std::round(y1) - top};
+            SDL_RenderCopyF(Queue(), s.texture, &src, &dst);
+        }
+    }
+    PopClip();
 }
 
 void Painter::DrawSliced(const Resolved& s, const RectF& rect, const Color, const float sliceScale) {
@@ -303,7 +409,25 @@ void Painter::DrawFilledImage(const std::string_view name, const RectF& rect, co
         return;
     }
     const Resolved s = name.empty() ? Resolved{} : Resolve(name);
-    const Color flat = name.empty() ? tint : StandInColour(name) * tint;
+    DrawResolvedFill(s, rect, tint, fill, name.empty() ? tint : StandInColour(name) * tint);
+}
+
+bool Painter::DrawFilledImage(const Picture& picture, const RectF& rect, const Color tint, const Fill& fill) {
+    SpriteInfo scratch;
+    const Resolved s = Resolve(picture, scratch);
+    if (s.texture == nullptr) return false;
+    const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
+    if (rect.Empty() || tint.a == 0 || amount <= 0.0f) return true;
+    if (amount >= 1.0f) {
+        DrawResolvedImage(s, rect, tint, 0.0f);
+    } else {
+        DrawResolvedFill(s, rect, tint, fill, tint);
+    }
+    return true;
+}
+
+void Painter::DrawResolvedFill(const Resolved& s, const RectF& rect, const Color tint, const Fill& fill, const Color flat) {
+    const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
     if (fill.method != FillMethod::Horizontal && fill.method != FillMethod::Vertical) {
         DrawRadial(s, rect, s.texture != nullptr ? tint : flat, fill);
         return;
@@ -466,6 +590,8 @@ void Painter::ApplyClip() {
 
 void Painter::EndFrame() {
     _text->EndFrame();
+    _pictures->EndFrame();
+    for (const void* freed : _pictures->TakeFreedSurfaces()) _cpuSprites->Forget(freed);
     _cpuSprites->EndFrame();
     if (!_clips.empty()) {
         log::Warning("### Draw ### {} clip(s) left pushed at the end of a frame", _clips.size());

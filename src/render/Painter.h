@@ -1,5 +1,5 @@
 #pragma once
-// Draws on one surface: flat shapes, sprites from the baked atlases (flat stand-ins when a sprite is
+// Draws on one surface: flat shapes, sprites from the baked atlases or pictures held in memory (flat stand-ins when a sprite is
 // missing), nine-sliced panels, filled bars and dials, and text. Keeps that surface's textures; one
 // painter per surface, main thread only.
 #include <memory>
@@ -16,9 +16,14 @@ struct SDL_Texture;
 struct SDL_Renderer;
 struct SDL_Surface;
 
+namespace sa {
+class Texture2D;
+}
+
 namespace sa::render {
 
 class TextCache;
+class TextureCache;
 class SpriteCache;
 class SoftwareSpriteCache;
 
@@ -33,6 +38,14 @@ struct Fill {
     float amount = 1.0f;
     int origin = 0;
     bool clockwise = true;
+};
+
+// A picture held in memory (a profile picture, a preview sheet's page) cut to `source`, in its pixels
+// from the top-left (empty: the whole picture), with its pivot as a fraction of that cut (y from the top).
+struct Picture {
+    std::shared_ptr<const Texture2D> texture;
+    RectF source{};
+    PointF pivot{0.5f, 0.5f};
 };
 
 class Painter {
@@ -61,6 +74,17 @@ public:
     void DrawImage(std::string_view name, const RectF& rect, Color tint, float sliceScale = 1.0f);
     // Only the filled part of an image (bars, dials, the boost button).
     void DrawFilledImage(std::string_view name, const RectF& rect, Color tint, const Fill& fill);
+    // A UI image repeated at `tileScale` times its own size from the rectangle's bottom-left corner, the
+    // last row and column cut at the edges.
+    void DrawTiledImage(std::string_view name, const RectF& rect, Color tint, float tileScale);
+    // The same for pictures held in memory; false (nothing drawn) when the picture is none, empty or
+    // destroyed, so the caller may fall back to a named sprite.
+    bool DrawSprite(const Picture& picture, PointF at, PointF size, float angleDegrees, Color tint);
+    bool DrawImage(const Picture& picture, const RectF& rect, Color tint);
+    bool DrawFilledImage(const Picture& picture, const RectF& rect, Color tint, const Fill& fill);
+    bool DrawTiledImage(const Picture& picture, const RectF& rect, Color tint, float tileScale);
+    // The pixel size of the picture's cut (0, 0 when it cannot be drawn).
+    PointF PictureSize(const Picture& picture) const;
 
     void DrawText(std::string_view text, const RectF& box, const TextStyle& style);
     // Text already split into styled runs (a label's own runs).
@@ -77,8 +101,15 @@ private:
     struct Resolved {
         SDL_Texture* texture = nullptr;
         const SpriteInfo* info = nullptr;
+        SDL_Surface* surface = nullptr;  // the same pixels for the CPU path
     };
     Resolved Resolve(std::string_view name);
+    // A picture as a sprite described by `scratch`, which must outlive the result.
+    Resolved Resolve(const Picture& picture, SpriteInfo& scratch);
+    void DrawResolvedSprite(const Resolved& s, PointF at, PointF signedSize, float angleDegrees, Color tint);
+    void DrawResolvedImage(const Resolved& s, const RectF& rect, Color tint, float sliceScale);
+    void DrawResolvedFill(const Resolved& s, const RectF& rect, Color tint, const Fill& fill, Color flat);
+    void DrawUiTiles(const Resolved& s, const RectF& rect, Color tint, float tileScale);
     void ApplyClip();
     // The renderer, noting that SDL now holds queued drawing that must land before any CPU drawing.
     SDL_Renderer* Queue();
@@ -94,6 +125,7 @@ private:
     std::unique_ptr<TextCache> _text;
     std::unique_ptr<SpriteCache> _sprites;
     std::unique_ptr<SoftwareSpriteCache> _cpuSprites;
+    std::unique_ptr<TextureCache> _pictures;
     SDL_Surface* _discImage = nullptr;  // white anti-aliased disc: circles and rounded corners
     SDL_Texture* _disc = nullptr;
     bool _queued = false;

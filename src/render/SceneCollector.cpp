@@ -68,6 +68,13 @@ void CollectFrom(const GameObject& root, SceneDrawList& list) {
         const Effect effect = EffectOf(sr->gameObject());
         SceneSprite s;
         s.sprite = sr->sprite.name;
+        if (sr->sprite.texture) {
+            s.texture = sr->sprite.texture;
+            const UiRect& r = sr->sprite.rect;
+            s.source = RectF{r.x, r.y, r.width, r.height};
+            // The model's pivot counts up from the bottom; the painter's down from the top.
+            s.pivot = PointF{sr->sprite.pivot.x, 1.0f - sr->sprite.pivot.y};
+        }
         s.x = p.x;
         s.y = p.y;
         s.z = p.z;

@@ -50,6 +50,7 @@ void SceneDrawList::Draw(Painter& painter, const TopDownCamera& camera) {
         const PointF size{s.width * ppu, s.height * ppu};  // negative: mirrored
         // The pivot may sit anywhere in the sprite, so allow its whole diagonal around the point.
         if (!visible(at, std::fabs(size.x) + std::fabs(size.y))) continue;
+        if (s.texture && painter.DrawSprite(Picture{s.texture, s.source, s.pivot}, at, size, s.yawDegrees, s.tint)) continue;
         painter.DrawSprite(s.sprite, at, size, s.yawDegrees, s.tint);
     }
     for (const SceneParticle& p : _particles) {

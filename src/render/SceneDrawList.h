@@ -2,10 +2,15 @@
 // What the top-down arena camera sees, as a flat list: every visible sprite and particle with its
 // world place, size, turn, tint and drawing order, and the camera that maps the floor to the screen.
 // Filled from the scene each frame, then drawn in order.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/Geometry.h"
+
+namespace sa {
+class Texture2D;
+}
 
 namespace sa::render {
 
@@ -27,6 +32,11 @@ struct TopDownCamera {
 
 struct SceneSprite {
     std::string sprite;       // atlas name; missing names draw as flat discs
+    // A picture held in memory, drawn instead of the name when it can be: its cut in pixels from the
+    // top-left (empty: all of it) and its pivot as a fraction of the cut (y from the top).
+    std::shared_ptr<const Texture2D> texture;
+    RectF source{};
+    PointF pivot{0.5f, 0.5f};
     float x = 0, y = 0, z = 0;  // world position of the sprite's pivot
     float width = 1, height = 1;  // world units along the sprite's own right and forward; negative mirrors
     float yawDegrees = 0;     // turn about the vertical axis; positive turns forward (+z) towards +x

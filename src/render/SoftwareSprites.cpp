@@ -261,6 +261,17 @@ const Bitmap& SoftwareSpriteCache::Get(const SDL_Surface* const src, const int s
     return slot->bitmap;
 }
 
+void SoftwareSpriteCache::Forget(const void* const src) {
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (it->first.src == src) {
+            _bytes -= it->second->bitmap.pixels.size() * 4u;
+            it = _entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SoftwareSpriteCache::EndFrame() {
     ++_frame;
     if (_bytes <= kBudgetBytes) return;

@@ -48,6 +48,8 @@ public:
     // Drops the least recently used bitmaps once the cache holds more than its budget.
     void EndFrame();
     void Clear() { _entries.clear(); }
+    // Drops every bitmap made from `src` (a surface about to be freed or refilled).
+    void Forget(const void* src);
     std::size_t Count() const { return _entries.size(); }
 
 private:

@@ -1,6 +1,9 @@
 #include "render/UiDrawer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
 #include <cctype>
 #include <string>
 
@@ -81,9 +84,9 @@ Fill FillOf(const UiImage& image) {
     return fill;
 }
 
-RectF PreserveAspect(const RectF& r, const SpriteInfo* info) {
-    if (info == nullptr || info->w <= 0 || info->h <= 0) return r;
-    const float aspect = static_cast<float>(info->w) / static_cast<float>(info->h);
+RectF PreserveAspect(const RectF& r, const float pictureW, const float pictureH) {
+    if (pictureW <= 0 || pictureH <= 0) return r;
+    const float aspect = pictureW / pictureH;
     if (r.w / r.h > aspect) {
         const float w = r.h * aspect;
         return {r.x + (r.w - w) * 0.5f, r.y, w, r.h};
@@ -100,10 +103,32 @@ void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const 
         const float shade = StateShade(*control);
         tint = tint * Color::FromFloat(shade, shade, shade, control->state() == Selectable::State::Disabled ? 0.5f : 1.0f);
     }
+    // A picture held in memory wins over the name, which stays as the fallback when it cannot be drawn.
+    if (image.sprite.texture) {
+        const Picture picture{image.sprite.texture,
+                              RectF{image.sprite.rect.x, image.sprite.rect.y, image.sprite.rect.width, image.sprite.rect.height},
+                              PointF{image.sprite.pivot.x, image.sprite.pivot.y}};
+        const PointF size = painter.PictureSize(picture);
+        const RectF r = image.preserveAspect ? PreserveAspect(rect, size.x, size.y) : rect;
+        bool drawn = false;
+        if (image.type == UiImage::Type::Filled) {
+            drawn = painter.DrawFilledImage(picture, r, tint, FillOf(image));
+        } else if (image.type == UiImage::Type::Tiled) {
+            drawn = painter.DrawTiledImage(picture, r, tint, scale);
+        } else {
+            drawn = painter.DrawImage(picture, r, tint);
+        }
+        if (drawn || name.empty()) return;
+    }
     const SpriteInfo* const info = name.empty() ? nullptr : painter.Assets().Manifest().Find(name);
-    const RectF r = image.preserveAspect ? PreserveAspect(rect, info) : rect;
+    const RectF r = image.preserveAspect && info != nullptr
+                        ? PreserveAspect(rect, static_cast<float>(info->w), static_cast<float>(info->h))
+                        : rect;
     if (image.type == UiImage::Type::Filled) {
         painter.DrawFilledImage(name, r, tint, FillOf(image));
+    } else if (image.type == UiImage::Type::Tiled) {
+        // Tiles are baked at the reference resolution, as borders are.
+        painter.DrawTiledImage(name, r, tint, scale);
     } else {
         // Borders are baked at the reference resolution; they scale with the canvas.
         painter.DrawImage(name, r, tint, image.type == UiImage::Type::Sliced ? scale : 0.0f);
@@ -138,6 +163,20 @@ std::vector<TextRun> RunsOf(const UiText& text) {
     return runs;
 }
 
+// The label once more in the edge colour, shifted: down and right for a shadow, all round for an outline.
+void DrawEdge(Painter& painter, const UiText& text, std::vector<TextRun> runs, const RectF& rect, TextStyle style,
+              const float alpha, const float scale) {
+    const Color edge = ToColor(text.edgeColor.r, text.edgeColor.g, text.edgeColor.b, text.edgeColor.a * text.color.a * alpha);
+    if (edge.a == 0) return;
+    for (TextRun& run : runs) run.color.reset();
+    style.colour = edge;
+    const float d = std::max(1.0f, std::round(1.5f * scale));
+    static constexpr std::array<PointF, 8> kRound{{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+    static constexpr std::array<PointF, 1> kShadow{{{1, 1}}};
+    const std::span<const PointF> offsets = text.edge == TextEdge::Outline ? std::span<const PointF>(kRound) : kShadow;
+    for (const PointF o : offsets) painter.DrawRuns(runs, {rect.x + o.x * d, rect.y + o.y * d, rect.w, rect.h}, style);
+}
+
 void DrawLabel(Painter& painter, const UiText& text, const RectF& rect, const float alpha, const float scale) {
     std::vector<TextRun> runs = RunsOf(text);
     if (runs.empty()) return;
@@ -158,6 +197,7 @@ void DrawLabel(Painter& painter, const UiText& text, const RectF& rect, const fl
             style.size *= 0.9f;
         }
     }
+    if (text.edge != TextEdge::None) DrawEdge(painter, text, runs, rect, style, alpha, scale);
     painter.DrawRuns(runs, rect, style);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the UI model as a player sees it: every canvas scaled from its reference resolution to the
-// screen, images (simple, nine-sliced, filled), labels (markup only where the label allows it),
+// screen, images (simple, nine-sliced, tiled, filled; baked sprites or pictures held in memory), labels (markup only where the label allows it),
 // buttons in their normal, hovered, pressed and disabled looks, canvas-group fades, and scroll lists
 // clipped to their viewports.
 namespace sa::render {

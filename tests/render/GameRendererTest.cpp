@@ -2,6 +2,7 @@
 
 #include "RenderFixture.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/ui.h"
 #include "platform/visuals.h"
 #include "render/GameRenderer.h"
@@ -234,6 +235,79 @@ TEST_F(GameRendererTest, ButtonsShowHoverAndPressAndClickOnReleaseInside) {
     pointer(InputEvent::Kind::PointerDown, 150, 120);
     pointer(InputEvent::Kind::PointerUp, 150, 120);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(GameRendererTest, PicturesHeldInMemoryShowOnTheUiAndInTheScene) {
+    // A 2x1 picture: red on the left, green on the right; the UI shows its right pixel only.
+    auto picture = std::make_shared<Texture2D>(2, 1);
+    picture->SetPixel(0, 0, {255, 0, 0, 255});
+    picture->SetPixel(1, 0, {0, 255, 0, 255});
+    GameObject& canvas = Canvas();
+    auto& avatar = Element("Avatar", canvas, {20, 20}, {40, 40}).AddComponent<sa::Image>();
+    avatar.sprite.texture = picture;
+    avatar.sprite.rect = UiRect{1.0f, 0.0f, 1.0f, 1.0f};
+    auto& whole = Element("Whole", canvas, {100, 20}, {40, 40}).AddComponent<sa::Image>();
+    whole.sprite.texture = picture;
+    // In the scene, 2 units wide (40 pixels) at the camera's centre, pivot at the picture's centre.
+    SpriteRenderer& sr = Sprite("pic", {5.0f, 0.0f, 3.0f}, {1, 1, 1, 1}, 0);
+    sr.sprite = sa::Sprite{"", picture, UiRect{}, Vec2{0.5f, 0.5f}};
+    const Image f = Draw();
+    EXPECT_TRUE(Near(f.At(22, 160), kGreen, 4));
+    EXPECT_TRUE(Near(f.At(58, 178), kGreen, 4));
+    EXPECT_TRUE(Near(f.At(105, 160), kRed, 4));
+    EXPECT_TRUE(Near(f.At(135, 160), kGreen, 4));
+    EXPECT_TRUE(Near(f.At(145, 100), kRed, 4));
+    EXPECT_TRUE(Near(f.At(175, 100), kGreen, 4));
+    // A picture that is destroyed falls back to the image's name, and with none draws nothing.
+    picture->Destroy();
+    avatar.sprite.name = "white";
+    const Image g = Draw();
+    EXPECT_TRUE(Near(g.At(40, 160), {255, 255, 255, 255}, 4));
+    EXPECT_FALSE(Near(g.At(120, 160), kRed, 40));
+}
+
+TEST_F(GameRendererTest, TiledUiImagesRepeatTheirSprite) {
+    GameObject& canvas = Canvas();
+    auto& strip = Element("Strip", canvas, {20, 20}, {32, 64}).AddComponent<sa::Image>();
+    strip.sprite.name = "arrow";  // 32 pixels: white over blue
+    strip.type = sa::Image::Type::Tiled;
+    const Image f = Draw();
+    // Rows 116..180 from the top: white, blue, white, blue in 16-pixel bands.
+    EXPECT_TRUE(Near(f.At(36, 124), {255, 255, 255, 255}, 10));
+    EXPECT_TRUE(Near(f.At(36, 140), kBlue, 10));
+    EXPECT_TRUE(Near(f.At(36, 156), {255, 255, 255, 255}, 10));
+    EXPECT_TRUE(Near(f.At(36, 172), kBlue, 10));
+}
+
+TEST_F(GameRendererTest, LabelEdgesMakeWhiteTextReadOnWhiteGround) {
+    GameObject& canvas = Canvas();
+    auto& snow = Element("Snow", canvas, {0, 0}, {320, 200}).AddComponent<sa::Image>();
+    snow.color = {1, 1, 1, 1};
+    auto& text = Element("Energy", canvas, {10, 150}, {300, 40}).AddComponent<sa::Text>();
+    text.fontSize = 24;
+    text.alignment = TextAnchor::MiddleLeft;
+    text.color = {1, 1, 1, 1};
+    text.SetText("Energy: 100");
+    const Color dark{0, 0, 0, 255};
+    struct Case {
+        TextEdge edge;
+        bool darkInk;
+    };
+    int outlineInk = 0;
+    int shadowInk = 0;
+    for (const Case c : {Case{TextEdge::None, false}, Case{TextEdge::Shadow, true}, Case{TextEdge::Outline, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.edge));
+        text.edge = c.edge;
+        text.edgeColor = {0, 0, 0, 1};
+        const Image f = Draw();
+        const int ink = CountNear(f, 10, 10, 300, 40, dark, 60);
+        EXPECT_EQ(ink > 40, c.darkInk) << ink;
+        if (c.edge == TextEdge::Shadow) shadowInk = ink;
+        if (c.edge == TextEdge::Outline) outlineInk = ink;
+        // Nothing dark strays outside the label's box and its edge.
+        EXPECT_EQ(CountNear(f, 0, 60, 320, 140, dark, 60), 0);
+    }
+    EXPECT_GT(outlineInk, shadowInk) << "an outline rings the letters, a shadow lies on one side";
 }
 
 TEST(InputBridgeKeys, KeysAndPointerReachTheEngine) {

@@ -4,6 +4,7 @@
 
 #include "RenderFixture.h"
 #include "core/Log.h"
+#include "platform/image.h"
 
 namespace sa::render::test {
 namespace {
@@ -215,6 +216,113 @@ TEST_F(PainterTest, TransparentTintDrawsNothing) {
     painter->DrawSprite("white", {100, 100}, {40, 40}, 0, {255, 255, 255, 0});
     painter->DrawImage("white", {0, 0, 50, 50}, {255, 0, 0, 0});
     EXPECT_GT(DominantColourShare(Frame(), 0), 0.999);
+}
+
+}  // namespace
+}  // namespace sa::render::test
+
+namespace sa::render::test {
+namespace {
+
+// A picture held in memory: its left half red, its right half green, `w` x `h` pixels.
+std::shared_ptr<Texture2D> HalvesPicture(const int w, const int h) {
+    auto t = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) t->SetPixel(x, y, x < w / 2 ? Color32{255, 0, 0, 255} : Color32{0, 255, 0, 255});
+    }
+    return t;
+}
+
+using PicturePainterTest = RenderFixture;
+
+TEST_F(PicturePainterTest, AHeldPictureIsDrawnWhole) {
+    const auto picture = HalvesPicture(8, 8);
+    ASSERT_TRUE(painter->DrawImage(Picture{picture}, {40, 40, 80, 40}, kWhite));
+    const Image f = Frame();
+    EXPECT_TRUE(Near(f.At(50, 60), kRed, 4));
+    EXPECT_TRUE(Near(f.At(110, 60), kGreen, 4));
+    EXPECT_TRUE(Near(f.At(130, 60), kBackground, 2));
+}
+
+TEST_F(PicturePainterTest, OnlyTheCutIsDrawnAndItIsKeptInsideThePicture) {
+    const auto picture = HalvesPicture(8, 8);
+    ASSERT_TRUE(painter->DrawImage(Picture{picture, {4, 0, 4, 8}}, {40, 40, 40, 40}, kWhite));
+    // A cut reaching past the picture's edge keeps to the part that exists: the red half only.
+    ASSERT_TRUE(painter->DrawImage(Picture{picture, {-4, 0, 8, 8}}, {100, 40, 40, 40}, kWhite));
+    const Image f = Frame();
+    EXPECT_TRUE(Near(f.At(42, 42), kGreen, 4));
+    EXPECT_TRUE(Near(f.At(78, 78), kGreen, 4));
+    EXPECT_TRUE(Near(f.At(102, 60), kRed, 4));
+    EXPECT_TRUE(Near(f.At(138, 60), kRed, 4));
+}
+
+TEST_F(PicturePainterTest, AChangedPictureIsDrawnAsItIsNow) {
+    const auto picture = HalvesPicture(8, 8);
+    for (const bool cpuSprite : {false, true}) {
+        SCOPED_TRACE(cpuSprite ? "scene sprite" : "ui image");
+        picture->Fill({255, 0, 0, 255});
+        painter->Clear(kBackground);
+        const auto draw = [&] {
+            if (cpuSprite) {
+                ASSERT_TRUE(painter->DrawSprite(Picture{picture}, {60, 60}, {40, 40}, 0, kWhite));
+            } else {
+                ASSERT_TRUE(painter->DrawImage(Picture{picture}, {40, 40, 40, 40}, kWhite));
+            }
+        };
+        draw();
+        painter->EndFrame();
+        EXPECT_TRUE(Near(Frame().At(60, 60), kRed, 4));
+        picture->Fill({0, 0, 255, 255});
+        draw();
+        EXPECT_TRUE(Near(Frame().At(60, 60), kBlue, 4)) << "the new pixels, not the first upload";
+        // Same size and version count, different picture: the cache must not mistake one for the other.
+        painter->EndFrame();
+    }
+}
+
+TEST_F(PicturePainterTest, ASceneSpritePictureHonoursItsPivotAndTurn) {
+    const auto picture = HalvesPicture(8, 8);
+    // Pivot at the top-left: the picture hangs down and right of the point.
+    ASSERT_TRUE(painter->DrawSprite(Picture{picture, {}, {0.0f, 0.0f}}, {100, 50}, {40, 40}, 0, kWhite));
+    // A half turn about the centre: green comes to the left.
+    ASSERT_TRUE(painter->DrawSprite(Picture{picture}, {200, 100}, {40, 40}, 180, kWhite));
+    const Image f = Frame();
+    EXPECT_TRUE(Near(f.At(105, 55), kRed, 4));
+    EXPECT_TRUE(Near(f.At(135, 85), kGreen, 4));
+    EXPECT_TRUE(Near(f.At(95, 45), kBackground, 2));
+    EXPECT_TRUE(Near(f.At(185, 100), kGreen, 10));
+    EXPECT_TRUE(Near(f.At(215, 100), kRed, 10));
+}
+
+TEST_F(PicturePainterTest, NoEmptyOrDestroyedPictureIsDrawn) {
+    auto destroyed = HalvesPicture(4, 4);
+    destroyed->Destroy();
+    EXPECT_FALSE(painter->DrawImage(Picture{}, {0, 0, 10, 10}, kWhite));
+    EXPECT_FALSE(painter->DrawImage(Picture{std::make_shared<Texture2D>()}, {0, 0, 10, 10}, kWhite));
+    EXPECT_FALSE(painter->DrawImage(Picture{destroyed}, {0, 0, 10, 10}, kWhite));
+    EXPECT_FALSE(painter->DrawSprite(Picture{destroyed}, {5, 5}, {10, 10}, 0, kWhite));
+    EXPECT_TRUE(Near(Frame().At(5, 5), kBackground, 2));
+}
+
+TEST_F(PicturePainterTest, TiledImagesRepeatAtTheirOwnSizeFromTheBottomLeft) {
+    // "arrow" is 32 pixels, white over blue; a 64-pixel-tall rectangle holds two rows of it, and a
+    // 48-pixel-wide one a whole tile and half of the next.
+    painter->DrawTiledImage("arrow", {20, 20, 48, 64}, kWhite, 1.0f);
+    const Image f = Frame();
+    for (const int x : {24, 60}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(Near(f.At(x, 28), kWhite, 10));
+        EXPECT_TRUE(Near(f.At(x, 44), kBlue, 10));
+        EXPECT_TRUE(Near(f.At(x, 60), kWhite, 10)) << "a stretched image would be blue here";
+        EXPECT_TRUE(Near(f.At(x, 76), kBlue, 10));
+    }
+    EXPECT_TRUE(Near(f.At(70, 60), kBackground, 2)) << "the cut tile stays inside the rectangle";
+    // The canvas scale grows the tiles: at 2, one tile fills the whole height.
+    painter->Clear(kBackground);
+    painter->DrawTiledImage("arrow", {20, 20, 64, 64}, kWhite, 2.0f);
+    const Image g = Frame();
+    EXPECT_TRUE(Near(g.At(40, 44), kWhite, 10));
+    EXPECT_TRUE(Near(g.At(40, 76), kBlue, 10));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ void Texture2D::Reinitialize(int width, int height) {
     _height = std::max(height, 0);
     _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4, 0);
     _destroyed = false;
+    ++_version;
 }
 
 Color32 Texture2D::GetPixel(int x, int y) const {
@@ -26,6 +27,7 @@ void Texture2D::SetPixel(int x, int y, Color32 color) {
     _pixels[i + 1] = color.g;
     _pixels[i + 2] = color.b;
     _pixels[i + 3] = color.a;
+    ++_version;
 }
 
 void Texture2D::Fill(Color32 color) {
@@ -35,6 +37,7 @@ void Texture2D::Fill(Color32 color) {
         _pixels[i + 2] = color.b;
         _pixels[i + 3] = color.a;
     }
+    ++_version;
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
@@ -44,6 +47,7 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     _height = decoded->height;
     _pixels = std::move(decoded->rgba);
     _destroyed = false;
+    ++_version;
     return true;
 }
 
@@ -58,6 +62,7 @@ void Texture2D::Destroy() {
     _pixels.clear();
     _pixels.shrink_to_fit();
     _destroyed = true;
+    ++_version;
 }
 
 }  // namespace sa

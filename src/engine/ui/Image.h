@@ -12,11 +12,11 @@ namespace sa {
 class Texture2D;
 
 // A picture to draw: a named sprite from the baked art, or a rectangle cut from a texture in memory
-// (a profile picture). The pivot is a fraction of the rectangle.
+// (a profile picture). The pivot is a fraction of the rectangle, from its bottom-left.
 struct Sprite {
     std::string name;
     std::shared_ptr<const Texture2D> texture;
-    UiRect rect{};  // pixels in the texture; empty: the whole picture
+    UiRect rect{};  // pixels in the texture from its top-left corner, as its rows run; empty: the whole picture
     Vec2 pivot{0.5f, 0.5f};
 
     bool IsEmpty() const { return name.empty() && !texture; }

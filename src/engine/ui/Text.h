@@ -14,6 +14,9 @@ enum class TextAnchor {
     LowerLeft, LowerCenter, LowerRight,
 };
 
+// A dark edge under a label's letters so it reads over bright ground (the HUD over snow).
+enum class TextEdge { None, Outline, Shadow };
+
 class Text : public Graphic {
 public:
     std::string font;         // empty: the game's default font
@@ -22,6 +25,8 @@ public:
     bool richText = true;     // the authored label understands markup
     bool wrap = true;
     bool bestFit = false;     // shrink to fit the rect
+    TextEdge edge = TextEdge::None;
+    Rgba edgeColor{0.0f, 0.0f, 0.0f, 0.6f};  // its alpha is multiplied by the label's
 
     Text() { raycastTarget = false; }
 
