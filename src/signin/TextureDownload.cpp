@@ -10,9 +10,7 @@ namespace sa {
 Task TextureDownload::DownloadTextureFromUrl(std::string url, std::function<void(std::shared_ptr<Texture2D>)> onComplete) {
     const auto request = TextureRequest::Get(std::move(url));
     TextureRequest* const pending = request.get();
-    // A named awaitable: g++ 12 mishandles a temporary holding captured state inside co_await.
-    const Until done{[pending] { return pending->isDone(); }};
-    co_await done;
+    co_await Until{[pending] { return pending->isDone(); }};
     if (!request->succeeded()) {
         log::Error("!!! DownloadTextureFromUrl ERROR !!! {}", request->error());
         if (onComplete) onComplete(nullptr);
