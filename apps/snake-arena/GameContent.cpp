@@ -1,14 +1,18 @@
 #include "GameContent.h"
 
 #include "platform/engine.h"
+#include "profile/DataManager.h"
 
 namespace sa {
 
 void RegisterGameContent() {
-    // The start-up scene until the front end authors the real one: a single root object, so a
-    // headless run and the driver have a scene to stand in.
+    // The start-up scene until the front end authors the real one: a root object and the player
+    // data store, so a headless run and the driver have a scene to stand in.
     if (!SceneManager::NameOfBuildIndex(0).empty()) return;
-    SceneManager::Register("Startup", 0, [] { GameObject::Create("Startup"); });
+    SceneManager::Register("Startup", 0, [] {
+        GameObject::Create("Startup");
+        GameObject::Create("DataManager").AddComponent<DataManager>();
+    });
 }
 
 }  // namespace sa

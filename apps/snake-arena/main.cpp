@@ -13,6 +13,8 @@
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
+#include "platform/settings_store.h"
+#include "profile/ProfileDriverCommands.h"
 
 namespace {
 
@@ -47,6 +49,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snake-arena: %s\n", error.c_str());
         return 2;
     }
+    // The settings store lives in the data folder for the whole run; closing it saves what is pending.
+    sa::SettingsStore::Open(sa::Application::persistentDataPath());
+    sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
 
     if (drive) {
@@ -54,7 +59,9 @@ int main(int argc, char** argv) {
         sa::Driver driver;
         sa::SceneManager::LoadScene(0);
         std::ios::sync_with_stdio(false);
-        return driver.Run(std::cin, std::cout);
+        const int code = driver.Run(std::cin, std::cout);
+        sa::SettingsStore::Close();
+        return code;
     }
 
     std::signal(SIGINT, OnStopSignal);
@@ -66,6 +73,7 @@ int main(int argc, char** argv) {
         if (gStop || (frames && sa::Time::frameCount() >= *frames)) sa::Application::Quit();
     });
     sa::FrameLoop::Run();
+    sa::SettingsStore::Close();
     sa::log::Shutdown();
     return 0;
 }

@@ -1,0 +1,110 @@
+#include "engine/ui/ScrollRect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/RectTransform.h"
+#include "platform/engine_gameobject.h"
+
+namespace sa {
+
+void Scrollbar::SetValue(const float value) {
+    const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    if (clamped == _value) return;
+    _value = clamped;
+    onValueChanged.Invoke(_value);
+}
+
+void Scrollbar::SetValueWithoutNotify(const float value) {
+    _value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
+RectTransform* ScrollRect::View() const {
+    if (RectTransform* v = viewport.get()) return v;
+    return GetComponent<RectTransform>();
+}
+
+Vec2 ScrollRect::normalizedPosition() {
+    RectTransform* c = content.get();
+    RectTransform* v = View();
+    if (!c || !v) return {0.0f, 0.0f};
+    const UiRect cr = c->CanvasRect();
+    const UiRect vr = v->CanvasRect();
+    const float hiddenX = cr.width - vr.width;
+    const float hiddenY = cr.height - vr.height;
+    const float x = hiddenX > 0.0f ? (vr.x - cr.x) / hiddenX : 0.0f;
+    const float y = hiddenY > 0.0f ? (vr.y - cr.y) / hiddenY : 0.0f;
+    return {std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)};
+}
+
+void ScrollRect::SetNormalizedPosition(const Vec2& position) {
+    RectTransform* c = content.get();
+    RectTransform* v = View();
+    if (!c || !v) return;
+    const Vec2 before = normalizedPosition();
+    const UiRect cr = c->CanvasRect();
+    const UiRect vr = v->CanvasRect();
+    const Vec2 target{std::clamp(position.x, 0.0f, 1.0f), std::clamp(position.y, 0.0f, 1.0f)};
+    Vec2 move{0.0f, 0.0f};
+    if (cr.width > vr.width) move.x = (vr.x - target.x * (cr.width - vr.width)) - cr.x;
+    if (cr.height > vr.height) move.y = (vr.y - target.y * (cr.height - vr.height)) - cr.y;
+    // Canvas units back into the content's parent space (scales above it divide out).
+    const UiRect unit = c->CanvasRect();
+    const float sx = c->size().x != 0.0f ? unit.width / c->size().x : 1.0f;
+    const float sy = c->size().y != 0.0f ? unit.height / c->size().y : 1.0f;
+    const Vec3 scale = c->transform().localScale();
+    const float px = sx / (scale.x != 0.0f ? scale.x : 1.0f);
+    const float py = sy / (scale.y != 0.0f ? scale.y : 1.0f);
+    c->SetAnchoredPosition(c->anchoredPosition() + Vec2{px != 0.0f ? move.x / px : 0.0f, py != 0.0f ? move.y / py : 0.0f});
+    const Vec2 after = normalizedPosition();
+    MirrorScrollbars(after);
+    if (after != before) onValueChanged.Invoke(after);
+}
+
+void ScrollRect::SetHorizontalNormalizedPosition(const float x) {
+    SetNormalizedPosition({x, normalizedPosition().y});
+}
+
+void ScrollRect::SetVerticalNormalizedPosition(const float y) {
+    SetNormalizedPosition({normalizedPosition().x, y});
+}
+
+void ScrollRect::ScrollBy(const Vec2& delta) {
+    RectTransform* c = content.get();
+    RectTransform* v = View();
+    if (!c || !v) return;
+    const UiRect cr = c->CanvasRect();
+    const UiRect vr = v->CanvasRect();
+    Vec2 n = normalizedPosition();
+    // Dragging the content right uncovers its left end, so the position falls.
+    if (horizontal && cr.width > vr.width) n.x -= delta.x / (cr.width - vr.width);
+    if (vertical && cr.height > vr.height) n.y -= delta.y / (cr.height - vr.height);
+    SetNormalizedPosition(n);
+}
+
+void ScrollRect::MirrorScrollbars(const Vec2& position) {
+    if (Scrollbar* h = horizontalScrollbar.get()) h->SetValueWithoutNotify(position.x);
+    if (Scrollbar* v = verticalScrollbar.get()) v->SetValueWithoutNotify(position.y);
+    _mirrored = position;
+}
+
+void ScrollRect::LateUpdate() {
+    Vec2 wanted = normalizedPosition();
+    if (_mirrored.x < 0.0f) {
+        MirrorScrollbars(wanted);
+        return;
+    }
+    bool dragged = false;
+    if (Scrollbar* h = horizontalScrollbar.get(); h && h->value() != _mirrored.x) {
+        wanted.x = h->value();
+        dragged = true;
+    }
+    if (Scrollbar* v = verticalScrollbar.get(); v && v->value() != _mirrored.y) {
+        wanted.y = v->value();
+        dragged = true;
+    }
+    if (dragged) SetNormalizedPosition(wanted);
+    else MirrorScrollbars(wanted);
+}
+
+}  // namespace sa

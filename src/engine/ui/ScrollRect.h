@@ -1,0 +1,59 @@
+#pragma once
+// A scrolling list: a content element moved inside a viewport, its position as a 0..1 fraction on
+// each axis (0 = left / bottom end), optionally mirrored by scroll bars.
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+#include "platform/engine_math.h"
+#include "platform/engine_object.h"
+
+namespace sa {
+
+class RectTransform;
+
+class Scrollbar : public Selectable {
+public:
+    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+    Direction direction = Direction::BottomToTop;
+    float size = 0.2f;  // the handle's share of the track, 0..1
+    UiEvent<float> onValueChanged;
+
+    float value() const { return _value; }
+    // Clamped to 0..1; raises onValueChanged when it changed.
+    void SetValue(float value);
+    void SetValueWithoutNotify(float value);
+
+private:
+    float _value = 0.0f;
+};
+
+class ScrollRect : public Component {
+public:
+    Ref<RectTransform> content;
+    Ref<RectTransform> viewport;  // none: this object's own element
+    bool horizontal = true;
+    bool vertical = true;
+    Ref<Scrollbar> horizontalScrollbar;
+    Ref<Scrollbar> verticalScrollbar;
+    UiEvent<Vec2> onValueChanged;
+
+    // 0..1 on each axis; 0 puts the content's left / bottom end in view.
+    Vec2 normalizedPosition();
+    void SetNormalizedPosition(const Vec2& position);
+    float horizontalNormalizedPosition() { return normalizedPosition().x; }
+    float verticalNormalizedPosition() { return normalizedPosition().y; }
+    void SetHorizontalNormalizedPosition(float x);
+    void SetVerticalNormalizedPosition(float y);
+    // Moves the content by a drag or wheel delta in canvas units, kept inside its bounds.
+    void ScrollBy(const Vec2& delta);
+
+    void LateUpdate() override;
+
+private:
+    RectTransform* View() const;
+    void MirrorScrollbars(const Vec2& position);
+
+    Vec2 _mirrored{-1.0f, -1.0f};  // what the bars were last set to, to notice a player dragging them
+};
+
+}  // namespace sa
