@@ -1,5 +1,6 @@
 #pragma once
 // Keeps the arena camera above the local snake's head.
+#include "platform/visuals.h"
 #include "platform/engine.h"
 
 namespace sa {

@@ -2,6 +2,9 @@
 // The one controller of the match scene: the local player's numbers for this match (energy, mass,
 // score, kills, experience) and the HUD that shows them, snake creation from the skin templates, the
 // camera on the local snake, and the end of the match (save, game-over panel, back to the menu).
+#include "arena/CameraFollow.h"
+#include "arena/GameOverPanel.h"
+#include "platform/ui.h"
 #include <cstdint>
 #include <functional>
 #include <string>

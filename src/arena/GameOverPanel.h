@@ -1,6 +1,7 @@
 #pragma once
 // The panel that closes a match for the local player: slides in over a dimmed backdrop, counts the
 // match's kills, score and experience up with their bars, then offers the home button.
+#include "platform/ui.h"
 #include <cstdint>
 #include <functional>
 #include <memory>

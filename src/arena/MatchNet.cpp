@@ -90,6 +90,12 @@ void NetView::OnDestroy() {
 
 // ---- MatchNet ---------------------------------------------------------------------------------
 
+void MatchNet::Reset() {
+    State().backend.reset();
+    State().views.clear();
+    State().listeners.clear();
+}
+
 void MatchNet::Use(std::unique_ptr<MatchNetBackend> backend) { State().backend = std::move(backend); }
 
 MatchNetBackend& MatchNet::Backend() {

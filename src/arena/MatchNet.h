@@ -112,6 +112,8 @@ class MatchNet {
 public:
     // Installs a backend (none: the offline one). The facade owns it.
     static void Use(std::unique_ptr<MatchNetBackend> backend);
+    // Back to a fresh offline facade: no backend, views or listeners (tests, after an engine reset).
+    static void Reset();
     static MatchNetBackend& Backend();
 
     static bool IsConnected() { return Backend().IsConnected(); }

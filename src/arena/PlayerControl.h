@@ -2,6 +2,7 @@
 // The networked half of a human player's snake: builds the local snake for its player on every
 // client, keeps it in step with the owner, carries the player's messages (details, eating, dying,
 // the ranking exchange) and, on the owner's client, reads the joystick and keys.
+#include "platform/richtext.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,7 @@ public:
     void InvokeDie(const NetPlayer& sender);
 
 private:
+    friend struct PlayerControlAccess;  // test support: builds a controller's snake without the rooms
     bool FromOwner(const NetPlayer& sender, std::string_view rpc) const;
     bool FromMaster(const NetPlayer& sender, std::string_view rpc) const;
     void Steer();

@@ -1,6 +1,7 @@
 #pragma once
 // The live leaderboard of the match: one entry per human and per bot, ordered by score, the top
 // entries shown in the authored rows with a marker on the local player's row.
+#include "platform/ui.h"
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 // Turns a human player's head motion into a snake: drives the owned head forward, pulls every part
 // after the one in front, hangs the boost trail on the tail, spends and refills the local boost
 // energy, grows one part per piece eaten, thickens as it grows and plays the bulge wave of eating.
+#include "platform/visuals.h"
 #include <cstdint>
 #include <string>
 #include <vector>

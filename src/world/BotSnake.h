@@ -2,6 +2,8 @@
 // A bot snake filling a free place in the match: its identity and details, the body every client
 // builds locally and pulls after the head, its growth, its death and the share of its details with
 // players who join later. The master client decides; the others follow its messages.
+#include "platform/richtext.h"
+#include "platform/steering.h"
 #include <cstdint>
 #include <optional>
 #include <string>

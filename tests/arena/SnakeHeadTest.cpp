@@ -1,0 +1,159 @@
+// Head contacts in rule order: food, obstacles, other snakes' bodies; and the death that follows.
+#include "MatchFixture.h"
+#include "arena/GameOverPanel.h"
+#include "platform/visuals.h"
+#include "world/BotSnake.h"
+
+namespace sa::test {
+namespace {
+
+class SnakeHeadTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        JoinOfflineRoom();
+        gm = &MakeGameManager();
+        FrameLoop::RunFrame();
+    }
+    // A food piece as the master spawns it (a room object with a view id).
+    GameObject& SpawnFood(const Vec3 at = Vec3{40.0f, 0.0f, 40.0f}) {
+        Ref<GameObject> piece = MatchNet::InstantiateRoomObject("Apple", at, math::Identity());
+        FoodMaster::FoodCount += 1;
+        return *piece;
+    }
+    static void Touch(SnakeHead& head, GameObject& other) { head.OnTriggerEnter(*other.GetComponent<Collider>()); }
+
+    GameManager* gm = nullptr;
+};
+
+TEST_F(SnakeHeadTest, EatingGrowsTheSnakeCountsThePieceAndTheMasterRemovesIt) {
+    Snake s = MakeSnake(*gm, 1, 15);
+    FrameLoop::RunFrame();
+    GameObject& piece = SpawnFood();
+    const std::uint32_t pieceId = piece.GetComponent<NetView>()->viewId;
+    Touch(*s.head, piece);
+    EXPECT_EQ(s.body->BodyParts.size(), 16u);
+    EXPECT_EQ(FoodMaster::FoodCount, 0);
+    EXPECT_EQ(gm->mass, 1);
+    EXPECT_EQ(gm->score, 2);
+    EXPECT_EQ(gm->sessionExp, 5);
+    EXPECT_EQ(DataManager::CurrentExp(), 5);
+    EXPECT_EQ(gm->massText->text(), "Mass: 1");
+    FrameLoop::RunFrame();
+    EXPECT_EQ(NetView::Find(pieceId), nullptr) << "the master destroyed the eaten piece";
+}
+
+TEST_F(SnakeHeadTest, TwoPiecesCloseTogetherBothCountButOnlyTheFirstStartsAWave) {
+    Snake s = MakeSnake(*gm, 1, 15);
+    s.body->timeTillCanPlayEatAnimation = 0.0f;
+    Touch(*s.head, SpawnFood());
+    EXPECT_TRUE(s.body->animator->GetBool("morti"));
+    EXPECT_FLOAT_EQ(s.body->timeTillCanPlayEatAnimation, 0.5f);
+    RunSeconds(0.3);
+    const float cooldown = s.body->timeTillCanPlayEatAnimation;
+    Touch(*s.head, SpawnFood({41.0f, 0.0f, 40.0f}));
+    EXPECT_FLOAT_EQ(s.body->timeTillCanPlayEatAnimation, cooldown) << "no second wave inside the cooldown";
+    EXPECT_EQ(gm->mass, 2);
+    EXPECT_EQ(gm->score, 4);
+    EXPECT_EQ(gm->sessionExp, 10);
+    RunSeconds(1.5);
+    EXPECT_FALSE(s.body->animator->GetBool("morti")) << "the wave ends about 1.4 s after it began";
+}
+
+TEST_F(SnakeHeadTest, AnotherPlayersSnakeEatingPlaysItsWaveHereAndChangesNoCounter) {
+    Snake remote = MakeSnake(*gm, 2, 15);
+    remote.body->timeTillCanPlayEatAnimation = 0.0f;
+    Touch(*remote.head, SpawnFood());
+    EXPECT_TRUE(remote.body->animator->GetBool("morti"));
+    EXPECT_EQ(gm->mass, 0);
+    EXPECT_EQ(gm->score, 0);
+    EXPECT_EQ(remote.body->BodyParts.size(), 15u) << "its growth comes with its owner's message";
+}
+
+// Contacts with bodies: the touched thing, whether the snakes are ready, and the outcome.
+struct BodyCase {
+    const char* what;
+    bool otherReady;
+    bool selfReady;
+    bool expectDeath;
+};
+
+TEST_F(SnakeHeadTest, OtherBodiesKillOnlyWhenBothSnakesAreReady) {
+    const BodyCase cases[] = {
+        {"another human, both ready", true, true, true},
+        {"another human still hidden", false, true, false},
+        {"this snake not ready", true, false, false},
+    };
+    for (const BodyCase& c : cases) {
+        Snake self = MakeSnake(*gm, 1, 15);
+        Snake other = MakeSnake(*gm, 2, 15, Vec3{20.0f, 0.0f, 0.0f});
+        other.body->SetIsReady(c.otherReady);
+        self.body->SetIsReady(c.selfReady);
+        Touch(*self.head, other.body->BodyParts[5]->gameObject());
+        EXPECT_EQ(self.control->IsDead, c.expectDeath) << c.what;
+    }
+}
+
+TEST_F(SnakeHeadTest, OwnBodyDoesNothingAndABotsBodyKillsWhateverItsState) {
+    Snake self = MakeSnake(*gm, 1, 15);
+    Touch(*self.head, self.body->BodyParts[3]->gameObject());
+    EXPECT_FALSE(self.control->IsDead);
+    // A bot body part: "Enemy" under a root that carries a BotSnake.
+    GameObject& bot = GameObject::Create("Bot");
+    bot.AddComponent<BotSnake>();
+    GameObject& part = MakeTouchable("Enemy");
+    part.transform().SetParent(&bot.transform(), true);
+    Touch(*self.head, part);
+    EXPECT_TRUE(self.control->IsDead);
+}
+
+TEST_F(SnakeHeadTest, ANewSnakeIsSparedWhileItsGraceLasts) {
+    Snake self = MakeSnake(*gm, 1, 15);
+    self.head->timeTillCanDie = 8.0f;
+    Touch(*self.head, MakeTouchable("Obstacle"));
+    EXPECT_FALSE(self.control->IsDead);
+    RunSeconds(8.1);
+    Touch(*self.head, MakeTouchable("Obstacle"));
+    EXPECT_TRUE(self.control->IsDead);
+}
+
+TEST_F(SnakeHeadTest, FoodWinsOverEverythingElseAndUnknownTagsDoNothing) {
+    Snake self = MakeSnake(*gm, 1, 15);
+    Touch(*self.head, MakeTouchable("Char"));
+    Touch(*self.head, MakeTouchable("Untagged"));
+    EXPECT_FALSE(self.control->IsDead);
+    EXPECT_EQ(gm->mass, 0);
+}
+
+TEST_F(SnakeHeadTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMatchHere) {
+    GameObject& panelObject = GameObject::Create("GameOverPanel");
+    gm->gameOverPanel = Ref<GameOverPanel>(panelObject.AddComponent<GameOverPanel>());
+    Snake self = MakeSnake(*gm, 1, 40, Vec3{5.0f, 2.0f, 5.0f});
+    FrameLoop::RunFrame();
+    RunSeconds(1.0);
+    std::vector<Vec3> entries;
+    for (const Ref<Transform>& part : self.body->BodyParts) entries.push_back(part->position());
+    ASSERT_EQ(entries.size(), 40u);
+    gm->kills = 3;
+    gm->score = 40;
+    gm->sessionExp = 100;
+    const int logged = LogCount("################# kills=3 score=40 sessionExp=100 #################");
+    Touch(*self.head, MakeTouchable("Obstacle"));
+    FrameLoop::RunFrame();
+    const auto pieces = GameObject::FindGameObjectsWithTag("Food");
+    ASSERT_EQ(pieces.size(), 40u);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Vec3 p = pieces[i]->transform().position();
+        EXPECT_FLOAT_EQ(p.y, 0.0f);
+        EXPECT_NEAR(p.x, entries[i].x, 1e-4f);
+        EXPECT_NEAR(p.z, entries[i].z, 1e-4f);
+    }
+    EXPECT_FALSE(self.control) << "the owner destroyed its controller";
+    EXPECT_FALSE(MatchNet::IsConnected()) << "and left the room";
+    EXPECT_EQ(gm->gamePhase, "LosePhase");
+    EXPECT_EQ(LogCount("################# kills=3 score=40 sessionExp=100 #################"), logged + 1);
+    EXPECT_TRUE(panelObject.activeSelf());
+}
+
+}  // namespace
+}  // namespace sa::test
