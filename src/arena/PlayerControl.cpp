@@ -34,12 +34,8 @@ void PlayerControl::OnNetworkInstantiate() {
 
 Task PlayerControl::Start() {
     log::Info("[MP] Waiting player number...");
-    const Ref<PlayerControl> self(this);
-    auto number = [self] {
-        const NetView* view = self ? self->netView() : nullptr;
-        return view ? MatchNet::Backend().PlayerNumber(view->ownerActor) : -1;
-    };
-    co_await Until{[number] { return number() >= 0; }};
+    // Waits read this component directly: its tasks end with it.
+    co_await Until{[this] { return OwnerNumber() >= 0; }};
     if (IsMine()) {
         log::Info("[MP] Waiting FoodMaster initializing...");
         co_await Until{[] { return FoodMaster::Instance && FoodMaster::Instance->IsReady(); }};
@@ -47,7 +43,12 @@ Task PlayerControl::Start() {
         transform().SetLocalPosition(Vec3{p.x, 0.0f, p.z});
     }
     log::Info("[MP] Calling setup...");
-    co_await _Setup(number());
+    co_await _Setup(OwnerNumber());
+}
+
+std::int32_t PlayerControl::OwnerNumber() const {
+    const NetView* view = netView();
+    return view ? MatchNet::Backend().PlayerNumber(view->ownerActor) : -1;
 }
 
 Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
@@ -59,8 +60,7 @@ Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
         Mine = Ref<PlayerControl>(this);
     } else {
         log::Info("[MP] Waiting player info {}", ownerId);
-        const Ref<PlayerControl> self(this);
-        co_await Until{[self] { return self && self->_data.has_value(); }};
+        co_await Until{[this] { return _data.has_value(); }};
         log::Info("[MP] Received player info {} processing next step...", ownerId);
     }
     if (PlayerNameText) {

@@ -67,6 +67,7 @@ private:
     bool FromOwner(const NetPlayer& sender, std::string_view rpc) const;
     bool FromMaster(const NetPlayer& sender, std::string_view rpc) const;
     void Steer();
+    std::int32_t OwnerNumber() const;
 
     std::optional<PlayerData> _data;
     Ref<GameObject> _snakeInstance;

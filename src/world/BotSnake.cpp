@@ -75,8 +75,8 @@ Task BotSnake::ShareLater() {
 Task BotSnake::Start() { return Build(); }
 
 Task BotSnake::Build() {
-    const Ref<BotSnake> self(this);
-    co_await Until{[self] { return self && !self->_firstTake; }};
+    // The task ends with this component, so the wait may read it directly.
+    co_await Until{[this] { return !_firstTake; }};
     log::Info("[MP] Creating bot snake...");
     if (!GameManager::instance || !head) co_return;
     Ref<GameObject> sprite = GameManager::instance->CreateSnakeSprite(_info->skinId, bodyprefab, bodyprefab2);
