@@ -140,7 +140,7 @@ public:
 };
 
 // The offline room: this client alone, its master, actor 1. Everything runs at once here.
-class OfflineMatchNet final : public MatchNetBackend {
+class OfflineMatchNet : public MatchNetBackend {
 public:
     bool IsConnected() const override { return _connected; }
     bool InRoom() const override { return _inRoom; }
