@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "GameContent.h"
+#include "HeadlessMatch.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
@@ -37,6 +38,14 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", seed, "seed of the random generator");
     cli.add_option("--clock", clock, "wall clock start, ISO 8601 UTC (2026-12-23T10:00:00.000Z)");
     cli.add_option("--frames", frames, "headless: stop after this many frames");
+    bool headless = false;
+    sa::HeadlessOptions match;
+    std::string server;
+    cli.add_flag("--headless", headless, "play one match headless and write its report");
+    cli.add_option("--seconds", match.seconds, "headless: seconds of game time to play");
+    cli.add_flag("--autopilot", match.autopilot, "headless: let the autopilot steer the local snake");
+    cli.add_option("--server", server, "a shared snake-arena-server, HOST:PORT");
+    cli.add_option("--report", match.report, "headless: where the report goes (a file, or - for stdout)");
     CLI11_PARSE(cli, argc, argv);
 
     sa::ApplicationOptions options;
@@ -53,6 +62,14 @@ int main(int argc, char** argv) {
     sa::SettingsStore::Open(sa::Application::persistentDataPath());
     sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
+
+    if (headless) {
+        if (seed) match.seed = *seed;
+        if (!server.empty()) match.server = server;
+        const int code = sa::RunHeadlessMatch(match);
+        sa::SettingsStore::Close();
+        return code;
+    }
 
     if (drive) {
         // No frame runs before the first command: settings written first are what start-up reads.

@@ -1,6 +1,7 @@
 // The match scene "GameScene222": floor, walls and scenery, the match's controllers, the camera and
 // the HUD (energy, mass, level, coins, eggs, picture, experience bar, boost button, ranking board,
 // game-over panel, joystick, in-scene loading display).
+#include <cmath>
 #include <string>
 
 #include "arena/BoostButton.h"
@@ -68,15 +69,25 @@ void BuildWalls() {
         {"WallEast", {hi.x + 0.5f, 0.0f, mid.y}, {1.0f, 2.0f, span.y + 2.0f}},
         {"WallWest", {lo.x - 0.5f, 0.0f, mid.y}, {1.0f, 2.0f, span.y + 2.0f}},
     };
+    // Each wall is a row of short boxes, so the trigger step meets each through its cells.
     GameObject& root = GameObject::Create("Walls");
+    constexpr float kSegment = 4.0f;
     for (const Wall& w : walls) {
         GameObject& wall = GameObject::Create(w.name, root.transform());
-        wall.SetTag("Obstacle");
         wall.transform().SetPosition(w.centre);
-        wall.AddComponent<BoxCollider>().size = w.size;
         auto& sprite = wall.AddComponent<SpriteRenderer>();
         sprite.sprite.name = "walls/stone";
         sprite.size = {w.size.x, w.size.z};
+        const bool alongX = w.size.x > w.size.z;
+        const float length = alongX ? w.size.x : w.size.z;
+        const int pieces = static_cast<int>(std::ceil(length / kSegment));
+        for (int i = 0; i < pieces; ++i) {
+            GameObject& piece = GameObject::Create("Segment", wall.transform());
+            piece.SetTag("Obstacle");
+            const float offset = -length / 2.0f + kSegment * (static_cast<float>(i) + 0.5f);
+            piece.transform().SetLocalPosition(alongX ? Vec3{offset, 0.0f, 0.0f} : Vec3{0.0f, 0.0f, offset});
+            piece.AddComponent<BoxCollider>().size = alongX ? Vec3{kSegment, 1.0f, 1.0f} : Vec3{1.0f, 1.0f, kSegment};
+        }
     }
     // Deadly scenery between the zones.
     struct Rock {

@@ -97,7 +97,8 @@ void RegisterSnake(const int index) {
     const std::string base = "Snakes/" + id;
     for (const char* part : {"body0", "body1"}) {
         Templates::Register(base + "/" + part, [id, part](GameObject& root) {
-            AddTrigger(root, ArenaContent::kBodyRadius);
+            // A plain volume: heads (triggers) still meet it, but parts never pair with each other.
+            root.AddComponent<SphereCollider>().radius = ArenaContent::kBodyRadius;
             AddSprite(root, "skins/" + id + "/" + part, 0.7f);
         });
     }

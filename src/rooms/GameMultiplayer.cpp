@@ -62,7 +62,7 @@ Ref<BotSnake> GameMultiplayer::CreateBot(const std::uint8_t id) {
 }
 
 void GameMultiplayer::RemoveBot(BotSnake& snake) {
-    std::erase_if(bots, [&](const Ref<BotSnake>& b) { return !b || b.get() == &snake; });
+    std::erase_if(bots, [&](const Ref<BotSnake>& b) { return b.get() == &snake; });
     if (RankingPanel::Instance && snake.Info()) RankingPanel::Instance->RemoveBot(*snake.Info());
     CreateBot(static_cast<std::uint8_t>(kFirstBotId - static_cast<int>(bots.size())));
 }

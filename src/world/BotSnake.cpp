@@ -203,15 +203,22 @@ void EnemySnakeHead::OnTriggerEnter(Collider& other) {
         view->Rpc("OnEatFood", NetTarget::All,
                   {static_cast<std::int32_t>(view->viewId), static_cast<std::int32_t>(piece ? piece->viewId : 0u)});
     }
+    // A head meets many parts in one step: only the first death counts, so one bot dies once,
+    // credits one kill and asks for one replacement.
+    if (botSnake->dead) return;
     if (o.CompareTag("Obstacle") || o.CompareTag("Player")) {
+        const bool player = o.CompareTag("Player");
         SendDie();
-        if (o.CompareTag("Player") && GameManager::instance) GameManager::instance->kills += 1;
+        botSnake->dead = true;
+        if (player && GameManager::instance) GameManager::instance->kills += 1;
+        return;
     }
     if (o.CompareTag("Enemy")) {
         const BotSnake* owner = o.GetComponentInParent<BotSnake>(true);
         if (owner == botSnake.get()) return;
         const Ref<BotSnake> self = botSnake;
         SendDie();
+        if (self) self->dead = true;
         if (self && GameMultiplayer::Instance) GameMultiplayer::Instance->RemoveBot(*self);
     }
 }

@@ -99,6 +99,19 @@ TEST_F(RosterTest, AReplacementTakesItsIdFromTheBotsLeft) {
     EXPECT_EQ(std::count_if(board.begin(), board.end(), [](const auto& e) { return e.id == "bot_253"; }), 2);
 }
 
+TEST_F(RosterTest, ABotMeetingManyPartsOfAnotherBotAsksForOneReplacement) {
+    MakeWorld(13);  // two bots
+    JoinOfflineRoom();
+    FrameLoop::RunFrames(30);
+    ASSERT_EQ(roster->bots.size(), 2u);
+    BotSnake& a = *roster->bots[0];
+    BotSnake& b = *roster->bots[1];
+    auto* head = a.head->GetComponent<EnemySnakeHead>();
+    for (std::size_t i = 1; i < 6; ++i) head->OnTriggerEnter(*b.BodyParts[i]->GetComponent<Collider>());
+    EXPECT_EQ(roster->BotsCreated(), 3);
+    EXPECT_EQ(BotIds(), (std::vector<int>{254, 254}));
+}
+
 TEST_F(RosterTest, ARegistrationPerUserIdAndTheNonMasterAddsNoBots) {
     MakeWorld(0);
     roster->RegisterSnake("u1", nullptr, {});

@@ -68,9 +68,10 @@ TEST_F(BotSnakeTest, ADeathBeforeEatingLeavesOnePiecePerPartAtHeightZero) {
     for (const Ref<GameObject>& p : pieces) EXPECT_FLOAT_EQ(p->transform().position().y, 0.0f);
 }
 
-TEST_F(BotSnakeTest, DyingAgainstTheLocalSnakeCreditsTheKillHere) {
+TEST_F(BotSnakeTest, DyingAgainstTheLocalSnakeCreditsOneKillHereHoweverManyPartsItMeets) {
     BotSnake& bot = SpawnBot(15);
-    Touch(bot, MakeTouchable("Player"));
+    GameObject& part = MakeTouchable("Player");
+    for (int i = 0; i < 4; ++i) Touch(bot, part);  // one step can bring several contacts
     EXPECT_EQ(gm->kills, 1);
     EXPECT_TRUE(bot.dead);
 }

@@ -1,0 +1,165 @@
+#include "HeadlessMatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "arena/GameManager.h"
+#include "arena/MatchNet.h"
+#include "arena/PlayerControl.h"
+#include "arena/RankingPanel.h"
+#include "arena/SnakeMovement.h"
+#include "content/ArenaContent.h"
+#include "core/Log.h"
+#include "platform/engine.h"
+#include "platform/joystick.h"
+#include "platform/tween.h"
+#include "rooms/GameMultiplayer.h"
+#include "world/FoodMaster.h"
+
+namespace sa {
+
+namespace {
+
+// Steers the local snake through the joystick's axes and the boost flag: food nearby first, away
+// from the floor's edge and the scenery, boosting on long runs while energy lasts.
+class Autopilot {
+public:
+    void Step() {
+        PlayerControl* mine = PlayerControl::Mine.get();
+        const Ref<GameObject> stickObject = GameObject::FindWithTag("Joystick");
+        Joystick* stick = stickObject ? stickObject->GetComponent<Joystick>() : nullptr;
+        if (!mine || !stick || !mine->SnakeInstance()) return;
+        const auto* body = mine->SnakeInstance()->GetComponent<SnakeMovement>();
+        if (!body || body->BodyParts.empty() || !body->BodyParts[0]) return;
+        const Vec3 head = body->BodyParts[0]->position();
+        if (--_rethink <= 0) {
+            _rethink = 15;
+            _direction = Choose(Vec2{head.x, head.z});
+        }
+        stick->SetAxes(_direction.x, _direction.y);
+        const float energy = GameManager::instance ? GameManager::instance->energy : 0.0f;
+        if (!mine->IsBoosting && energy > 60.0f && _far) mine->IsBoosting = true;
+        if (mine->IsBoosting && (energy < 20.0f || !_far)) mine->IsBoosting = false;
+    }
+
+private:
+    Vec2 Choose(const Vec2 here) {
+        const Vec2 lo = ArenaContent::kFloorMin + Vec2{4.0f}, hi = ArenaContent::kFloorMax - Vec2{4.0f};
+        if (here.x < lo.x || here.y < lo.y || here.x > hi.x || here.y > hi.y) return Unit((lo + hi) * 0.5f - here);
+        for (const Ref<GameObject>& o : GameObject::FindGameObjectsWithTag("Obstacle")) {
+            const Vec3 p = o->transform().position();
+            const Vec2 away = here - Vec2{p.x, p.z};
+            if (glm::dot(away, away) < 16.0f) return Unit(away);
+        }
+        float best = 1e9f;
+        Vec2 target = here + _direction;
+        for (const Ref<GameObject>& f : GameObject::FindGameObjectsWithTag("Food")) {
+            const Vec3 p = f->transform().position();
+            const Vec2 d = Vec2{p.x, p.z} - here;
+            const float d2 = glm::dot(d, d);
+            if (d2 < best) best = d2, target = Vec2{p.x, p.z};
+        }
+        _far = best > 36.0f;
+        return Unit(target - here);
+    }
+    static Vec2 Unit(const Vec2 v) {
+        const float l = glm::length(v);
+        return l > 1e-4f ? v / l : Vec2{0.0f, 1.0f};
+    }
+
+    int _rethink = 0;
+    Vec2 _direction{0.0f, 1.0f};
+    bool _far = false;
+};
+
+double Percentile(std::vector<double> values, const double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+double PeakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+}  // namespace
+
+int RunHeadlessMatch(const HeadlessOptions& options) {
+    if (options.server) {
+        std::fprintf(stderr, "snake-arena: --server needs the networked rooms binding, not in this build yet\n");
+        return 2;
+    }
+    Time::UseFixedStep(1.0 / 60.0);
+    Random::InitState(options.seed);
+    WallClock::Set(1798020000000 + options.seed);  // bot names repeat with the seed
+    TweenFrameHook::Install();
+    // The start-up scene brings the player data store, which is kept across the load.
+    SceneManager::LoadScene(0);
+    FrameLoop::RunFrame();
+    if (!SceneManager::LoadScene(std::string(ArenaContent::kSceneName))) return 2;
+
+    Autopilot pilot;
+    std::vector<double> frameMs;
+    const int frames = static_cast<int>(options.seconds * 60.0 + 0.5);
+    frameMs.reserve(static_cast<std::size_t>(frames));
+    bool died = false;
+    int ran = 0;
+    for (; ran < frames; ++ran) {
+        if (options.autopilot) pilot.Step();
+        const auto t0 = std::chrono::steady_clock::now();
+        FrameLoop::RunFrame();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (GameManager::instance && GameManager::instance->gamePhase == "LosePhase") {
+            died = true;
+            ++ran;
+            break;
+        }
+    }
+
+    nlohmann::ordered_json report;
+    report["bots"] = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() : 0;
+    report["food"] = GameObject::FindGameObjectsWithTag("Food").size();
+    report["critters"] = GameObject::FindGameObjectsWithTag("Char").size();
+    report["frames"] = ran;
+    report["seconds"] = static_cast<double>(ran) / 60.0;
+    report["frame_ms_p50"] = Percentile(frameMs, 0.50);
+    report["frame_ms_p99"] = Percentile(frameMs, 0.99);
+    report["rss_mib"] = PeakResidentMiB();
+    const GameManager* gm = GameManager::instance.get();
+    report["local"] = {{"mass", gm ? gm->mass : 0},
+                       {"score", gm ? gm->score : 0},
+                       {"kills", gm ? gm->kills : 0},
+                       {"sessionExp", gm ? gm->sessionExp : 0},
+                       {"died", died}};
+    nlohmann::ordered_json ranking = nlohmann::ordered_json::array();
+    if (RankingPanel::Instance)
+        for (const auto& e : RankingPanel::Instance->players) ranking.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
+    report["ranking"] = ranking;
+
+    const std::string text = report.dump();
+    if (options.report == "-") {
+        std::cout << text << std::endl;
+    } else {
+        std::ofstream out(options.report);
+        if (!out) {
+            std::fprintf(stderr, "snake-arena: cannot write %s\n", options.report.c_str());
+            return 1;
+        }
+        out << text << '\n';
+    }
+    FrameLoop::Shutdown();
+    return 0;
+}
+
+}  // namespace sa
