@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libglm-dev nlohmann-json3-dev libsqlite3-dev libenet-dev libmsgpack-cxx-dev
   libssl-dev libspdlog-dev libfmt-dev libcli11-dev libtomlplusplus-dev libcpp-httplib-dev
-  libcairo2-dev libpng-dev fonts-dejavu-core
+  libcairo2-dev libpng-dev libfreetype-dev fonts-dejavu-core fonts-comfortaa
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb

@@ -15,6 +15,8 @@
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
 #include "platform/settings_store.h"
+#include "engine/tween/TweenFrameHook.h"
+#include "engine/ui/UiDriverCommands.h"
 #include "profile/ProfileDriverCommands.h"
 
 namespace {
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
     }
     // The settings store lives in the data folder for the whole run; closing it saves what is pending.
     sa::SettingsStore::Open(sa::Application::persistentDataPath());
+    sa::TweenFrameHook::Install();
+    sa::UiDriverCommands::Install();
     sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
 

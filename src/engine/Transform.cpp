@@ -12,18 +12,43 @@ namespace sa {
 
 using detail::ComponentAccess;
 
+namespace {
+std::uint64_t& StampClock() {
+    static std::uint64_t clock = 0;
+    return clock;
+}
+}  // namespace
+
+void Transform::Touch() { _stamp = ++StampClock(); }
+
 Transform::Transform(const Transform& o)
-    : Component(o), _localPosition(o._localPosition), _localRotation(o._localRotation), _localScale(o._localScale) {}
+    : Component(o), _localPosition(o._localPosition), _localRotation(o._localRotation), _localScale(o._localScale) {
+    Touch();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    _localPosition = p;
+    Touch();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+    _localScale = s;
+    Touch();
+}
 
 Vec3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
 
-void Transform::SetPosition(const Vec3& p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(const Vec3& p) {
+    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    Touch();
+}
 
 Quat Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
 
 void Transform::SetRotation(const Quat& q) {
     const Quat n = glm::normalize(q);
     _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * n) : n;
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -33,9 +58,15 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
 
 Vec3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
 
-void Transform::SetLocalRotation(const Quat& q) { _localRotation = glm::normalize(q); }
+void Transform::SetLocalRotation(const Quat& q) {
+    _localRotation = glm::normalize(q);
+    Touch();
+}
 Vec3 Transform::localEulerAngles() const { return math::EulerAngles(_localRotation); }
-void Transform::SetLocalEulerAngles(const Vec3& deg) { _localRotation = math::Euler(deg); }
+void Transform::SetLocalEulerAngles(const Vec3& deg) {
+    _localRotation = math::Euler(deg);
+    Touch();
+}
 Vec3 Transform::eulerAngles() const { return math::EulerAngles(rotation()); }
 void Transform::SetEulerAngles(const Vec3& deg) { SetRotation(math::Euler(deg)); }
 
@@ -53,6 +84,7 @@ void Transform::Rotate(const Vec3& eulerDeg, bool worldSpace) {
         SetRotation(r * rotation());
     } else {
         _localRotation = glm::normalize(_localRotation * r);
+        Touch();
     }
 }
 
@@ -102,6 +134,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         const Vec3 ps = _parent ? _parent->lossyScale() : Vec3(1.0f);
         auto safeDiv = [](float v, float s) { return s == 0.0f ? 0.0f : v / s; };
         _localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        Touch();
     }
     if (go.isTemplate() || ComponentAccess::pendingWake(go)) return;
     const bool parentActive = _parent ? _parent->gameObject().activeInHierarchy() : true;
@@ -163,6 +196,7 @@ void Transform::DetachChildren() {
 
 void Transform::AttachTo(Transform* parent, int index) {
     _parent = parent;
+    Touch();
     if (!parent) return;
     auto& siblings = parent->_children;
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
@@ -174,6 +208,7 @@ void Transform::DetachFromParent() {
     auto& siblings = _parent->_children;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     _parent = nullptr;
+    Touch();
 }
 
 }  // namespace sa

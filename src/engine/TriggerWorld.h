@@ -1,11 +1,14 @@
 #pragma once
-// Finds overlapping trigger volumes with a spatial hash and turns overlap changes into enter/exit
-// events. One instance for 3D volumes and one for 2D circles.
+// Finds overlapping trigger volumes and turns overlap changes into enter/exit events. One instance
+// for 3D volumes and one for 2D circles. Each volume keeps its world shape in one contiguous array,
+// recomputed only when its transform chain or its own fields changed; the pair search sorts the
+// volumes by grid cell and walks neighbouring cells with running pointers.
 #include <cstdint>
 #include <vector>
 
 #include <glm/mat3x3.hpp>
 
+#include "engine/ContactSet.h"
 #include "platform/engine_physics.h"
 
 namespace sa::detail {
@@ -28,48 +31,78 @@ public:
     void Remove(int& slot);
     // Finds the contacts of this step and delivers enter and exit events.
     void Step(float cellSize);
-    int contactCount() const { return static_cast<int>(_contacts.size()); }
+    int contactCount() const { return _contacts.size(); }
     void Clear();
 
 private:
-    struct Entry {
-        Bounds bounds;
-        ShapeData shape;
+    // A registered volume and what its cached shape was computed from.
+    struct Volume {
         Component* collider;
-        std::uint64_t key;  // slot << 32 | generation: orders pairs and tells a reused slot apart
-        bool trigger;
-        int lo[3], hi[3];   // cell range
+        int* slot;
+        const Transform* transform;
+        const GameObject* owner;
+        std::uint64_t key;  // object slot << 32 | generation: orders pairs, tells a reused slot apart
+        ShapeData::Kind kind;
+        bool cached = false;  // the shape and box are valid for the inputs below
+        bool trigger = false;
+        std::uint64_t stamp = 0;  // highest transform stamp up the chain when cached
+        Vec3 inA{0.0f}, inB{0.0f};
+        float inR = 0.0f;
     };
-    struct CellRef {
-        std::uint32_t bucket;
-        std::uint32_t entry;
-        int cell[3];
+    // World box on the grid plane (x, z; y for the 2D world) and across it (y; 0 in the 2D world).
+    struct Box {
+        float minX, maxX, minZ, maxZ, minY, maxY;
+        bool Meets(const Box& o) const {
+            return (minX <= o.maxX) & (o.minX <= maxX) & (minZ <= o.maxZ) & (o.minZ <= maxZ) & (minY <= o.maxY) &
+                   (o.minY <= maxY);
+        }
+        float width() const { return maxX - minX > maxZ - minZ ? maxX - minX : maxZ - minZ; }
     };
-    struct Contact {
-        std::uint64_t ka, kb;
-        Component* a;
-        Component* b;
-        ObjectId ia, ib;
-        bool operator<(const Contact& o) const { return ka != o.ka ? ka < o.ka : kb < o.kb; }
-        bool SamePair(const Contact& o) const { return ka == o.ka && kb == o.kb; }
+    // The pair filter's compact copy of a small volume, in cell order.
+    struct Hot {
+        Box box;
+        std::uint32_t volume;
+        std::uint32_t trigger;
+    };
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t volume;
+    };
+    // The sorted volumes whose cell keys lie in [lo, hi]: read off the dense grid, or in a sparse one
+    // walked forward (queries come in rising key order).
+    struct Range {
+        std::size_t begin = 0, end = 0;
     };
 
-    void Gather(float cellSize);
-    void BroadPhase();
+    void Refresh(float cellSize);
+    void Reshape(const Volume& v, ShapeData& d, Box& box, const Vec3& a, const Vec3& b, float r) const;
+    void SortByCell();
+    void Seek(Range& r, std::uint64_t lo, std::uint64_t hi) const;
+    void SearchHalfNeighbourhoods();
+    void SearchAroundTriggers();
+    void SearchLarge();
     void TryPair(std::uint32_t i, std::uint32_t j);
     void Deliver(const Contact& c, bool enter);
 
     bool _is2D;
-    struct Member {
-        Component* collider;
-        int* slot;
-    };
-    std::vector<Member> _colliders;
-    std::vector<Entry> _entries;
-    std::vector<std::uint32_t> _large;
-    std::vector<CellRef> _cells, _sorted;
-    std::vector<std::uint32_t> _bucketStart;
-    std::vector<Contact> _contacts, _next, _entered, _exited;
+    std::vector<Volume> _volumes;
+    std::vector<ShapeData> _shapes;      // parallel to _volumes: world shape for the exact test
+    std::vector<Box> _boxes;             // parallel to _volumes: world box for the broad phase
+    std::vector<std::uint32_t> _active;  // volumes taking part in this step
+    std::vector<std::uint32_t> _large;   // volumes wider than a cell: tested against everyone
+    std::vector<std::uint8_t> _isLarge;  // per volume, this step
+    std::vector<Keyed> _keyed, _keyedSpare;
+    std::vector<std::uint64_t> _keys;  // sorted cell keys, parallel to _hot
+    std::vector<Hot> _hot;
+    std::vector<std::uint32_t> _triggersAt;  // places in _hot of the triggers
+    std::vector<std::uint32_t> _cellStart;   // dense grid: first sorted volume of each cell key
+    bool _dense = false;
+    std::vector<std::uint32_t> _candidates;
+    std::uint64_t _columnStride = 0;  // key distance between a cell and the one at x + 1
+    float _cellSize = 1.0f;
+    std::uint32_t _step = 0;
+    ContactSet _contacts;
+    std::vector<Contact> _entered, _exited;
 };
 
 }  // namespace sa::detail

@@ -38,6 +38,7 @@ struct ComponentAccess {
     static void AttachCopy(GameObject& go, std::unique_ptr<Component> c, const Component& original);
     static void AttachTransform(Transform& t, Transform* parent, int index) { t.AttachTo(parent, index); }
     static void DetachTransform(Transform& t) { t.DetachFromParent(); }
+    static std::uint64_t stamp(const Transform& t) { return t._stamp; }
 };
 
 struct SceneData {

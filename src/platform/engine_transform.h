@@ -2,6 +2,7 @@
 // Transform: where a scene object is (position, rotation as a unit quaternion, local scale) and its
 // place in the hierarchy. Every GameObject has exactly one, created with it.
 // Forward is +Z, up is +Y, right is +X of the object's rotation (see engine_math.h for the axes).
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,11 +27,11 @@ public:
 
     // Relative to the parent.
     const Vec3& localPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vec3& p) { _localPosition = p; }
+    void SetLocalPosition(const Vec3& p);
     const Quat& localRotation() const { return _localRotation; }
     void SetLocalRotation(const Quat& q);
     const Vec3& localScale() const { return _localScale; }
-    void SetLocalScale(const Vec3& s) { _localScale = s; }
+    void SetLocalScale(const Vec3& s);
     Vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vec3& deg);
     Vec3 eulerAngles() const;
@@ -70,11 +71,17 @@ private:
     friend struct detail::ComponentAccess;
     void AttachTo(Transform* parent, int index);
     void DetachFromParent();
+    void Touch();  // the local pose or the parent changed
 
+
+    // When the local pose or the parent last changed, on an engine-wide rising count: a cached world
+    // pose is still right while the highest stamp up the chain is the one it was computed at.
+    // Kept beside the pose so a reader of both touches few cache lines.
+    std::uint64_t _stamp = 0;
+    Transform* _parent = nullptr;
     Vec3 _localPosition{0.0f};
     Quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 _localScale{1.0f};
-    Transform* _parent = nullptr;
     std::vector<Transform*> _children;
 };
 

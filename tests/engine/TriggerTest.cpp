@@ -1,5 +1,7 @@
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "EngineTest.h"
 
@@ -163,6 +165,212 @@ TEST_F(EngineTest, SpatialHashFindsExactlyThePairsBruteForceFinds) {
     }
     EXPECT_GT(expected, 100);
     EXPECT_EQ(Physics::contactCount(), expected);
+}
+
+}  // namespace
+}  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+// Keeps the set of (self, other) names in contact from the events alone, and counts events that
+// contradict it (an enter for a pair already in contact, an exit for one that was not).
+struct ContactLedger {
+    std::set<std::pair<std::string, std::string>> touching;
+    int doubleEnters = 0;
+    int strayExits = 0;
+};
+
+ContactLedger& Ledger() {
+    static ContactLedger l;
+    return l;
+}
+
+class LedgerKeeper : public Component {
+public:
+    void OnTriggerEnter(Collider& o) override { Enter(o.name()); }
+    void OnTriggerExit(Collider& o) override { Exit(o.name()); }
+    void OnTriggerEnter2D(Collider2D& o) override { Enter(o.name()); }
+    void OnTriggerExit2D(Collider2D& o) override { Exit(o.name()); }
+
+private:
+    void Enter(const std::string& other) {
+        if (!Ledger().touching.insert({name(), other}).second) ++Ledger().doubleEnters;
+    }
+    void Exit(const std::string& other) {
+        if (Ledger().touching.erase({name(), other}) == 0) ++Ledger().strayExits;
+    }
+};
+
+struct CrowdCase {
+    const char* name;
+    int count;
+    float spread;        // volumes start in [0, spread) on the grid plane
+    int triggerEvery;    // every n-th volume is a trigger
+    bool circles;        // 2D circles instead of spheres
+    float cellSize;
+    float farCluster;    // > 0: a third of the crowd sits this far away (a sparse grid)
+    int largeEvery;      // every n-th volume spans many cells (0: none)
+};
+
+// Brute force over every pair: who must be touching whom after this step.
+std::set<std::pair<std::string, std::string>> ExpectedContacts(const std::vector<Component*>& all, bool circles) {
+    std::set<std::pair<std::string, std::string>> out;
+    auto centre = [&](Component* c) {
+        return circles ? Vec3(static_cast<CircleCollider2D*>(c)->worldCenter(), 0.0f) : static_cast<SphereCollider*>(c)->worldCenter();
+    };
+    auto radius = [&](Component* c) {
+        return circles ? static_cast<CircleCollider2D*>(c)->worldRadius() : static_cast<SphereCollider*>(c)->worldRadius();
+    };
+    auto trigger = [&](Component* c) {
+        return circles ? static_cast<CircleCollider2D*>(c)->isTrigger : static_cast<SphereCollider*>(c)->isTrigger;
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            if (!trigger(all[i]) && !trigger(all[j])) continue;
+            const Vec3 d = centre(all[i]) - centre(all[j]);
+            const float r = radius(all[i]) + radius(all[j]);
+            if (glm::dot(d, d) > r * r) continue;
+            out.insert({all[i]->name(), all[j]->name()});
+            out.insert({all[j]->name(), all[i]->name()});
+        }
+    }
+    return out;
+}
+
+TEST_F(EngineTest, MovingCrowdsGetExactlyTheEventsBruteForceExpects) {
+    const std::vector<CrowdCase> cases = {
+        {"few triggers", 600, 30.0f, 5, false, 1.0f, 0.0f, 0},
+        {"all triggers", 400, 20.0f, 1, false, 1.0f, 0.0f, 0},
+        {"circles, few triggers", 500, 25.0f, 4, true, 1.0f, 0.0f, 0},
+        {"clusters far apart", 450, 10.0f, 3, false, 1.0f, 40000.0f, 0},
+        {"wide volumes among small ones", 400, 20.0f, 2, false, 0.5f, 0.0f, 37},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Time::UseFixedStep(0.02);
+        Ledger() = {};
+        Physics::SetCellSize(c.cellSize);
+        Random::InitState(99);
+        std::vector<Component*> all;
+        std::vector<Transform*> moved;
+        for (int i = 0; i < c.count; ++i) {
+            auto& go = GameObject::Create("v" + std::to_string(i));
+            const float off = c.farCluster > 0.0f && i % 3 == 0 ? c.farCluster * (i % 2 ? 1.0f : -1.0f) : 0.0f;
+            const float x = Random::Range(0.0f, c.spread) + off, z = Random::Range(0.0f, c.spread);
+            const float r = c.largeEvery && i % c.largeEvery == 0 ? 4.0f : Random::Range(0.1f, 0.6f);
+            const bool trigger = i % c.triggerEvery == 0;
+            if (c.circles) {
+                go.transform().SetPosition({x, z, Random::Range(-5.0f, 5.0f)});
+                auto& col = go.AddComponent<CircleCollider2D>();
+                col.radius = r, col.isTrigger = trigger;
+                all.push_back(&col);
+            } else {
+                go.transform().SetPosition({x, Random::Range(-0.5f, 0.5f), z});
+                auto& col = go.AddComponent<SphereCollider>();
+                col.radius = r, col.isTrigger = trigger;
+                all.push_back(&col);
+            }
+            go.AddComponent<LedgerKeeper>();
+            moved.push_back(&go.transform());
+        }
+        for (int step = 0; step < 6; ++step) {
+            FrameLoop::RunFrame();
+            const auto expected = ExpectedContacts(all, c.circles);
+            if (step == 0) {
+                EXPECT_GT(expected.size(), 50u);  // crowded enough to mean something
+            }
+            EXPECT_EQ(Ledger().touching, expected) << "after step " << step;
+            EXPECT_EQ(Ledger().doubleEnters, 0);
+            EXPECT_EQ(Ledger().strayExits, 0);
+            EXPECT_EQ(Physics::contactCount(), static_cast<int>(expected.size() / 2));
+            // Nudge a third, throw one across the arena, grow one: cached shapes must follow all three.
+            for (std::size_t i = static_cast<std::size_t>(step) % 3; i < moved.size(); i += 3) {
+                moved[i]->Translate({Random::Range(-0.7f, 0.7f), 0.0f, Random::Range(-0.7f, 0.7f)}, true);
+            }
+            const std::size_t from = static_cast<std::size_t>(step) * 7 % moved.size();
+            moved[from]->SetPosition(moved[(from + 200) % moved.size()]->position());
+            if (c.circles) {
+                static_cast<CircleCollider2D*>(all[static_cast<std::size_t>(step) + 1])->radius += 1.0f;
+            } else {
+                static_cast<SphereCollider*>(all[static_cast<std::size_t>(step) + 1])->radius += 1.0f;
+            }
+        }
+    }
+}
+
+TEST_F(EngineTest, AVolumeThrownFarAwayInOneStepLeavesThenComesBack) {
+    auto& a = Sphere("A", {0, 0, 0}, 0.5f);
+    auto& b = Sphere("B", {0.8f, 0, 0}, 0.5f, false);
+    FrameLoop::RunFrame();
+    Journal().clear();
+    b.transform().SetPosition({1.0e5f, 0, -3.0e5f});
+    FrameLoop::RunFrame();
+    EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("A exit B", "B exit A"));
+    EXPECT_EQ(Physics::contactCount(), 0);
+    Journal().clear();
+    a.transform().SetPosition({1.0e5f, 0.5f, -3.0e5f});  // the other one follows it there
+    FrameLoop::RunFrame();
+    EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("A enter B Untagged", "B enter A Untagged"));
+    EXPECT_EQ(Physics::contactCount(), 1);
+}
+
+TEST_F(EngineTest, MovingAParentMovesItsChildVolumes) {
+    auto& root = GameObject::Create("Root");
+    auto& part = Sphere("Part", {0, 0, 0}, 0.5f);
+    part.transform().SetParent(&root.transform());
+    Sphere("Food", {5, 0, 0}, 0.5f, false);
+    FrameLoop::RunFrame();
+    EXPECT_TRUE(Journal().empty());
+    root.transform().SetPosition({4.5f, 0, 0});  // only the parent changes
+    FrameLoop::RunFrame();
+    EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("Part enter Food Untagged", "Food enter Part Untagged"));
+    Journal().clear();
+    part.transform().SetParent(nullptr, false);  // keeps its local pose: back at the origin
+    FrameLoop::RunFrame();
+    EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("Part exit Food", "Food exit Part"));
+}
+
+// On its object's first contact, destroys at once whichever of its two marks it did not touch.
+class Smasher : public Component {
+public:
+    GameObject* marks[2] = {nullptr, nullptr};
+    void OnTriggerEnter(Collider& other) override {
+        if (!marks[0]) return;
+        DestroyImmediate(&other.gameObject() == marks[0] ? marks[1] : marks[0]);
+        marks[0] = marks[1] = nullptr;
+    }
+};
+
+TEST_F(EngineTest, AVolumeDestroyedWhileItsContactsAreDeliveredGetsNoEvents) {
+    auto& a = Sphere("A", {0, 0, 0}, 1.0f);
+    auto& b = Sphere("B", {0, 0, 1.2f}, 1.0f);  // B and C each touch A, not each other
+    auto& c = Sphere("C", {0, 0, -1.2f}, 1.0f);
+    auto& smasher = a.AddComponent<Smasher>();
+    smasher.marks[0] = &b, smasher.marks[1] = &c;
+    FrameLoop::RunFrame();
+    // The first of A's two contacts is delivered in full; the other object is gone before its turn.
+    ASSERT_EQ(Journal().size(), 2u);
+    const std::string& mine = Journal()[0].starts_with("A enter ") ? Journal()[0] : Journal()[1];
+    const std::string kept = mine.substr(std::string("A enter ").size(), 1);
+    EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("A enter " + kept + " Untagged", kept + " enter A Untagged"));
+    FrameLoop::RunFrames(2);
+    EXPECT_EQ(Journal().size(), 2u);
+    EXPECT_EQ(Physics::contactCount(), 1);
+}
+
+TEST_F(EngineTest, ANewVolumeWhereADestroyedOneWasEntersAfresh) {
+    Sphere("A", {0, 0, 0}, 1.0f);
+    auto& b = Sphere("B", {0.5f, 0, 0}, 1.0f);
+    Sphere("Other", {0, 0, 10}, 1.0f);
+    FrameLoop::RunFrame();
+    Journal().clear();
+    DestroyImmediate(&b);  // its object slot may be handed out again at once
+    Sphere("B2", {0.5f, 0, 0}, 1.0f);
+    FrameLoop::RunFrame();
+    EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("A enter B2 Untagged", "B2 enter A Untagged"));
+    EXPECT_EQ(Physics::contactCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// The rooms service client over ENet: keeps the current room, its players and its replicated objects,
+// runs at once on the sender what must, and batches the frame's traffic until Flush(). Engine-agnostic;
+// pumped from the main thread.
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/rooms.h"
+
+namespace sa {
+
+class RoomsClient final : public Rooms {
+public:
+    RoomsClient();
+    ~RoomsClient() override;
+    RoomsClient(const RoomsClient&) = delete;
+    RoomsClient& operator=(const RoomsClient&) = delete;
+
+    void AddListener(RoomsListener* listener) override;
+    void RemoveListener(RoomsListener* listener) override;
+
+    bool Connect(const RoomsSettings& settings) override;
+    void Disconnect() override;
+    void JoinRandomRoom() override;
+    void CreateRoom(const RoomOptions& options) override;
+    void JoinRandomOrCreateRoom(const RoomOptions& options) override;
+    void LeaveRoom() override;
+    void SetNickName(const std::string& nickname) override;
+
+    void Service() override;
+    void Flush() override;
+    bool StreamTickDue() override;
+    void SetSendRate(int ticksPerSecond) override;
+    // Tests drive the network tick with their own clock (milliseconds).
+    void SetClock(std::function<int64_t()> nowMs);
+
+    uint32_t Instantiate(const std::string& templatePath, Vec3 position, Quat rotation, const RpcArgs& data) override;
+    uint32_t InstantiateRoomObject(const std::string& templatePath, Vec3 position, Quat rotation,
+                                   const RpcArgs& data) override;
+    void Destroy(uint32_t viewId) override;
+    void Rpc(uint32_t viewId, const std::string& method, RpcTarget target, const RpcArgs& args) override;
+    void SendState(uint32_t viewId, const RpcArgs& values) override;
+
+    bool Exists(uint32_t viewId) const override;
+    bool IsMine(uint32_t viewId) const override;
+    std::optional<RoomPlayer> Owner(uint32_t viewId) const override;
+    std::optional<InstantiateInfo> Object(uint32_t viewId) const override;
+
+    RoomsState State() const override { return _state; }
+    bool IsConnected() const override;
+    bool InRoom() const override { return _state == RoomsState::Joined; }
+    std::optional<RoomInfo> CurrentRoom() const override;
+    RoomPlayer LocalPlayer() const override;
+    std::vector<RoomPlayer> PlayerList() const override;
+    std::optional<RoomPlayer> MasterClient() const override;
+    bool IsMasterClient() const override;
+    int CountOfPlayersInRooms() const override { return _playersInRooms; }
+    int32_t PlayerNumber(int32_t actorNumber) const override;
+
+    void SpawnPlayerObjectOnJoin(const std::string& templatePath, Vec3 position, Quat rotation) override;
+
+private:
+    class Link;  // the ENet connection and the frame's outgoing batches
+
+    void Join(uint8_t mode, const RoomOptions& options);
+    void HandlePacket(const void* data, std::size_t size);
+    void HandleDisconnect(uint32_t code);
+    uint32_t Spawn(int32_t owner, const std::string& templatePath, Vec3 position, Quat rotation, const RpcArgs& data);
+    RoomPlayer Player(int32_t actor) const;
+    void ClearRoom();
+    void Notify(const std::function<void(RoomsListener&)>& f);
+
+    std::unique_ptr<Link> _link;
+    std::vector<RoomsListener*> _listeners;
+    int _notifying = 0;
+    RoomsState _state = RoomsState::Disconnected;
+    RoomsSettings _settings;
+    std::string _refusal;
+    bool _welcomed = false;
+    bool _everConnected = false;
+    int _playersInRooms = 0;
+
+    // the current room
+    std::string _roomName;
+    RoomOptions _roomOptions;
+    int32_t _localActor = 0;
+    int32_t _masterActor = 0;
+    std::map<int32_t, RoomPlayer> _players;
+    std::unordered_map<uint32_t, InstantiateInfo> _objects;
+    std::deque<std::pair<uint32_t, uint32_t>> _viewIds;  // granted [first, end) ranges
+
+    // the network tick
+    int _sendRate = 20;
+    std::function<int64_t()> _clock;
+    int64_t _nextTickMs = 0;
+
+    // the toolkit's player-object spawn
+    std::string _spawnTemplate;
+    Vec3 _spawnPosition;
+    Quat _spawnRotation;
+};
+
+}  // namespace sa

@@ -1,0 +1,178 @@
+// What the rooms client does with each message from the service.
+#include "core/Log.h"
+#include "net/rooms/RoomsClient.h"
+#include "net/wire/RoomsMessages.h"
+
+namespace sa {
+namespace {
+
+RoomPlayer FromRecord(const wire::PlayerRecord& r, int32_t localActor) {
+    return RoomPlayer{r.actor, r.userId, r.nickname, r.number, r.actor == localActor, false};
+}
+
+InstantiateInfo FromWire(const wire::Instantiate& m) {
+    return InstantiateInfo{m.viewId,
+                           m.owner,
+                           m.templatePath,
+                           Vec3{m.position[0], m.position[1], m.position[2]},
+                           Quat{m.rotation[0], m.rotation[1], m.rotation[2], m.rotation[3]},
+                           m.data,
+                           m.owner == 0,
+                           false};
+}
+
+}  // namespace
+
+void RoomsClient::HandlePacket(const void* data, std::size_t size) {
+    wire::PacketReader reader(data, size);
+    uint8_t type = 0;
+    // A listener may disconnect (and so end the link) while a packet is being handled.
+    while (_link && reader.Next(type)) {
+        switch (type) {
+            case wire::Welcome::kType: {
+                wire::Welcome m;
+                if (!reader.Read(m)) break;
+                _welcomed = true;
+                _settings.userId = m.userId;
+                _playersInRooms = m.playersInRooms;
+                _state = RoomsState::ConnectedToMaster;
+                Notify([](RoomsListener& l) { l.OnConnectedToMaster(); });
+                break;
+            }
+            case wire::Refused::kType: {
+                wire::Refused m;
+                if (!reader.Read(m)) break;
+                _refusal = m.reason;
+                log::Warning("[MP] Rooms service refused or dropped this client: {}", m.reason);
+                break;
+            }
+            case wire::ErrorNotice::kType: {
+                wire::ErrorNotice m;
+                if (!reader.Read(m)) break;
+                log::Warning("[MP] Rooms service error: {}", m.text);
+                Notify([&](RoomsListener& l) { l.OnServiceError(m.text); });
+                break;
+            }
+            case wire::PlayersInRooms::kType: {
+                wire::PlayersInRooms m;
+                if (!reader.Read(m)) break;
+                _playersInRooms = m.count;
+                break;
+            }
+            case wire::JoinedRoom::kType: {
+                wire::JoinedRoom m;
+                if (!reader.Read(m)) break;
+                if (_state != RoomsState::Joining) break;  // left before the answer came
+                ClearRoom();
+                _state = RoomsState::Joined;
+                _roomName = m.roomName;
+                _roomOptions = RoomOptions{m.options.name,         m.options.isVisible,     m.options.isOpen,
+                                           m.options.maxPlayers,   m.options.playerTtlMs,   m.options.emptyRoomTtlMs,
+                                           m.options.cleanupCacheOnLeave, m.options.publishUserId};
+                _localActor = m.localActor;
+                _masterActor = m.masterActor;
+                for (const auto& r : m.players) _players[r.actor] = FromRecord(r, _localActor);
+                if (m.viewIdCount > 0) _viewIds.emplace_back(m.viewIdFirst, m.viewIdFirst + m.viewIdCount);
+                _nextTickMs = 0;
+                Notify([](RoomsListener& l) { l.OnJoinedRoom(); });
+                if (!_spawnTemplate.empty() && InRoom()) Instantiate(_spawnTemplate, _spawnPosition, _spawnRotation, {});
+                break;
+            }
+            case wire::JoinFailed::kType: {
+                wire::JoinFailed m;
+                if (!reader.Read(m)) break;
+                if (_state == RoomsState::Joining) _state = RoomsState::ConnectedToMaster;
+                if (m.mode == wire::JoinMode::Random)
+                    Notify([&](RoomsListener& l) { l.OnJoinRandomFailed(m.reason); });
+                else
+                    Notify([&](RoomsListener& l) { l.OnCreateRoomFailed(m.reason); });
+                break;
+            }
+            case wire::LeftRoom::kType: {
+                wire::LeftRoom m;
+                if (!reader.Read(m)) break;
+                if (_state == RoomsState::Leaving) _state = RoomsState::ConnectedToMaster;
+                Notify([](RoomsListener& l) { l.OnLeftRoom(); });
+                break;
+            }
+            case wire::PlayerEntered::kType: {
+                wire::PlayerEntered m;
+                if (!reader.Read(m)) break;
+                if (!InRoom()) break;
+                _players[m.player.actor] = FromRecord(m.player, _localActor);
+                const RoomPlayer p = Player(m.player.actor);
+                Notify([&](RoomsListener& l) { l.OnPlayerEnteredRoom(p); });
+                break;
+            }
+            case wire::PlayerLeft::kType: {
+                wire::PlayerLeft m;
+                if (!reader.Read(m)) break;
+                if (!InRoom() || _players.count(m.actor) == 0) break;
+                const RoomPlayer p = Player(m.actor);
+                _players.erase(m.actor);
+                Notify([&](RoomsListener& l) { l.OnPlayerLeftRoom(p); });
+                break;
+            }
+            case wire::MasterSwitched::kType: {
+                wire::MasterSwitched m;
+                if (!reader.Read(m)) break;
+                if (!InRoom()) break;
+                _masterActor = m.actor;
+                const RoomPlayer p = Player(m.actor);
+                Notify([&](RoomsListener& l) { l.OnMasterClientSwitched(p); });
+                break;
+            }
+            case wire::Nickname::kType: {
+                wire::Nickname m;
+                if (!reader.Read(m)) break;
+                if (const auto it = _players.find(m.actor); it != _players.end()) it->second.nickName = m.nickname;
+                break;
+            }
+            case wire::ViewIds::kType: {
+                wire::ViewIds m;
+                if (!reader.Read(m)) break;
+                if (InRoom() && m.count > 0) _viewIds.emplace_back(m.first, m.first + m.count);
+                break;
+            }
+            case wire::Instantiate::kType: {
+                wire::Instantiate m;
+                if (!reader.Read(m)) break;
+                if (!InRoom() || _objects.count(m.viewId) != 0) break;
+                InstantiateInfo info = FromWire(m);
+                _objects.emplace(m.viewId, info);
+                info.isMine = IsMine(m.viewId);
+                Notify([&](RoomsListener& l) { l.OnInstantiate(info); });
+                break;
+            }
+            case wire::Destroy::kType: {
+                wire::Destroy m;
+                if (!reader.Read(m)) break;
+                if (_objects.erase(m.viewId) != 0) Notify([&](RoomsListener& l) { l.OnDestroy(m.viewId); });
+                break;
+            }
+            case wire::Rpc::kType: {
+                wire::Rpc m;
+                if (!reader.Read(m)) break;
+                if (!InRoom()) break;
+                const RpcInfo info{Player(m.sender), m.viewId};
+                Notify([&](RoomsListener& l) { l.OnRpc(m.viewId, m.method, m.args, info); });
+                break;
+            }
+            case wire::State::kType: {
+                wire::State m;
+                if (!reader.Read(m)) break;
+                // A stream can overtake its object's creation on the other channel; the next tick comes soon.
+                if (!InRoom() || _objects.count(m.viewId) == 0) break;
+                Notify([&](RoomsListener& l) { l.OnState(m.viewId, m.values); });
+                break;
+            }
+            default:
+                reader.Fail();
+                break;
+        }
+        if (reader.Failed()) break;
+    }
+    if (reader.Failed()) log::Error("!!! Rooms ERROR !!! malformed packet from the rooms service");
+}
+
+}  // namespace sa

@@ -1,0 +1,86 @@
+#pragma once
+// The rooms network as the game calls it, like the engine's own static services: connect, get into a
+// room, spawn and destroy replicated objects from templates, call RPCs, and read the room's state.
+// Received traffic is delivered at the start of each frame, before the fixed steps; what a frame
+// produced is sent after it, and observed views stream at the network tick rate.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/view/NetTypes.h"
+#include "net/view/NetworkView.h"
+#include "platform/engine_gameobject.h"
+#include "platform/engine_math.h"
+
+namespace sa {
+
+class DeploymentSettings;
+
+class Network {
+public:
+    // Reads the deployment settings: rooms.address ("host:port"; none: embedded mode), rooms.app_id
+    // (needed with an address), rooms.send_rate (network ticks per second, 20 by default).
+    static void Configure(const DeploymentSettings& settings);
+    // Only clients of the same game version meet.
+    static void SetGameVersion(std::string version);
+    static const std::string& GameVersion();
+    // Connects with the configured settings; with no address starts the rooms service in this process
+    // on 127.0.0.1 (an ephemeral port) and connects to it. False when the connect cannot start.
+    static bool ConnectUsingSettings();
+    static void Disconnect();
+    // Joins a random open room of the same game version, or creates one with these options.
+    static void JoinRandomRoom();
+    static void JoinRandomOrCreateRoom(const NetRoomOptions& options);
+    static void CreateRoom(const NetRoomOptions& options);
+    // Leaves for good (no place kept); this client's copies of replicated objects go with it.
+    static void LeaveRoom();
+
+    static bool IsConnected();
+    static bool InRoom();
+    static bool IsMasterClient();
+    static NetPlayer LocalPlayer();
+    // The nickname this client shows; set before connecting or while connected.
+    static void SetNickName(const std::string& nickname);
+    static std::string NickName();
+    // A user id to present at connect (empty: the service assigns one).
+    static void SetUserId(const std::string& userId);
+    static std::vector<NetPlayer> PlayerList();
+    static std::optional<NetRoom> CurrentRoom();
+    static std::optional<NetPlayer> MasterClient();
+    // Players in rooms across the whole service, as the service last reported it.
+    static int CountOfPlayersInRooms();
+    // The address the client is connected to ("host:port"); in embedded mode, where others may join.
+    static std::string ServerAddress();
+
+    // Spawns the template at once, owned by this client, and on every other client in the room.
+    static Ref<GameObject> Instantiate(std::string_view templatePath, const Vec3& position, const Quat& rotation,
+                                       const RpcArgs& data = {});
+    // The same as a room object, run by the master client (master client only).
+    static Ref<GameObject> InstantiateRoomObject(std::string_view templatePath, const Vec3& position,
+                                                 const Quat& rotation, const RpcArgs& data = {});
+    // Destroys a spawned object everywhere (its owner or the master client only).
+    static void Destroy(const NetworkView& view);
+    static void Destroy(const GameObject& object);
+    // Destroys the spawned object with this view id when it still exists; false when it does not.
+    static bool DestroyById(std::uint32_t viewId);
+    // The live view with this id, or nullptr.
+    static NetworkView* FindView(std::uint32_t viewId);
+
+    // Calls `method` on the view's handlers on the target clients; to All it runs at once here too.
+    // Arguments: bool, uint8_t{..} for a byte, int32_t (int literals), float, std::string or a literal.
+    template <class... A>
+    static void Rpc(const NetworkView& view, std::string_view method, RpcTarget target, A&&... args) {
+        view.RpcWith(method, target, RpcArgs{RpcArg(std::forward<A>(args))...});
+    }
+
+    // Network ticks per second at which observed views stream.
+    static int SendRate();
+    static void SetSendRate(int ticksPerSecond);
+
+    // Disconnects, stops an embedded service and forgets every setting (app end, tests).
+    static void Shutdown();
+};
+
+}  // namespace sa

@@ -1,0 +1,269 @@
+#pragma once
+// The messages of the rooms protocol, one definition each for both directions (see Packet.h).
+// Operations and RPCs travel on the reliable channel, State on the unreliable sequenced one.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/wire/Packet.h"
+#include "net/wire/WireValue.h"
+
+namespace sa::wire {
+
+inline constexpr uint32_t kRoomsProtocolVersion = 1;
+
+// Who an RPC is for.
+enum class RpcTarget : uint8_t { All = 0, Others = 1, MasterClient = 2 };
+
+// How a JoinRoom asks for a room.
+enum class JoinMode : uint8_t { Random = 0, Create = 1, RandomOrCreate = 2 };
+
+// The options a room is created with.
+struct RoomOptions {
+    std::string name;                 // empty: the server assigns a unique one
+    bool isVisible = true;
+    bool isOpen = true;
+    uint8_t maxPlayers = 0;           // 0: no limit but the server's own
+    int32_t playerTtlMs = 0;          // how long a player who drops stays in the room as inactive
+    int32_t emptyRoomTtlMs = 0;       // how long a room outlives its last player
+    bool cleanupCacheOnLeave = true;  // a leaving player's objects go with it
+    bool publishUserId = false;       // every player sees every other player's user id
+
+    template <typename S>
+    bool Serialize(S& s) {
+        return s.Str(name, limits::kMaxId) && s.Bool(isVisible) && s.Bool(isOpen) && s.U8(maxPlayers) &&
+               s.I32(playerTtlMs) && s.I32(emptyRoomTtlMs) && s.Bool(cleanupCacheOnLeave) && s.Bool(publishUserId);
+    }
+};
+
+// One player of a room as the others see it. actor is unique in the room and never reused;
+// number is the small player number (lowest free), -1 until assigned.
+struct PlayerRecord {
+    int32_t actor = 0;
+    std::string userId;
+    std::string nickname;
+    int32_t number = -1;
+
+    template <typename S>
+    bool Serialize(S& s) {
+        return s.I32(actor) && s.Str(userId, limits::kMaxId) && s.Str(nickname, limits::kMaxNickname) && s.I32(number);
+    }
+};
+
+// Client -> server, first message: who is connecting.
+struct Hello {
+    static constexpr uint8_t kType = 1;
+    uint32_t protocol = kRoomsProtocolVersion;
+    std::string appId;
+    std::string gameVersion;
+    std::string userId;               // empty: the server assigns one
+    std::string nickname;
+
+    template <typename S>
+    bool Serialize(S& s) {
+        return s.U32(protocol) && s.Str(appId, limits::kMaxId) && s.Str(gameVersion, limits::kMaxId) &&
+               s.Str(userId, limits::kMaxId) && s.Str(nickname, limits::kMaxNickname);
+    }
+};
+
+// Server -> client: the connect is accepted.
+struct Welcome {
+    static constexpr uint8_t kType = 2;
+    std::string userId;
+    int32_t playersInRooms = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.Str(userId, limits::kMaxId) && s.I32(playersInRooms); }
+};
+
+// Server -> client: the connect is refused or the peer is being dropped; the reason is for logs.
+struct Refused {
+    static constexpr uint8_t kType = 3;
+    std::string reason;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.Str(reason, limits::kMaxText); }
+};
+
+// Server -> client: an operation broke a rule and was not carried out.
+struct ErrorNotice {
+    static constexpr uint8_t kType = 4;
+    std::string text;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.Str(text, limits::kMaxText); }
+};
+
+// Server -> client: the service-wide count of players in rooms.
+struct PlayersInRooms {
+    static constexpr uint8_t kType = 5;
+    int32_t count = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.I32(count); }
+};
+
+// Client -> server: join a random open room of the same game version, create one, or either.
+struct JoinRoom {
+    static constexpr uint8_t kType = 6;
+    JoinMode mode = JoinMode::RandomOrCreate;
+    RoomOptions options;
+
+    template <typename S>
+    bool Serialize(S& s) {
+        auto m = static_cast<uint8_t>(mode);
+        if (!s.U8(m) || m > static_cast<uint8_t>(JoinMode::RandomOrCreate)) return false;
+        mode = static_cast<JoinMode>(m);
+        return options.Serialize(s);
+    }
+};
+
+// Server -> client: the client is in a room; carries everything a newcomer needs.
+struct JoinedRoom {
+    static constexpr uint8_t kType = 7;
+    std::string roomName;
+    RoomOptions options;
+    int32_t localActor = 0;
+    int32_t masterActor = 0;
+    std::vector<PlayerRecord> players;
+    uint32_t viewIdFirst = 0;         // the first block of view ids this client may use
+    uint32_t viewIdCount = 0;
+
+    template <typename S>
+    bool Serialize(S& s) {
+        return s.Str(roomName, limits::kMaxId) && options.Serialize(s) && s.I32(localActor) && s.I32(masterActor) &&
+               List(s, players, limits::kMaxListItems) && s.U32(viewIdFirst) && s.U32(viewIdCount);
+    }
+};
+
+// Server -> client: a JoinRoom could not be carried out.
+struct JoinFailed {
+    static constexpr uint8_t kType = 8;
+    JoinMode mode = JoinMode::Random;
+    std::string reason;
+
+    template <typename S>
+    bool Serialize(S& s) {
+        auto m = static_cast<uint8_t>(mode);
+        if (!s.U8(m) || m > static_cast<uint8_t>(JoinMode::RandomOrCreate)) return false;
+        mode = static_cast<JoinMode>(m);
+        return s.Str(reason, limits::kMaxText);
+    }
+};
+
+// Client -> server: leave the room for good. Server -> client (LeftRoom): done.
+struct LeaveRoom {
+    static constexpr uint8_t kType = 9;
+    template <typename S>
+    bool Serialize(S&) { return true; }
+};
+
+struct LeftRoom {
+    static constexpr uint8_t kType = 10;
+    template <typename S>
+    bool Serialize(S&) { return true; }
+};
+
+// Server -> client: someone joined the client's room.
+struct PlayerEntered {
+    static constexpr uint8_t kType = 11;
+    PlayerRecord player;
+
+    template <typename S>
+    bool Serialize(S& s) { return player.Serialize(s); }
+};
+
+// Server -> client: someone left the client's room.
+struct PlayerLeft {
+    static constexpr uint8_t kType = 12;
+    int32_t actor = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.I32(actor); }
+};
+
+// Server -> client: the room has a new master client.
+struct MasterSwitched {
+    static constexpr uint8_t kType = 13;
+    int32_t actor = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.I32(actor); }
+};
+
+// Client -> server: a new nickname. Server -> client: a player's nickname changed (actor set).
+struct Nickname {
+    static constexpr uint8_t kType = 14;
+    int32_t actor = 0;
+    std::string nickname;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.I32(actor) && s.Str(nickname, limits::kMaxNickname); }
+};
+
+// Server -> client: another block of view ids for this client's instantiations.
+struct ViewIds {
+    static constexpr uint8_t kType = 15;
+    uint32_t first = 0;
+    uint32_t count = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.U32(first) && s.U32(count); }
+};
+
+// Both ways: a replicated object comes into being. owner 0 is a room object (the master's to run).
+struct Instantiate {
+    static constexpr uint8_t kType = 16;
+    uint32_t viewId = 0;
+    int32_t owner = 0;
+    std::string templatePath;
+    std::array<float, 3> position{};
+    std::array<float, 4> rotation{0, 0, 0, 1};  // x, y, z, w
+    WireValues data;
+
+    template <typename S>
+    bool Serialize(S& s) {
+        return s.U32(viewId) && s.I32(owner) && s.Str(templatePath, limits::kMaxPath) && s.Floats(position) &&
+               s.Floats(rotation) && s.Values(data, limits::kMaxValues, limits::kMaxText);
+    }
+};
+
+// Both ways: an object is destroyed everywhere.
+struct Destroy {
+    static constexpr uint8_t kType = 17;
+    uint32_t viewId = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.U32(viewId); }
+};
+
+// Both ways: a remote call on an object's view. The server fills in sender.
+struct Rpc {
+    static constexpr uint8_t kType = 18;
+    uint32_t viewId = 0;
+    RpcTarget target = RpcTarget::All;
+    int32_t sender = 0;
+    std::string method;
+    WireValues args;
+
+    template <typename S>
+    bool Serialize(S& s) {
+        auto t = static_cast<uint8_t>(target);
+        if (!s.U32(viewId) || !s.U8(t) || t > static_cast<uint8_t>(RpcTarget::MasterClient)) return false;
+        target = static_cast<RpcTarget>(t);
+        return s.I32(sender) && s.Str(method, limits::kMaxName) && s.Values(args, limits::kMaxValues, limits::kMaxText);
+    }
+};
+
+// Both ways, unreliable: one tick of an object's state stream, values in the order written.
+struct State {
+    static constexpr uint8_t kType = 19;
+    uint32_t viewId = 0;
+    WireValues values;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.U32(viewId) && s.Values(values, limits::kMaxValues, limits::kMaxText); }
+};
+
+}  // namespace sa::wire

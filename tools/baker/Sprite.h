@@ -1,0 +1,39 @@
+#pragma once
+// One baked picture before packing: its stable name, pixels, pivot and optional nine-slice border.
+#include <cairo.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sa::baker {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// Insets in pixels of the part of a panel that must not stretch.
+struct SliceBorder {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+
+struct Sprite {
+    std::string name;
+    SurfacePtr surface;
+    double pivotX = 0.5;  // 0 = left edge, 1 = right edge
+    double pivotY = 0.5;  // 0 = top edge, 1 = bottom edge
+    SliceBorder border;
+    bool tileable = false;  // repeats seamlessly; the packer copies its edges outwards
+
+    int Width() const { return cairo_image_surface_get_width(surface.get()); }
+    int Height() const { return cairo_image_surface_get_height(surface.get()); }
+};
+
+using PaintFn = std::function<void(cairo_t*, int w, int h)>;
+
+// Draws a w x h transparent sprite with `paint`; the context is freed before returning.
+Sprite MakeSprite(std::string name, int w, int h, const PaintFn& paint);
+
+}  // namespace sa::baker
