@@ -11,6 +11,8 @@
 
 #include "arena/GameManager.h"
 #include "arena/MatchNet.h"
+#include "arena/NetworkMatchNet.h"
+#include "core/DeploymentSettings.h"
 #include "arena/PlayerControl.h"
 #include "arena/RankingPanel.h"
 #include "arena/SnakeMovement.h"
@@ -18,6 +20,7 @@
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/joystick.h"
+#include "platform/network.h"
 #include "platform/tween.h"
 #include "rooms/GameMultiplayer.h"
 #include "world/FoodMaster.h"
@@ -96,10 +99,19 @@ double PeakResidentMiB() {
 }  // namespace
 
 int RunHeadlessMatch(const HeadlessOptions& options) {
+    // The rooms service: embedded in this process, or the shared server named on the command line
+    // with the app id from the deployment settings in the data folder.
+    DeploymentSettings settings = DeploymentSettings::Load(Application::persistentDataPath() / "settings.toml");
     if (options.server) {
-        std::fprintf(stderr, "snake-arena: --server needs the networked rooms binding, not in this build yet\n");
-        return 2;
+        settings.SetString("rooms.address", *options.server);
+        if (settings.GetString("rooms.app_id").empty()) {
+            std::fprintf(stderr, "snake-arena: --server needs rooms.app_id in %s\n",
+                         (Application::persistentDataPath() / "settings.toml").string().c_str());
+            return 2;
+        }
     }
+    Network::Configure(settings);
+    MatchNet::Use(std::make_unique<NetworkMatchNet>());
     Time::UseFixedStep(1.0 / 60.0);
     Random::InitState(options.seed);
     WallClock::Set(1798020000000 + options.seed);  // bot names repeat with the seed
@@ -115,8 +127,14 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
     frameMs.reserve(static_cast<std::size_t>(frames));
     bool died = false;
     int ran = 0;
+    // The field is sampled while the client is in the room (leaving it at death drops its copies).
+    std::size_t food = 0, critters = 0;
     for (; ran < frames; ++ran) {
         if (options.autopilot) pilot.Step();
+        if (ran % 30 == 0 && MatchNet::InRoom()) {
+            food = GameObject::FindGameObjectsWithTag("Food").size();
+            critters = GameObject::FindGameObjectsWithTag("Char").size();
+        }
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::RunFrame();
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -129,8 +147,12 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
 
     nlohmann::ordered_json report;
     report["bots"] = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() : 0;
-    report["food"] = GameObject::FindGameObjectsWithTag("Food").size();
-    report["critters"] = GameObject::FindGameObjectsWithTag("Char").size();
+    if (MatchNet::InRoom()) {
+        food = GameObject::FindGameObjectsWithTag("Food").size();
+        critters = GameObject::FindGameObjectsWithTag("Char").size();
+    }
+    report["food"] = food;
+    report["critters"] = critters;
     report["frames"] = ran;
     report["seconds"] = static_cast<double>(ran) / 60.0;
     report["frame_ms_p50"] = Percentile(frameMs, 0.50);
@@ -159,6 +181,7 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
         out << text << '\n';
     }
     FrameLoop::Shutdown();
+    Network::Shutdown();
     return 0;
 }
 

@@ -44,27 +44,29 @@ bool NetBehaviour::IsMine() const {
     return view && view->IsMine();
 }
 
-bool NetView::IsMine() const {
-    const NetPlayer local = MatchNet::LocalPlayer();
-    if (isRoomObject || ownerActor == 0) return MatchNet::IsMasterClient();
-    return ownerActor == local.actorNumber;
+bool NetView::IsMine() const { return MatchNet::Backend().IsMine(*this); }
+
+MatchPlayer NetView::Owner() const { return MatchNet::Backend().Owner(*this); }
+
+bool MatchNetBackend::IsMine(const NetView& view) const {
+    if (view.isRoomObject || view.ownerActor == 0) return IsMasterClient();
+    return view.ownerActor == LocalPlayer().actorNumber;
 }
 
-NetPlayer NetView::Owner() const {
-    MatchNetBackend& backend = MatchNet::Backend();
-    if (isRoomObject || ownerActor == 0) {
-        for (const NetPlayer& p : backend.PlayerList())
+MatchPlayer MatchNetBackend::Owner(const NetView& view) const {
+    if (view.isRoomObject || view.ownerActor == 0) {
+        for (const MatchPlayer& p : PlayerList())
             if (p.isMasterClient) return p;
         return {};
     }
-    return backend.PlayerByActor(ownerActor).value_or(NetPlayer{ownerActor, {}, {}, false});
+    return PlayerByActor(view.ownerActor).value_or(MatchPlayer{view.ownerActor, {}, {}, false});
 }
 
 void NetView::Rpc(std::string_view method, NetTarget target, NetArgs args) {
     MatchNet::Backend().Rpc(*this, method, target, std::move(args));
 }
 
-void NetView::Receive(std::string_view method, const NetArgs& args, const NetPlayer& sender) {
+void NetView::Receive(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
     bool known = false;
     for (NetBehaviour* b : GetComponents<NetBehaviour>()) {
         if (b->OnRpc(method, args, sender)) known = true;
@@ -107,8 +109,7 @@ namespace {
 Ref<GameObject> Spawn(std::string_view path, const Vec3& position, const Quat& rotation, const bool roomObject) {
     Ref<GameObject> go = MatchNet::Backend().Instantiate(path, position, rotation, roomObject);
     if (!go) return go;
-    for (NetView* view : go->GetComponentsInChildren<NetView>(true)) Register(*view);
-    for (NetBehaviour* b : go->GetComponentsInChildren<NetBehaviour>(true)) b->OnNetworkInstantiate();
+    for (NetView* view : go->GetComponentsInChildren<NetView>(true)) MatchNet::Bind(*view);
     return go;
 }
 }  // namespace
@@ -123,6 +124,13 @@ Ref<GameObject> MatchNet::InstantiateRoomObject(std::string_view path, const Vec
         return {};
     }
     return Spawn(path, position, rotation, true);
+}
+
+void MatchNet::Bind(NetView& view) {
+    if (view.bound) return;
+    view.bound = true;
+    Register(view);
+    for (NetBehaviour* b : view.GetComponents<NetBehaviour>()) b->OnNetworkInstantiate();
 }
 
 bool MatchNet::DestroyById(const std::uint32_t viewId) {
@@ -142,21 +150,21 @@ void MatchNet::RemoveListener(MatchNetListener* listener) { std::erase(State().l
 void MatchNet::RaiseConnectedToMaster() { EachListener([](MatchNetListener& l) { l.OnConnectedToMaster(); }); }
 void MatchNet::RaiseJoinRandomFailed() { EachListener([](MatchNetListener& l) { l.OnJoinRandomFailed(); }); }
 void MatchNet::RaiseJoinedRoom() { EachListener([](MatchNetListener& l) { l.OnJoinedRoom(); }); }
-void MatchNet::RaisePlayerEntered(const NetPlayer& p) { EachListener([&](MatchNetListener& l) { l.OnPlayerEnteredRoom(p); }); }
-void MatchNet::RaisePlayerLeft(const NetPlayer& p) { EachListener([&](MatchNetListener& l) { l.OnPlayerLeftRoom(p); }); }
-void MatchNet::RaiseMasterSwitched(const NetPlayer& p) { EachListener([&](MatchNetListener& l) { l.OnMasterClientSwitched(p); }); }
+void MatchNet::RaisePlayerEntered(const MatchPlayer& p) { EachListener([&](MatchNetListener& l) { l.OnPlayerEnteredRoom(p); }); }
+void MatchNet::RaisePlayerLeft(const MatchPlayer& p) { EachListener([&](MatchNetListener& l) { l.OnPlayerLeftRoom(p); }); }
+void MatchNet::RaiseMasterSwitched(const MatchPlayer& p) { EachListener([&](MatchNetListener& l) { l.OnMasterClientSwitched(p); }); }
 void MatchNet::RaiseDisconnected(const std::string& c) { EachListener([&](MatchNetListener& l) { l.OnDisconnected(c); }); }
 
 // ---- OfflineMatchNet --------------------------------------------------------------------------
 
-NetPlayer OfflineMatchNet::LocalPlayer() const { return {1, "local", _nickName, _inRoom}; }
+MatchPlayer OfflineMatchNet::LocalPlayer() const { return {1, "local", _nickName, _inRoom}; }
 
-std::optional<NetPlayer> OfflineMatchNet::PlayerByActor(const std::int32_t actor) const {
+std::optional<MatchPlayer> OfflineMatchNet::PlayerByActor(const std::int32_t actor) const {
     if (actor == 1) return LocalPlayer();
     return std::nullopt;
 }
 
-std::vector<NetPlayer> OfflineMatchNet::PlayerList() const {
+std::vector<MatchPlayer> OfflineMatchNet::PlayerList() const {
     if (!_inRoom) return {};
     return {LocalPlayer()};
 }

@@ -25,7 +25,7 @@ using NetArgs = std::vector<NetArg>;
 enum class NetTarget : std::uint8_t { All, Others, MasterClient };
 
 // A player of the room as an RPC handler sees its sender.
-struct NetPlayer {
+struct MatchPlayer {
     std::int32_t actorNumber = 0;
     std::string userId;
     std::string nickName;
@@ -38,7 +38,7 @@ class NetView;
 class NetBehaviour : public Component {
 public:
     // An RPC arrived for this object; answers whether this behaviour knows the method.
-    virtual bool OnRpc(std::string_view /*method*/, const NetArgs& /*args*/, const NetPlayer& /*sender*/) { return false; }
+    virtual bool OnRpc(std::string_view /*method*/, const NetArgs& /*args*/, const MatchPlayer& /*sender*/) { return false; }
     // Writes the state stream on the owner (writing true) or reads it elsewhere, in one order.
     virtual void OnSerializeView(NetArgs& /*stream*/, bool /*writing*/) {}
     // The object got its view id and owner (right after it was spawned, on every client).
@@ -61,12 +61,14 @@ public:
 
     bool IsMine() const;
     // The owner as a player (the master client for a room object).
-    NetPlayer Owner() const;
+    MatchPlayer Owner() const;
     void Rpc(std::string_view method, NetTarget target, NetArgs args = {});
     // Delivers an RPC to the behaviours of this object; unknown methods are logged.
-    void Receive(std::string_view method, const NetArgs& args, const NetPlayer& sender);
+    void Receive(std::string_view method, const NetArgs& args, const MatchPlayer& sender);
 
     static NetView* Find(std::uint32_t viewId);
+    // The view got its id and owner: findable now, and its object's behaviours are told (once).
+    bool bound = false;
     void Awake() override;
     void OnDestroy() override;
 };
@@ -78,9 +80,9 @@ public:
     virtual bool IsConnected() const = 0;
     virtual bool InRoom() const = 0;
     virtual bool IsMasterClient() const = 0;
-    virtual NetPlayer LocalPlayer() const = 0;
-    virtual std::optional<NetPlayer> PlayerByActor(std::int32_t actor) const = 0;
-    virtual std::vector<NetPlayer> PlayerList() const = 0;
+    virtual MatchPlayer LocalPlayer() const = 0;
+    virtual std::optional<MatchPlayer> PlayerByActor(std::int32_t actor) const = 0;
+    virtual std::vector<MatchPlayer> PlayerList() const = 0;
     virtual std::string RoomName() const = 0;
     virtual std::int32_t PlayerNumber(std::int32_t actor) const = 0;
     virtual int CountOfPlayersInRooms() const = 0;
@@ -93,6 +95,9 @@ public:
     virtual Ref<GameObject> Instantiate(std::string_view path, const Vec3& position, const Quat& rotation, bool roomObject) = 0;
     virtual void Destroy(NetView& view) = 0;
     virtual void Rpc(NetView& view, std::string_view method, NetTarget target, NetArgs args) = 0;
+    // Whether this client runs the object, and who does (the master client for a room object).
+    virtual bool IsMine(const NetView& view) const;
+    virtual MatchPlayer Owner(const NetView& view) const;
 };
 
 // Room notices, for the components that listen (ranking board, roster, room entry).
@@ -102,9 +107,9 @@ public:
     virtual void OnConnectedToMaster() {}
     virtual void OnJoinRandomFailed() {}
     virtual void OnJoinedRoom() {}
-    virtual void OnPlayerEnteredRoom(const NetPlayer& /*player*/) {}
-    virtual void OnPlayerLeftRoom(const NetPlayer& /*player*/) {}
-    virtual void OnMasterClientSwitched(const NetPlayer& /*newMaster*/) {}
+    virtual void OnPlayerEnteredRoom(const MatchPlayer& /*player*/) {}
+    virtual void OnPlayerLeftRoom(const MatchPlayer& /*player*/) {}
+    virtual void OnMasterClientSwitched(const MatchPlayer& /*newMaster*/) {}
     virtual void OnDisconnected(const std::string& /*cause*/) {}
 };
 
@@ -119,11 +124,13 @@ public:
     static bool IsConnected() { return Backend().IsConnected(); }
     static bool InRoom() { return Backend().InRoom(); }
     static bool IsMasterClient() { return Backend().IsMasterClient(); }
-    static NetPlayer LocalPlayer() { return Backend().LocalPlayer(); }
+    static MatchPlayer LocalPlayer() { return Backend().LocalPlayer(); }
     // A spawned replicated object owned here, or a room object (master client only).
     static Ref<GameObject> Instantiate(std::string_view path, const Vec3& position, const Quat& rotation);
     static Ref<GameObject> InstantiateRoomObject(std::string_view path, const Vec3& position, const Quat& rotation);
     static void Destroy(NetView& view) { Backend().Destroy(view); }
+    // Makes a view findable by its id and tells its object's behaviours they were spawned (once).
+    static void Bind(NetView& view);
     // Destroys the object with that view id when it still exists; answers whether it did.
     static bool DestroyById(std::uint32_t viewId);
 
@@ -133,9 +140,9 @@ public:
     static void RaiseConnectedToMaster();
     static void RaiseJoinRandomFailed();
     static void RaiseJoinedRoom();
-    static void RaisePlayerEntered(const NetPlayer& player);
-    static void RaisePlayerLeft(const NetPlayer& player);
-    static void RaiseMasterSwitched(const NetPlayer& player);
+    static void RaisePlayerEntered(const MatchPlayer& player);
+    static void RaisePlayerLeft(const MatchPlayer& player);
+    static void RaiseMasterSwitched(const MatchPlayer& player);
     static void RaiseDisconnected(const std::string& cause);
 };
 
@@ -145,9 +152,9 @@ public:
     bool IsConnected() const override { return _connected; }
     bool InRoom() const override { return _inRoom; }
     bool IsMasterClient() const override { return _inRoom; }
-    NetPlayer LocalPlayer() const override;
-    std::optional<NetPlayer> PlayerByActor(std::int32_t actor) const override;
-    std::vector<NetPlayer> PlayerList() const override;
+    MatchPlayer LocalPlayer() const override;
+    std::optional<MatchPlayer> PlayerByActor(std::int32_t actor) const override;
+    std::vector<MatchPlayer> PlayerList() const override;
     std::string RoomName() const override { return _inRoom ? "offline" : ""; }
     std::int32_t PlayerNumber(std::int32_t actor) const override { return _inRoom && actor == 1 ? 0 : -1; }
     int CountOfPlayersInRooms() const override { return _inRoom ? 1 : 0; }

@@ -152,20 +152,20 @@ void PlayerControl::ShareData() {
 
 // ---- messages ---------------------------------------------------------------------------------
 
-bool PlayerControl::FromOwner(const NetPlayer& sender, std::string_view rpc) const {
+bool PlayerControl::FromOwner(const MatchPlayer& sender, std::string_view rpc) const {
     const NetView* view = netView();
     if (view && sender.actorNumber == view->Owner().actorNumber) return true;
     log::Warning("!!! {} ERROR !!! refused: sent by {} who does not own view {}", rpc, sender.userId, view ? view->viewId : 0u);
     return false;
 }
 
-bool PlayerControl::FromMaster(const NetPlayer& sender, std::string_view rpc) const {
+bool PlayerControl::FromMaster(const MatchPlayer& sender, std::string_view rpc) const {
     if (sender.isMasterClient) return true;
     log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", rpc, sender.userId);
     return false;
 }
 
-bool PlayerControl::OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) {
+bool PlayerControl::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
     if (method == "RequestUpdateRanking") {
         RequestUpdateRanking(sender);
     } else if (method == "ResponseUpdateRanking") {
@@ -188,17 +188,17 @@ bool PlayerControl::OnRpc(std::string_view method, const NetArgs& args, const Ne
     return true;
 }
 
-void PlayerControl::RequestUpdateRanking(const NetPlayer& /*sender*/) {
+void PlayerControl::RequestUpdateRanking(const MatchPlayer& /*sender*/) {
     if (!MatchNet::IsMasterClient() || !RankingPanel::Instance) return;
     if (NetView* view = netView()) view->Rpc("ResponseUpdateRanking", NetTarget::Others, {RankingPanel::Instance->Export()});
 }
 
-void PlayerControl::ResponseUpdateRanking(const NetPlayer& sender, const std::string& json) {
+void PlayerControl::ResponseUpdateRanking(const MatchPlayer& sender, const std::string& json) {
     if (!FromMaster(sender, "ResponseUpdateRanking")) return;
     if (RankingPanel::Instance) RankingPanel::Instance->SortFromSnapshot(json);
 }
 
-void PlayerControl::RegisterSnake(const NetPlayer& sender, const std::string& json) {
+void PlayerControl::RegisterSnake(const MatchPlayer& sender, const std::string& json) {
     if (!FromOwner(sender, "RegisterSnake")) return;
     std::string error;
     auto data = JsonUtility::FromJson<PlayerData>(json, &error);
@@ -211,7 +211,7 @@ void PlayerControl::RegisterSnake(const NetPlayer& sender, const std::string& js
     if (GameMultiplayer::Instance && view) GameMultiplayer::Instance->RegisterSnake(view->Owner().userId, this, *_data);
 }
 
-void PlayerControl::SyncData(const NetPlayer& sender, const std::string& json) {
+void PlayerControl::SyncData(const MatchPlayer& sender, const std::string& json) {
     if (!FromOwner(sender, "SyncData")) return;
     if (_data) return;
     std::string error;
@@ -224,7 +224,7 @@ void PlayerControl::SyncData(const NetPlayer& sender, const std::string& json) {
     log::Info("[MP] Received player info {} - {}", _data->skinId, _data->length);
 }
 
-void PlayerControl::OnEatFood(const NetPlayer& sender, const std::int32_t ownerId, const std::int32_t viewId) {
+void PlayerControl::OnEatFood(const MatchPlayer& sender, const std::int32_t ownerId, const std::int32_t viewId) {
     if (!FromOwner(sender, "OnEatFood")) return;
     if (_data) _data->length += 1;
     // Before this client has built the snake the length alone counts; the body is built with it.
@@ -238,7 +238,7 @@ void PlayerControl::OnEatFood(const NetPlayer& sender, const std::int32_t ownerI
     if (MatchNet::IsMasterClient()) MatchNet::DestroyById(static_cast<std::uint32_t>(viewId));
 }
 
-void PlayerControl::Die(const NetPlayer& sender) {
+void PlayerControl::Die(const MatchPlayer& sender) {
     if (!MatchNet::IsMasterClient()) return;
     if (!FromOwner(sender, "Die")) return;
     if (_snakeInstance) {
@@ -255,7 +255,7 @@ void PlayerControl::Die(const NetPlayer& sender) {
     if (NetView* view = netView()) view->Rpc("InvokeDie", NetTarget::All);
 }
 
-void PlayerControl::InvokeDie(const NetPlayer& sender) {
+void PlayerControl::InvokeDie(const MatchPlayer& sender) {
     if (!FromMaster(sender, "InvokeDie")) return;
     if (!IsMine()) return;
     if (NetView* view = netView()) MatchNet::Destroy(*view);

@@ -46,7 +46,7 @@ public:
     Task Start() override;
     void Update() override;
     void OnDestroy() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) override;
+    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
     void OnSerializeView(NetArgs& stream, bool writing) override;
 
     void OnReady();
@@ -54,18 +54,18 @@ public:
     Task _Setup(std::int32_t gridStartIndex);
 
     // RPC handlers, named after their RPCs.
-    void RequestUpdateRanking(const NetPlayer& sender);
-    void ResponseUpdateRanking(const NetPlayer& sender, const std::string& json);
-    void RegisterSnake(const NetPlayer& sender, const std::string& json);
-    void SyncData(const NetPlayer& sender, const std::string& json);
-    void OnEatFood(const NetPlayer& sender, std::int32_t ownerId, std::int32_t viewId);
-    void Die(const NetPlayer& sender);
-    void InvokeDie(const NetPlayer& sender);
+    void RequestUpdateRanking(const MatchPlayer& sender);
+    void ResponseUpdateRanking(const MatchPlayer& sender, const std::string& json);
+    void RegisterSnake(const MatchPlayer& sender, const std::string& json);
+    void SyncData(const MatchPlayer& sender, const std::string& json);
+    void OnEatFood(const MatchPlayer& sender, std::int32_t ownerId, std::int32_t viewId);
+    void Die(const MatchPlayer& sender);
+    void InvokeDie(const MatchPlayer& sender);
 
 private:
     friend struct PlayerControlAccess;  // test support: builds a controller's snake without the rooms
-    bool FromOwner(const NetPlayer& sender, std::string_view rpc) const;
-    bool FromMaster(const NetPlayer& sender, std::string_view rpc) const;
+    bool FromOwner(const MatchPlayer& sender, std::string_view rpc) const;
+    bool FromMaster(const MatchPlayer& sender, std::string_view rpc) const;
     void Steer();
     std::int32_t OwnerNumber() const;
 

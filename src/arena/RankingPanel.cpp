@@ -26,7 +26,7 @@ void RankingPanel::OnDestroy() {
     if (Instance.get() == this) Instance = nullptr;
 }
 
-RankingPanel::PlayerRankItem RankingPanel::EntryOf(const NetPlayer& player) {
+RankingPanel::PlayerRankItem RankingPanel::EntryOf(const MatchPlayer& player) {
     return {player.userId, player.nickName.empty() ? player.userId : player.nickName, 0};
 }
 
@@ -105,16 +105,16 @@ void RankingPanel::OnJoinedRoom() {
         if (row.PlayerName) row.PlayerName->SetText("");
         if (row.PlayerScore) row.PlayerScore->SetText("");
     }
-    for (const NetPlayer& p : MatchNet::Backend().PlayerList()) players.push_back(EntryOf(p));
+    for (const MatchPlayer& p : MatchNet::Backend().PlayerList()) players.push_back(EntryOf(p));
     Sort();
 }
 
-void RankingPanel::OnPlayerEnteredRoom(const NetPlayer& player) {
+void RankingPanel::OnPlayerEnteredRoom(const MatchPlayer& player) {
     players.push_back(EntryOf(player));
     Sort();
 }
 
-void RankingPanel::OnPlayerLeftRoom(const NetPlayer& player) {
+void RankingPanel::OnPlayerLeftRoom(const MatchPlayer& player) {
     const auto it = std::find_if(players.begin(), players.end(), [&](const PlayerRankItem& p) { return p.id == player.userId; });
     if (it != players.end()) players.erase(it);
     Sort();

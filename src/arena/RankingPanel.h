@@ -52,13 +52,13 @@ public:
     void Sort();
 
     void OnJoinedRoom() override;
-    void OnPlayerEnteredRoom(const NetPlayer& player) override;
-    void OnPlayerLeftRoom(const NetPlayer& player) override;
+    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
+    void OnPlayerLeftRoom(const MatchPlayer& player) override;
 
     static std::string BotKey(std::uint8_t botId) { return "bot_" + std::to_string(botId); }
 
 private:
-    static PlayerRankItem EntryOf(const NetPlayer& player);
+    static PlayerRankItem EntryOf(const MatchPlayer& player);
 };
 
 SA_JSON_RECORD_DECLARE(RankingPanel::PlayerRankItem);

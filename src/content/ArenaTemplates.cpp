@@ -3,6 +3,7 @@
 #include <string>
 
 #include "arena/MatchNet.h"
+#include "arena/NetworkMatchNet.h"
 #include "arena/PlayerControl.h"
 #include "arena/SnakeHead.h"
 #include "arena/SnakeMovement.h"
@@ -73,6 +74,7 @@ void RegisterFood(const std::string& name, std::string sprite) {
     Templates::Register(name, [sprite = std::move(sprite)](GameObject& root) {
         root.SetTag("Food");
         root.AddComponent<NetView>();
+        NetworkMatchNet::Prepare(root);
         AddTrigger(root, ArenaContent::kFoodRadius);
         AddSprite(root, sprite, 0.5f, 1);
     });
@@ -82,6 +84,7 @@ void RegisterCritter(const std::string& name, const std::string& sprite) {
     Templates::Register(name, [sprite](GameObject& root) {
         root.SetTag("Char");
         root.AddComponent<NetView>();
+        NetworkMatchNet::Prepare(root);
         AddTrigger(root, 0.35f);
         AddSprite(root, sprite, 0.9f, 2);
         root.AddComponent<AudioSource>().clip = "critter_die";
@@ -132,6 +135,7 @@ void RegisterSnake(const int index) {
 void RegisterZone(const Zone& zone) {
     Templates::Register(std::string("FoodManager/") + zone.name, [&zone](GameObject& root) {
         root.AddComponent<NetView>();
+        NetworkMatchNet::Prepare(root);
         auto& manager = root.AddComponent<FoodManager>();
         manager.size = zone.size;
         for (const char* kind : zone.food) manager.foodPrefab.push_back(Templates::Load(kind));
@@ -145,10 +149,13 @@ void RegisterZone(const Zone& zone) {
 void RegisterBot() {
     Templates::Register(std::string(ArenaContent::kBotTemplate), [](GameObject& root) {
         root.AddComponent<NetView>();
+        NetworkMatchNet::Prepare(root);
         auto& bot = root.AddComponent<BotSnake>();
         bot.foodprefab = Templates::Load(ArenaContent::kSnakePieceTemplate);
         GameObject& head = GameObject::Create("Head", root.transform());
         head.AddComponent<NetView>();
+        NetworkMatchNet::Prepare(head);
+        NetworkMatchNet::ReplicatePose(head, head);  // the master steers; the others follow
         AddTrigger(head, ArenaContent::kHeadRadius);
         head.AddComponent<EnemySnakeHead>().botSnake = Ref<BotSnake>(bot);
         auto& steering = head.AddComponent<Steering>();
@@ -167,11 +174,13 @@ void RegisterBot() {
 void RegisterPlayer() {
     Templates::Register(std::string(ArenaContent::kPlayerTemplate), [](GameObject& root) {
         root.AddComponent<NetView>();
+        NetworkMatchNet::Prepare(root, 3);  // IsDead, IsBoosting, Speed
         auto& control = root.AddComponent<PlayerControl>();
         GameObject& trail = GameObject::Create("Trail", root.transform());
         trail.AddComponent<ParticleSystem>();
         trail.SetActive(false);
         GameObject& sync = GameObject::Create("Sync", root.transform());
+        NetworkMatchNet::ReplicatePose(root, sync);
         GameObject& label = GameObject::Create("Name", root.transform());
         control.PlayerNameText = Ref<Text>(label.AddComponent<Text>());
         control.Trail = Ref<GameObject>(trail);

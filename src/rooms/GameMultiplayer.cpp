@@ -1,5 +1,7 @@
 #include "rooms/GameMultiplayer.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "arena/MatchHooks.h"
@@ -29,8 +31,11 @@ Task GameMultiplayer::Start() {
     co_await Until{[] { return MatchNet::IsConnected() && MatchNet::InRoom(); }};
     if (!MatchNet::IsMasterClient()) co_return;
     co_await Until{[] { return FoodMaster::Instance && FoodMaster::Instance->IsReady(); }};
-    // The service-wide count of players in rooms, as the rooms service last reported it.
-    const int count = BotsFor(MatchNet::Backend().CountOfPlayersInRooms());
+    // The service-wide count of players in rooms, as the rooms service last reported it; a report
+    // that has not caught up with this room yet counts at least the players in it.
+    const int inRooms = std::max(MatchNet::Backend().CountOfPlayersInRooms(),
+                                 static_cast<int>(MatchNet::Backend().PlayerList().size()));
+    const int count = BotsFor(inRooms);
     for (int i = 0; i < count; ++i) {
         CreateBot(static_cast<std::uint8_t>(kFirstBotId - i));
         co_await NextFrame{};
@@ -77,7 +82,7 @@ void GameMultiplayer::CheckAndShare() {
     if (PlayerControl::Mine) PlayerControl::Mine->ShareData();
 }
 
-void GameMultiplayer::OnPlayerEnteredRoom(const NetPlayer& player) {
+void GameMultiplayer::OnPlayerEnteredRoom(const MatchPlayer& player) {
     log::Info("OnPlayerEnteredRoom: {}", player.nickName);
     StartTask(ShareLater());
 }
@@ -87,7 +92,7 @@ Task GameMultiplayer::ShareLater() {
     CheckAndShare();
 }
 
-void GameMultiplayer::OnPlayerLeftRoom(const NetPlayer& player) { log::Info("OnPlayerLeftRoom: {}", player.nickName); }
+void GameMultiplayer::OnPlayerLeftRoom(const MatchPlayer& player) { log::Info("OnPlayerLeftRoom: {}", player.nickName); }
 
 void GameMultiplayer::OnDestroy() {
     MatchNet::RemoveListener(this);

@@ -43,8 +43,8 @@ public:
     Task Start() override;
     void OnDestroy() override;
     void OnApplicationQuit() override;
-    void OnPlayerEnteredRoom(const NetPlayer& player) override;
-    void OnPlayerLeftRoom(const NetPlayer& player) override;
+    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
+    void OnPlayerLeftRoom(const MatchPlayer& player) override;
 
 private:
     Task WaitForLocalSnake();

@@ -15,7 +15,7 @@
 namespace sa {
 
 namespace {
-bool FromMaster(const NetPlayer& sender, std::string_view rpc) {
+bool FromMaster(const MatchPlayer& sender, std::string_view rpc) {
     if (sender.isMasterClient) return true;
     log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", rpc, sender.userId);
     return false;
@@ -41,7 +41,7 @@ void BotSnake::SendSetup(const NetTarget target) {
     view->Rpc("Setup", target, {_info->id, _info->nickName, _info->score, _info->length, _info->skinId});
 }
 
-bool BotSnake::OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) {
+bool BotSnake::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
     if (method != "Setup") return false;
     if (!FromMaster(sender, method)) return true;
     const auto id = NetArgAt<std::uint8_t>(args, 0);
@@ -65,7 +65,7 @@ void BotSnake::Setup(const std::uint8_t id, const std::string& nickName, const s
     }
 }
 
-void BotSnake::OnPlayerEnteredRoom(const NetPlayer& /*player*/) { StartTask(ShareLater()); }
+void BotSnake::OnPlayerEnteredRoom(const MatchPlayer& /*player*/) { StartTask(ShareLater()); }
 
 Task BotSnake::ShareLater() {
     co_await Seconds{kShareDelay};
@@ -92,6 +92,8 @@ Task BotSnake::Build() {
     head->gameObject().SetActive(true);
     for (int i = 0; i < _info->length; ++i) AddBodyPart();
     _steerable = Ref<Steering>(head->GetComponent<Steering>());
+    // Only the client that runs the bot steers it; the others follow its replicated head.
+    if (_steerable && !IsMine()) _steerable->SetEnabled(false);
     _built = true;
 }
 
@@ -223,7 +225,7 @@ void EnemySnakeHead::OnTriggerEnter(Collider& other) {
     }
 }
 
-bool EnemySnakeHead::OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) {
+bool EnemySnakeHead::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
     if (method != "OnEatFood" && method != "Die") return false;
     if (!FromMaster(sender, method) || !botSnake) return true;
     if (method == "OnEatFood") {

@@ -47,8 +47,8 @@ public:
     Task Start() override;
     void Update() override;
     void OnDestroy() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) override;
-    void OnPlayerEnteredRoom(const NetPlayer& player) override;
+    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
+    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
 
     // Handlers of the RPCs, on the root ("Setup") and on the head ("OnEatFood", "Die").
     void Setup(std::uint8_t id, const std::string& nickName, std::uint8_t score, std::uint8_t length, std::uint8_t skinId);
@@ -75,7 +75,7 @@ class EnemySnakeHead : public NetBehaviour {
 public:
     Ref<BotSnake> botSnake;
     void OnTriggerEnter(Collider& other) override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) override;
+    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
 
 private:
     void SendDie();

@@ -89,7 +89,7 @@ void CharControl::Update() {
     }
 }
 
-bool CharControl::OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& /*sender*/) {
+bool CharControl::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& /*sender*/) {
     if (method != "OnCharWasKilled") return false;
     // Any player in the room may report a dying critter; the master acts once.
     if (const auto id = NetArgAt<std::int32_t>(args, 0); id && MatchNet::IsMasterClient()) OnCharWasKilled(*id);

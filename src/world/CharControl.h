@@ -31,7 +31,7 @@ public:
     Task Start() override;
     void OnTriggerEnter(Collider& other) override;
     void Update() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) override;
+    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
     void OnCharWasKilled(std::int32_t id);
     Task PlayAudio();
 

@@ -41,7 +41,7 @@ void FoodManager::Update() {
     }
 }
 
-bool FoodManager::OnRpc(std::string_view method, const NetArgs& /*args*/, const NetPlayer& sender) {
+bool FoodManager::OnRpc(std::string_view method, const NetArgs& /*args*/, const MatchPlayer& sender) {
     const bool known = method == "CreateFood" || method == "CreateFoodLogic" || method == "CreateChar" || method == "CreateCharLogic";
     if (!known) return false;
     if (!sender.isMasterClient) {

@@ -21,7 +21,7 @@ public:
     Vec3 RandomPosition() const;
     Task Start() override;
     void Update() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const NetPlayer& sender) override;
+    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
 
     void CreateFood();
     void CreateFoodLogic();

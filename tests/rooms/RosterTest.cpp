@@ -45,8 +45,14 @@ struct FillCase {
     int bots;
 };
 
-TEST_F(RosterTest, TheMasterFillsTheMatchUpToFifteenOneBotPerFrame) {
+TEST(BotFill, FifteenLessThePlayersInRoomsAndNoneAboveFourteen) {
     const FillCase cases[] = {{0, 15}, {1, 14}, {14, 1}, {15, 0}, {40, 0}};
+    for (const FillCase& c : cases) EXPECT_EQ(GameMultiplayer::BotsFor(c.playersInRooms), c.bots) << c.playersInRooms;
+}
+
+TEST_F(RosterTest, TheMasterFillsTheMatchOneBotPerFrame) {
+    // A service report of 0 that has not caught up with this room counts the room's one player.
+    const FillCase cases[] = {{0, 14}, {1, 14}, {14, 1}, {15, 0}, {40, 0}};
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.playersInRooms);
         Engine::Reset();
@@ -68,10 +74,10 @@ TEST_F(RosterTest, TheMasterFillsTheMatchUpToFifteenOneBotPerFrame) {
 }
 
 TEST_F(RosterTest, BotsStartWithFifteenToTwentyNineDetailsAndThreeDigitNames) {
-    MakeWorld(0);
+    MakeWorld(1);
     JoinOfflineRoom();
     FrameLoop::RunFrames(20);
-    ASSERT_EQ(roster->bots.size(), 15u);
+    ASSERT_EQ(roster->bots.size(), 14u);
     for (const Ref<BotSnake>& b : roster->bots) {
         const PlayerInfo& info = *b->Info();
         EXPECT_GE(info.length, 15);

@@ -91,7 +91,7 @@ TEST_F(BotSnakeTest, AStoppedSteeringEndsTheBot) {
 
 TEST_F(BotSnakeTest, ForgedBotMessagesFromOtherPlayersAreRefused) {
     BotSnake& bot = SpawnBot(15);
-    const NetPlayer intruder{2, "intruder", "", false};
+    const MatchPlayer intruder{2, "intruder", "", false};
     bot.head->GetComponent<NetView>()->Receive("Die", {std::int32_t{0}}, intruder);
     bot.head->GetComponent<NetView>()->Receive("OnEatFood", {std::int32_t{0}, std::int32_t{0}}, intruder);
     EXPECT_FALSE(bot.dead);

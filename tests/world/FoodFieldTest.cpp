@@ -95,8 +95,8 @@ TEST_F(FoodFieldTest, OnlyTheMasterMayAskAZoneToSpawn) {
     JoinOfflineRoom();
     Ref<GameObject> zone = MatchNet::InstantiateRoomObject("FoodManager/lava1", Vec3{0.0f}, math::Identity());
     NetView& view = *zone->GetComponent<NetView>();
-    view.Receive("CreateFood", {}, NetPlayer{2, "intruder", "", false});
-    view.Receive("CreateFoodLogic", {}, NetPlayer{2, "intruder", "", false});
+    view.Receive("CreateFood", {}, MatchPlayer{2, "intruder", "", false});
+    view.Receive("CreateFoodLogic", {}, MatchPlayer{2, "intruder", "", false});
     EXPECT_EQ(Count("Food"), 0);
     EXPECT_EQ(FoodMaster::FoodCount, 0);
 }
