@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,8 @@
 #include "platform/network.h"
 #include "platform/tween.h"
 #include "rooms/GameMultiplayer.h"
+#include "world/BotSnake.h"
+#include "world/FoodManager.h"
 #include "world/FoodMaster.h"
 
 namespace sa {
@@ -129,7 +132,14 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
     int ran = 0;
     // The field is sampled while the client is in the room (leaving it at death drops its copies).
     std::size_t food = 0, critters = 0;
+    // With other processes on a shared server the frames keep real time, so the clients meet.
+    const auto frameLength = std::chrono::microseconds(16667);
+    auto nextFrame = std::chrono::steady_clock::now();
     for (; ran < frames; ++ran) {
+        if (options.server) {
+            std::this_thread::sleep_until(nextFrame);
+            nextFrame += frameLength;
+        }
         if (options.autopilot) pilot.Step();
         if (ran % 30 == 0 && MatchNet::InRoom()) {
             food = GameObject::FindGameObjectsWithTag("Food").size();
@@ -168,6 +178,37 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
     if (RankingPanel::Instance)
         for (const auto& e : RankingPanel::Instance->players) ranking.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
     report["ranking"] = ranking;
+    // What this client built of the others: every human snake and every bot.
+    nlohmann::ordered_json snakes = nlohmann::ordered_json::array();
+    for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+        if (!root) continue;
+        for (const PlayerControl* pc : root->GetComponentsInChildren<PlayerControl>(true)) {
+            const Ref<GameObject> snake = pc->SnakeInstance();
+            const auto* body = snake ? snake->GetComponent<SnakeMovement>() : nullptr;
+            const NetView* view = pc->netView();
+            snakes.push_back({{"owner", view ? view->Owner().userId : std::string()},
+                              {"mine", pc->IsMine()},
+                              {"length", pc->Data() ? pc->Data()->length : -1},
+                              {"entries", body ? static_cast<int>(body->BodyParts.size()) : 0},
+                              {"shown", snake && snake->activeSelf()}});
+        }
+    }
+    report["snakes"] = snakes;
+    int botsSeen = 0, botsBuilt = 0, botsWhole = 0;
+    for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+        if (!root) continue;
+        for (const BotSnake* bot : root->GetComponentsInChildren<BotSnake>(true)) {
+            ++botsSeen;
+            if (!bot->IsBuilt()) continue;
+            ++botsBuilt;
+            if (bot->Info() && static_cast<int>(bot->BodyParts.size()) == bot->Info()->length + 1) ++botsWhole;
+        }
+    }
+    report["bots_seen"] = botsSeen;
+    report["bots_built"] = botsBuilt;
+    report["bots_whole"] = botsWhole;
+    report["master"] = MatchNet::IsMasterClient();
+    report["food_spawned_here"] = FoodManager::SpawnedHere;
 
     const std::string text = report.dump();
     if (options.report == "-") {

@@ -155,7 +155,10 @@ void NetworkMatchNet::Rpc(NetView& view, std::string_view method, const NetTarge
 
 bool NetworkMatchNet::IsMine(const NetView& view) const {
     const NetworkView* nv = ViewOf(view);
-    return nv ? nv->IsMine() : MatchNetBackend::IsMine(view);
+    if (!nv) return MatchNetBackend::IsMine(view);
+    // A player's object stays its creator's: a departed player's snake is driven by nobody.
+    if (!nv->IsRoomObject()) return nv->CreatorActorNr() == Network::LocalPlayer().actorNumber;
+    return nv->IsMine();
 }
 
 MatchPlayer NetworkMatchNet::Owner(const NetView& view) const {

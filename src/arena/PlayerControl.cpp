@@ -169,7 +169,10 @@ bool PlayerControl::OnRpc(std::string_view method, const NetArgs& args, const Ma
     if (method == "RequestUpdateRanking") {
         RequestUpdateRanking(sender);
     } else if (method == "ResponseUpdateRanking") {
-        if (auto json = NetArgAt<std::string>(args, 0)) ResponseUpdateRanking(sender, *json);
+        std::string json;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (auto piece = NetArgAt<std::string>(args, i)) json += *piece;
+        ResponseUpdateRanking(sender, json);
     } else if (method == "RegisterSnake") {
         if (auto json = NetArgAt<std::string>(args, 0)) RegisterSnake(sender, *json);
     } else if (method == "SyncData") {
@@ -190,7 +193,11 @@ bool PlayerControl::OnRpc(std::string_view method, const NetArgs& args, const Ma
 
 void PlayerControl::RequestUpdateRanking(const MatchPlayer& /*sender*/) {
     if (!MatchNet::IsMasterClient() || !RankingPanel::Instance) return;
-    if (NetView* view = netView()) view->Rpc("ResponseUpdateRanking", NetTarget::Others, {RankingPanel::Instance->Export()});
+    // The wire bounds one text argument, so a long snapshot travels in pieces the receiver joins.
+    const std::string json = RankingPanel::Instance->Export();
+    NetArgs pieces;
+    for (std::size_t at = 0; at < json.size(); at += kSnapshotPiece) pieces.emplace_back(json.substr(at, kSnapshotPiece));
+    if (NetView* view = netView()) view->Rpc("ResponseUpdateRanking", NetTarget::Others, std::move(pieces));
 }
 
 void PlayerControl::ResponseUpdateRanking(const MatchPlayer& sender, const std::string& json) {

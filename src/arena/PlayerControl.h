@@ -30,6 +30,8 @@ public:
     static Ref<PlayerControl> Mine;
     static constexpr std::int32_t kStartLength = 15;
     static constexpr float kBoostFactor = 2.5f;
+    // Longest piece of the ranking snapshot in one RPC argument (the wire bounds a text at 1024).
+    static constexpr std::size_t kSnapshotPiece = 1000;
 
     float MaxSpeed = 3.0f;
     bool IsDead = false;

@@ -67,7 +67,11 @@ void FoodManager::SpawnFrom(const std::vector<Ref<GameObject>>& kinds) {
     if (kind) MatchNet::InstantiateRoomObject(kind->name(), point, math::Identity());
 }
 
-void FoodManager::CreateFood() { SpawnFrom(foodPrefab); }
+void FoodManager::CreateFood() {
+    if (!MatchNet::IsMasterClient()) return;
+    SpawnFrom(foodPrefab);
+    ++SpawnedHere;
+}
 void FoodManager::CreateFoodLogic() { FoodMaster::FoodCount += 1; }
 void FoodManager::CreateChar() { SpawnFrom(charr); }
 void FoodManager::CreateCharLogic() { FoodMaster::CharCount += 1; }

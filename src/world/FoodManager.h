@@ -17,6 +17,8 @@ public:
     float remainigTimeUntilSpawnChar = 0.0f;
 
     static constexpr float kCharInterval = 10.0f;
+    // Food pieces this process has spawned as the master client (reports and tests).
+    static inline int SpawnedHere = 0;
 
     Vec3 RandomPosition() const;
     Task Start() override;
