@@ -25,9 +25,11 @@ void GameManager::Awake() {
         return;
     }
     instance = Ref<GameManager>(this);
+    MatchNet::AddListener(this);
 }
 
 void GameManager::OnDestroy() {
+    MatchNet::RemoveListener(this);
     if (instance.get() == this) instance = nullptr;
 }
 
@@ -199,9 +201,12 @@ Task GameManager::WaitForSeconds(const float p_seconds, std::function<void()> p_
     if (p_callback) p_callback();
 }
 
-void GameManager::OnMasterClientSwitched(const std::string& p_newMasterUserId, const std::string& p_masterClientUserId) {
-    log::Info("OnMasterClientSwitched: {}", p_newMasterUserId);
-    log::Info("MasterClient: {}", p_masterClientUserId);
+void GameManager::OnMasterClientSwitched(const MatchPlayer& p_newMaster) {
+    log::Info("OnMasterClientSwitched: {}", p_newMaster.userId);
+    std::string master;
+    for (const MatchPlayer& p : MatchNet::Backend().PlayerList())
+        if (p.isMasterClient) master = p.userId;
+    log::Info("MasterClient: {}", master);
 }
 
 }  // namespace sa

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arena/MatchNet.h"
 #include "platform/engine.h"
 
 namespace sa {
@@ -20,7 +21,7 @@ class GameOverPanel;
 class Image;
 class Text;
 
-class GameManager : public Component {
+class GameManager : public Component, public MatchNetListener {
 public:
     static Ref<GameManager> instance;
 
@@ -66,7 +67,7 @@ public:
     void OnGameOverPanelHomeButtonClickedHandler();
     void OnGameOverPanelRestartButtonClickedHandler() {}
     Task WaitForSeconds(float p_seconds, std::function<void()> p_callback);
-    void OnMasterClientSwitched(const std::string& p_newMasterUserId, const std::string& p_masterClientUserId);
+    void OnMasterClientSwitched(const MatchPlayer& p_newMaster) override;
     // The return to the menu behind the overlay.
     Task LoadMainMenuScene();
 

@@ -157,3 +157,64 @@ TEST_F(SnakeHeadTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMatchHere)
 
 }  // namespace
 }  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+// Messages another client could forge, each from a sender that may not send it: refused, logged,
+// nothing changes.
+class ForgedMessageTest : public MatchTest {};
+
+TEST_F(ForgedMessageTest, ControllerMessagesFromTheWrongSenderChangeNothing) {
+    JoinOfflineRoom();
+    GameManager& gm = MakeGameManager();
+    FrameLoop::RunFrame();
+    Snake s = MakeSnake(gm, 1, 15);
+    NetView& view = *s.control->netView();
+    const MatchPlayer stranger{7, "stranger-7f", "", false};  // neither the owner nor the master
+    const std::string details = R"({"skinId":3,"length":40,"displayName":"x"})";
+    struct Forged {
+        const char* rpc;
+        NetArgs args;
+    };
+    const Forged forged[] = {
+        {"Die", {}},
+        {"InvokeDie", {}},
+        {"RegisterSnake", {details}},
+        {"SyncData", {details}},
+        {"OnEatFood", {static_cast<std::int32_t>(view.viewId), std::int32_t{0}}},
+        {"ResponseUpdateRanking", {std::string(R"({"items":[]})")}},
+    };
+    for (const Forged& f : forged) {
+        const int refusedBefore = LogCount("refused: sent by stranger-7f");
+        view.Receive(f.rpc, f.args, stranger);
+        EXPECT_EQ(LogCount("refused: sent by stranger-7f"), refusedBefore + 1) << f.rpc;
+    }
+    FrameLoop::RunFrame();
+    ASSERT_TRUE(s.control);
+    EXPECT_FALSE(s.control->IsDead);
+    EXPECT_EQ(s.control->Data()->length, 15);
+    EXPECT_EQ(s.body->BodyParts.size(), 15u);
+    EXPECT_TRUE(MatchNet::InRoom());
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Food").empty());
+}
+
+TEST_F(ForgedMessageTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnly) {
+    JoinOfflineRoom();
+    GameObject& go = GameObject::Create("Controller");
+    auto& view = go.AddComponent<NetView>();
+    view.viewId = 900;
+    view.ownerActor = 1;
+    view.Awake();
+    auto& control = go.AddComponent<PlayerControl>();
+    control.SetEnabled(false);
+    view.Receive("SyncData", {std::string(R"({"skinId":2,"length":20,"displayName":""})")}, MatchNet::LocalPlayer());
+    FoodMaster::FoodCount = 5;
+    view.Receive("OnEatFood", {std::int32_t{900}, std::int32_t{0}}, MatchNet::LocalPlayer());
+    EXPECT_EQ(control.Data()->length, 21);
+    EXPECT_EQ(FoodMaster::FoodCount, 4);
+    EXPECT_FALSE(control.SnakeInstance());
+}
+
+}  // namespace
+}  // namespace sa::test
