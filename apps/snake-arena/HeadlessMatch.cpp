@@ -45,7 +45,7 @@ public:
         if (!body || body->BodyParts.empty() || !body->BodyParts[0]) return;
         const Vec3 head = body->BodyParts[0]->position();
         if (--_rethink <= 0) {
-            _rethink = 15;
+            _rethink = 6;
             _direction = Choose(Vec2{head.x, head.z});
         }
         stick->SetAxes(_direction.x, _direction.y);
@@ -63,6 +63,16 @@ private:
             const Vec2 away = here - Vec2{p.x, p.z};
             if (glm::dot(away, away) < 16.0f) return Unit(away);
         }
+        // Other snakes' bodies: turn away from the nearest one close by.
+        float nearest = 6.25f;
+        Vec2 away{0.0f};
+        for (const Ref<GameObject>& part : GameObject::FindGameObjectsWithTag("Enemy")) {
+            const Vec3 p = part->transform().position();
+            const Vec2 d = here - Vec2{p.x, p.z};
+            const float d2 = glm::dot(d, d);
+            if (d2 < nearest) nearest = d2, away = d;
+        }
+        if (nearest < 6.25f) return Unit(away);
         float best = 1e9f;
         Vec2 target = here + _direction;
         for (const Ref<GameObject>& f : GameObject::FindGameObjectsWithTag("Food")) {
