@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "arena/GameManager.h"
+#include "arena/GameOverPanel.h"
 #include "arena/MatchNet.h"
 #include "arena/NetworkMatchNet.h"
 #include "core/DeploymentSettings.h"
@@ -36,6 +38,8 @@ namespace {
 // from the floor's edge and the scenery, boosting on long runs while energy lasts.
 class Autopilot {
 public:
+    bool crashing = false;  // heads for the nearest scenery instead of away from it
+
     void Step() {
         PlayerControl* mine = PlayerControl::Mine.get();
         const Ref<GameObject> stickObject = GameObject::FindWithTag("Joystick");
@@ -56,6 +60,20 @@ public:
 
 private:
     Vec2 Choose(const Vec2 here) {
+        if (crashing) {
+            // One heading, kept, at full boost: straight through the nearest scenery.
+            _far = true;
+            if (_crashHeading) return *_crashHeading;
+            float best = 1e12f;
+            Vec2 target = here;
+            for (const Ref<GameObject>& o : GameObject::FindGameObjectsWithTag("Obstacle")) {
+                const Vec3 p = o->transform().position();
+                const Vec2 d = Vec2{p.x, p.z} - here;
+                if (glm::dot(d, d) < best) best = glm::dot(d, d), target = Vec2{p.x, p.z};
+            }
+            _crashHeading = Unit(target - here);
+            return *_crashHeading;
+        }
         const Vec2 lo = ArenaContent::kFloorMin + Vec2{4.0f}, hi = ArenaContent::kFloorMax - Vec2{4.0f};
         if (here.x < lo.x || here.y < lo.y || here.x > hi.x || here.y > hi.y) return Unit((lo + hi) * 0.5f - here);
         for (const Ref<GameObject>& o : GameObject::FindGameObjectsWithTag("Obstacle")) {
@@ -92,6 +110,7 @@ private:
     int _rethink = 0;
     Vec2 _direction{0.0f, 1.0f};
     bool _far = false;
+    std::optional<Vec2> _crashHeading;
 };
 
 double Percentile(std::vector<double> values, const double p) {
@@ -150,7 +169,8 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
             std::this_thread::sleep_until(nextFrame);
             nextFrame += frameLength;
         }
-        if (options.autopilot) pilot.Step();
+        pilot.crashing = options.crashAfter && ran >= static_cast<int>(*options.crashAfter * 60.0);
+        if (options.autopilot || pilot.crashing) pilot.Step();
         if (ran % 30 == 0 && MatchNet::InRoom()) {
             food = GameObject::FindGameObjectsWithTag("Food").size();
             critters = GameObject::FindGameObjectsWithTag("Char").size();
@@ -163,6 +183,11 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
             ++ran;
             break;
         }
+    }
+
+    // After a death the game-over panel counts the match's numbers up; let it finish.
+    if (died) {
+        for (int i = 0; i < 200; ++i) FrameLoop::RunFrame();
     }
 
     nlohmann::ordered_json report;
@@ -219,6 +244,16 @@ int RunHeadlessMatch(const HeadlessOptions& options) {
     report["bots_whole"] = botsWhole;
     report["master"] = MatchNet::IsMasterClient();
     report["food_spawned_here"] = FoodManager::SpawnedHere;
+    report["deaths_scattered_here"] = PlayerControl::DeathsScatteredHere;
+    report["pieces_scattered_here"] = PlayerControl::PiecesScatteredHere;
+    if (gm && gm->gameOverPanel) {
+        const GameOverPanel& panel = *gm->gameOverPanel;
+        report["game_over"] = {{"shown", panel.gameObject().activeSelf()},
+                               {"kills", panel.killsText ? panel.killsText->text() : std::string()},
+                               {"score", panel.scoreText ? panel.scoreText->text() : std::string()},
+                               {"exp", panel.expText ? panel.expText->text() : std::string()},
+                               {"home", panel.homeButtonGObj && panel.homeButtonGObj->activeSelf()}};
+    }
 
     const std::string text = report.dump();
     if (options.report == "-") {

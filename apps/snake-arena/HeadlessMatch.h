@@ -13,6 +13,7 @@ struct HeadlessOptions {
     bool autopilot = false;
     std::optional<std::string> server;  // HOST:PORT of a shared server
     std::string report = "-";           // a file, or "-" for stdout
+    std::optional<double> crashAfter;   // the autopilot steers into the scenery after this many seconds
 };
 
 // Runs the match and writes the report; the process exit code.

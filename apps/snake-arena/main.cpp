@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", match.seconds, "headless: seconds of game time to play");
     cli.add_flag("--autopilot", match.autopilot, "headless: let the autopilot steer the local snake");
     cli.add_option("--server", server, "a shared snake-arena-server, HOST:PORT");
+    cli.add_option("--crash-after", match.crashAfter, "headless: the autopilot steers into the scenery after S seconds");
     cli.add_option("--report", match.report, "headless: where the report goes (a file, or - for stdout)");
     CLI11_PARSE(cli, argc, argv);
 

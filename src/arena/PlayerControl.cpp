@@ -254,10 +254,11 @@ void PlayerControl::Die(const MatchPlayer& sender) {
             for (const Ref<Transform>& part : body->BodyParts) {
                 if (!part || food.empty()) continue;
                 const Vec3 p = part->position();
-                MatchNet::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation());
+                if (MatchNet::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation())) ++PiecesScatteredHere;
             }
         }
     }
+    ++DeathsScatteredHere;
     if (Mine.get() == this) Mine = nullptr;
     if (NetView* view = netView()) view->Rpc("InvokeDie", NetTarget::All);
 }

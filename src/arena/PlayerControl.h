@@ -32,6 +32,9 @@ public:
     static constexpr float kBoostFactor = 2.5f;
     // Longest piece of the ranking snapshot in one RPC argument (the wire bounds a text at 1024).
     static constexpr std::size_t kSnapshotPiece = 1000;
+    // Human deaths this process scattered as the master client, and the pieces left (reports, tests).
+    static inline int DeathsScatteredHere = 0;
+    static inline int PiecesScatteredHere = 0;
 
     float MaxSpeed = 3.0f;
     bool IsDead = false;

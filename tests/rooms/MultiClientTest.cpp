@@ -42,7 +42,8 @@ struct Host {
 };
 
 // One game process playing a headless match against the host.
-pid_t StartClient(const std::string& address, const TempFolder& folder, const int seconds, const int seed) {
+pid_t StartClient(const std::string& address, const TempFolder& folder, const int seconds, const int seed,
+                  const int crashAfter = 0) {
     {
         std::ofstream settings(folder.Path() / "settings.toml");
         settings << "[rooms]\napp_id = \"" << kAppId << "\"\n";
@@ -52,8 +53,10 @@ pid_t StartClient(const std::string& address, const TempFolder& folder, const in
     if (pid == 0) {
         const std::string dataDir = folder.Path().string(), secs = std::to_string(seconds), s = std::to_string(seed);
         std::freopen("/dev/null", "w", stderr);
+        const std::string crash = std::to_string(crashAfter > 0 ? crashAfter : 100000);
         execl(kGame.c_str(), kGame.c_str(), "--data-dir", dataDir.c_str(), "--headless", "--seconds", secs.c_str(), "--seed",
-              s.c_str(), "--autopilot", "--server", address.c_str(), "--report", report.c_str(), static_cast<char*>(nullptr));
+              s.c_str(), "--autopilot", "--crash-after", crash.c_str(), "--server", address.c_str(), "--report",
+              report.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     return pid;
@@ -112,6 +115,32 @@ TEST(MultiClient, ALateJoinerBuildsEverySnakeAndTheNextMasterTakesOver) {
     for (const auto& e : rb["ranking"])
         if (e["id"].get<std::string>().rfind("bot_", 0) == 0) ++bots;
     EXPECT_GT(bots, 0);
+}
+
+TEST(MultiClient, ADeathScattersTheBodyOnTheMasterAndEndsThatClientsMatch) {
+    Host host(40);
+    ASSERT_FALSE(host.address.empty());
+    TempFolder first, second;
+    const pid_t a = StartClient(host.address, first, 18, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Steers into the scenery once its spawn grace (8 s) is over.
+    const pid_t b = StartClient(host.address, second, 16, 2, 9);
+    const nlohmann::json rb = Finish(b, second);
+    const nlohmann::json ra = Finish(a, first);
+    ASSERT_TRUE(rb.contains("game_over")) << rb.dump();
+    ASSERT_TRUE(rb["local"]["died"].get<bool>()) << rb.dump();
+    // The dying client's panel counted its own numbers and offers home.
+    EXPECT_TRUE(rb["game_over"]["shown"].get<bool>());
+    EXPECT_TRUE(rb["game_over"]["home"].get<bool>());
+    EXPECT_EQ(rb["game_over"]["kills"], std::to_string(rb["local"]["kills"].get<int>()));
+    EXPECT_EQ(rb["game_over"]["score"], std::to_string(rb["local"]["score"].get<int>()));
+    EXPECT_EQ(rb["game_over"]["exp"], std::to_string(rb["local"]["sessionExp"].get<int>()));
+    EXPECT_EQ(rb["deaths_scattered_here"], 0) << "the master scatters, not the dying client";
+    // The master scattered one piece per entry: the 15 it started with and one per piece eaten.
+    if (!ra["local"]["died"].get<bool>()) {
+        EXPECT_EQ(ra["deaths_scattered_here"], 1) << ra.dump();
+        EXPECT_EQ(ra["pieces_scattered_here"].get<int>(), 15 + rb["local"]["mass"].get<int>());
+    }
 }
 
 }  // namespace
