@@ -3,19 +3,13 @@
 namespace sa::detail {
 
 namespace {
-constexpr std::size_t kMinTable = 64;
-
-std::uint64_t Mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    return h ^ (h >> 33);
-}
+constexpr int kMinTableBits = 6;
 }  // namespace
 
 std::size_t ContactSet::Home(std::uint64_t ka, std::uint64_t kb) const {
-    return static_cast<std::size_t>(Mix(ka * 0x9e3779b97f4a7c15ull ^ Mix(kb))) & (_table.size() - 1);
+    // Multiplicative hashing: the top bits of the product mix every bit of both keys.
+    const std::uint64_t h = (ka ^ (kb * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull;
+    return static_cast<std::size_t>(h >> _shift);
 }
 
 std::size_t ContactSet::Find(std::uint64_t ka, std::uint64_t kb) const {
@@ -28,28 +22,30 @@ std::size_t ContactSet::Find(std::uint64_t ka, std::uint64_t kb) const {
     }
 }
 
-void ContactSet::Insert(std::uint64_t ka, std::uint64_t kb, std::uint32_t item) {
+void ContactSet::Insert(const Slot& slot) {
     const std::size_t mask = _table.size() - 1;
-    std::size_t i = Home(ka, kb);
+    std::size_t i = Home(slot.ka, slot.kb);
     while (_table[i].item != kEmpty) i = (i + 1) & mask;
-    _table[i] = {ka, kb, item};
+    _table[i] = slot;
 }
 
 void ContactSet::Grow() {
     // Half full at most keeps probe runs short.
     if (static_cast<std::size_t>(_live + 1) * 2 <= _table.size()) return;
-    const std::size_t size = _table.empty() ? kMinTable : _table.size() * 2;
-    _table.assign(size, Slot{});
-    for (std::uint32_t i = 0; i < _items.size(); ++i) {
-        if (_items[i].live) Insert(_items[i].contact.ka, _items[i].contact.kb, i);
+    const int bits = _table.empty() ? kMinTableBits : 64 - _shift + 1;
+    std::vector<Slot> old(std::size_t{1} << bits, Slot{});
+    old.swap(_table);
+    _shift = 64 - bits;
+    for (const Slot& s : old) {
+        if (s.item != kEmpty) Insert(s);
     }
 }
 
-bool ContactSet::Mark(const Contact& c, std::uint32_t step) {
-    const std::size_t at = Find(c.ka, c.kb);
+Contact* ContactSet::Mark(std::uint64_t ka, std::uint64_t kb, std::uint32_t step) {
+    const std::size_t at = Find(ka, kb);
     if (at < _table.size()) {
-        _items[_table[at].item].step = step;
-        return false;
+        _table[at].step = step;
+        return nullptr;
     }
     Grow();
     std::uint32_t item;
@@ -60,10 +56,9 @@ bool ContactSet::Mark(const Contact& c, std::uint32_t step) {
         item = _freeItems.back();
         _freeItems.pop_back();
     }
-    _items[item] = {c, step, true};
-    Insert(c.ka, c.kb, item);
+    Insert({ka, kb, item, step});
     ++_live;
-    return true;
+    return &_items[item];
 }
 
 void ContactSet::EraseAt(std::size_t index) {
@@ -83,13 +78,15 @@ void ContactSet::EraseAt(std::size_t index) {
 }
 
 void ContactSet::TakeEnded(std::uint32_t step, std::vector<Contact>& ended) {
-    for (std::uint32_t i = 0; i < _items.size(); ++i) {
-        Item& it = _items[i];
-        if (!it.live || it.step == step) continue;
-        ended.push_back(it.contact);
-        EraseAt(Find(it.contact.ka, it.contact.kb));
-        it.live = false;
-        _freeItems.push_back(i);
+    // Collect first: erasing shifts members back, under a scan that would then miss them.
+    const std::size_t first = ended.size();
+    for (const Slot& s : _table) {
+        if (s.item != kEmpty && s.step != step) ended.push_back(_items[s.item]);
+    }
+    for (std::size_t k = first; k < ended.size(); ++k) {
+        const std::size_t at = Find(ended[k].ka, ended[k].kb);
+        _freeItems.push_back(_table[at].item);
+        EraseAt(at);
         --_live;
     }
 }
@@ -99,6 +96,7 @@ void ContactSet::Clear() {
     _items.clear();
     _freeItems.clear();
     _live = 0;
+    _shift = 64;
 }
 
 }  // namespace sa::detail

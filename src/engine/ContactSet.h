@@ -24,8 +24,9 @@ struct Contact {
 
 class ContactSet {
 public:
-    // Stamps the pair as found in `step`; true when it was not in contact before (now added).
-    bool Mark(const Contact& c, std::uint32_t step);
+    // Stamps the pair as found in `step`. A pair not in contact before is added and its record
+    // returned for the caller to fill in; nullptr for a pair already in contact.
+    Contact* Mark(std::uint64_t ka, std::uint64_t kb, std::uint32_t step);
     // Moves the contacts not stamped with `step` to `ended` (unordered) and forgets them.
     void TakeEnded(std::uint32_t step, std::vector<Contact>& ended);
     int size() const { return _live; }
@@ -33,26 +34,24 @@ public:
 
 private:
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
+    // The stamp lives in the table so a step's lookups touch nothing else.
     struct Slot {
         std::uint64_t ka, kb;
         std::uint32_t item = kEmpty;
-    };
-    struct Item {
-        Contact contact;
         std::uint32_t step = 0;
-        bool live = false;
     };
 
     std::size_t Home(std::uint64_t ka, std::uint64_t kb) const;
     std::size_t Find(std::uint64_t ka, std::uint64_t kb) const;  // table index, or the table size
-    void Insert(std::uint64_t ka, std::uint64_t kb, std::uint32_t item);
+    void Insert(const Slot& slot);
     void EraseAt(std::size_t index);
     void Grow();
 
     std::vector<Slot> _table;
-    std::vector<Item> _items;
+    std::vector<Contact> _items;  // records, reused through _freeItems
     std::vector<std::uint32_t> _freeItems;
     int _live = 0;
+    int _shift = 64;  // 64 - log2(table size)
 };
 
 }  // namespace sa::detail

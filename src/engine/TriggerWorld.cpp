@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/World.h"
@@ -14,6 +15,7 @@ namespace {
 // Volumes wider than this many cells are tested against everyone directly instead of being gridded.
 constexpr float kLargeInCells = 8.0f;
 constexpr float kMaxCellCoord = 1.0e6f;
+constexpr std::size_t kPrefetchAhead = 8;
 
 float MaxAbs(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
@@ -64,35 +66,43 @@ void TriggerWorld::Add(Component& collider, int& slot) {
                       : dynamic_cast<SphereCollider*>(&collider) ? ShapeData::Sphere
                                                                     : ShapeData::Box;
     const ObjectId id = collider.id();
-    Volume v{&collider, &slot, &collider.transform(), &collider.gameObject(),
-             (static_cast<std::uint64_t>(id.slot) << 32) | id.generation, kind};
-    _volumes.push_back(v);
+    _volumes.push_back({&collider, &slot, &collider.transform(), kind});
+    _ids.push_back({(static_cast<std::uint64_t>(id.slot) << 32) | id.generation, &collider.gameObject(), kind != ShapeData::Box});
     _shapes.emplace_back();
-    _boxes.emplace_back();
+    _balls.emplace_back();
+    _hotOf.emplace_back();
 }
 
 void TriggerWorld::Remove(int& slot) {
     if (slot < 0 || slot >= static_cast<int>(_volumes.size())) return;
     const auto i = static_cast<std::size_t>(slot);
     _volumes[i] = _volumes.back();
+    _ids[i] = _ids.back();
     _shapes[i] = _shapes.back();
-    _boxes[i] = _boxes.back();
+    _balls[i] = _balls.back();
+    _hotOf[i] = _hotOf.back();
     *_volumes[i].slot = slot;
     _volumes.pop_back();
+    _ids.pop_back();
     _shapes.pop_back();
-    _boxes.pop_back();
+    _balls.pop_back();
+    _hotOf.pop_back();
     slot = -1;
 }
 
 void TriggerWorld::Clear() {
     for (auto& v : _volumes) *v.slot = -1;
     _volumes.clear();
+    _ids.clear();
     _shapes.clear();
-    _boxes.clear();
+    _balls.clear();
+    _hotOf.clear();
     _contacts.Clear();
 }
 
-void TriggerWorld::Reshape(const Volume& v, ShapeData& d, Box& box, const Vec3& a, const Vec3& b, float r) const {
+void TriggerWorld::Reshape(std::uint32_t i, const Vec3& a, const Vec3& b, float r) {
+    const Volume& v = _volumes[i];
+    ShapeData& d = _shapes[i];
     Vec3 pos, scale;
     Quat rot;
     WorldPose(*v.transform, pos, rot, scale);
@@ -116,17 +126,27 @@ void TriggerWorld::Reshape(const Volume& v, ShapeData& d, Box& box, const Vec3& 
             ext[k] = std::abs(d.axes[0][k]) * d.half.x + std::abs(d.axes[1][k]) * d.half.y + std::abs(d.axes[2][k]) * d.half.z;
         }
     }
+    _balls[i] = {d.center, d.radius};
     const Vec3 lo = d.center - ext, hi = d.center + ext;
-    box = _is2D ? Box{lo.x, hi.x, lo.y, hi.y, 0.0f, 0.0f} : Box{lo.x, hi.x, lo.z, hi.z, lo.y, hi.y};
+    _hotOf[i].box = _is2D ? Box{lo.x, hi.x, lo.y, hi.y, 0.0f, 0.0f} : Box{lo.x, hi.x, lo.z, hi.z, lo.y, hi.y};
 }
 
 void TriggerWorld::Refresh(float cellSize) {
     _active.clear();
     float widest = 0.0f;
-    for (std::uint32_t i = 0; i < _volumes.size(); ++i) {
+    const std::size_t n = _volumes.size();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        // The volumes' objects lie all over the heap: ask for a later one's lines while this one is read.
+        if (i + kPrefetchAhead < n) {
+            const Volume& ahead = _volumes[i + kPrefetchAhead];
+            __builtin_prefetch(ahead.collider);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.collider) + 64);
+            __builtin_prefetch(ahead.transform);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 64);
+        }
         Volume& v = _volumes[i];
-        const Component* c = v.collider;
-        if (!c->isActiveAndEnabled()) continue;
+        Component* c = v.collider;
+        if (!ComponentAccess::enabledCalled(*c) || ComponentAccess::destroyed(*c)) continue;  // not active and enabled
         Vec3 a(0.0f), b(0.0f);
         float r = 0.0f;
         if (v.kind == ShapeData::Circle) {
@@ -142,10 +162,12 @@ void TriggerWorld::Refresh(float cellSize) {
         // Fields are public and transforms stamp every change: recompute only what moved or changed.
         const std::uint64_t stamp = ChainStamp(*v.transform);
         if (!v.cached || stamp != v.stamp || a != v.inA || b != v.inB || r != v.inR) {
-            Reshape(v, _shapes[i], _boxes[i], a, b, r);
+            Reshape(i, a, b, r);
             v.cached = true, v.stamp = stamp, v.inA = a, v.inB = b, v.inR = r;
         }
-        const float width = _boxes[i].width();
+        _hotOf[i].volume = i;
+        _hotOf[i].trigger = v.trigger ? 1u : 0u;
+        const float width = _hotOf[i].box.width();
         if (width <= cellSize * kLargeInCells) widest = std::max(widest, width);
         _active.push_back(i);
     }
@@ -157,14 +179,19 @@ void TriggerWorld::SortByCell() {
     // Each small volume goes into the one cell holding its centre. Keys run column by column
     // (x major, z minor) with a spare cell at both ends of a column and a spare column at both ends,
     // so the three cells z - 1 .. z + 1 of any neighbouring column form one key range.
+    // The loops below run over every volume each step: plain pointers and locals keep them tight.
     const float inv = 1.0f / _cellSize;
+    const float cell = _cellSize;
     _large.clear();
     _isLarge.assign(_volumes.size(), 0);
-    _keyed.clear();
-    int lo[2] = {0, 0}, hi[2] = {0, 0};
+    _keyed.resize(_active.size());
+    Keyed* keyed = _keyed.data();
+    const Hot* hotOf = _hotOf.data();
+    std::size_t n = 0;
+    int loX = 0, hiX = 0, loZ = 0, hiZ = 0;
     for (const std::uint32_t i : _active) {
-        const Box& b = _boxes[i];
-        if (b.width() > _cellSize) {
+        const Box& b = hotOf[i].box;
+        if (b.width() > cell) {
             _large.push_back(i);
             _isLarge[i] = 1;
             continue;
@@ -172,51 +199,62 @@ void TriggerWorld::SortByCell() {
         const float cx = 0.5f * (b.minX + b.maxX), cz = 0.5f * (b.minZ + b.maxZ);
         if (!std::isfinite(cx) || !std::isfinite(cz)) continue;  // such a volume cannot overlap anything
         const int x = CellOf(cx, inv), z = CellOf(cz, inv);
-        const bool first = _keyed.empty();
-        lo[0] = first ? x : std::min(lo[0], x), hi[0] = first ? x : std::max(hi[0], x);
-        lo[1] = first ? z : std::min(lo[1], z), hi[1] = first ? z : std::max(hi[1], z);
+        if (n == 0) loX = hiX = x, loZ = hiZ = z;
+        loX = std::min(loX, x), hiX = std::max(hiX, x);
+        loZ = std::min(loZ, z), hiZ = std::max(hiZ, z);
         // The cell rides in the key until the extent is known (both fit in 32 bits).
-        _keyed.push_back({(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z), i});
+        keyed[n++] = {(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z), i};
     }
-    const std::int64_t columns = static_cast<std::int64_t>(hi[0]) - lo[0] + 1;
-    const std::int64_t stride = static_cast<std::int64_t>(hi[1]) - lo[1] + 3;
+    _keyed.resize(n);
+    const std::int64_t columns = static_cast<std::int64_t>(hiX) - loX + 1;
+    const std::int64_t stride = static_cast<std::int64_t>(hiZ) - loZ + 3;
     _columnStride = static_cast<std::uint64_t>(stride);
     std::uint64_t maxKey = 0;
-    for (Keyed& e : _keyed) {
-        const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.key >> 32));
-        const auto z = static_cast<std::int32_t>(static_cast<std::uint32_t>(e.key));
-        const auto dx = static_cast<std::uint64_t>(static_cast<std::int64_t>(x) - lo[0] + 1);
-        const auto dz = static_cast<std::uint64_t>(static_cast<std::int64_t>(z) - lo[1] + 1);
-        e.key = dx * _columnStride + dz;
-        maxKey = std::max(maxKey, e.key);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t packed = keyed[k].key;
+        const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32));
+        const auto z = static_cast<std::int32_t>(static_cast<std::uint32_t>(packed));
+        const auto dx = static_cast<std::uint64_t>(static_cast<std::int64_t>(x) - loX + 1);
+        const auto dz = static_cast<std::uint64_t>(static_cast<std::int64_t>(z) - loZ + 1);
+        keyed[k].key = dx * static_cast<std::uint64_t>(stride) + dz;
+        maxKey = std::max(maxKey, keyed[k].key);
     }
-    const std::size_t n = _keyed.size();
     _keys.resize(n);
     _hot.resize(n);
-    auto place = [&](std::size_t k, const Keyed& e) {
-        _keys[k] = e.key;
-        _hot[k] = {_boxes[e.volume], e.volume, _volumes[e.volume].trigger ? 1u : 0u};
-    };
+    std::uint64_t* keys = _keys.data();
+    Hot* hot = _hot.data();
     // A grid not much larger than the crowd gets a start index per cell (one counting pass, and the
     // search reads cell ranges directly); a sparse one is radix-sorted and searched by key.
     const std::int64_t gridKeys = (columns + 2) * stride + 1;
     _dense = gridKeys <= std::max<std::int64_t>(4096, 4 * static_cast<std::int64_t>(n));
     if (_dense) {
-        _cellStart.assign(static_cast<std::size_t>(gridKeys), 0);
-        for (const Keyed& e : _keyed) ++_cellStart[e.key + 1];
-        for (std::size_t c = 1; c < _cellStart.size(); ++c) _cellStart[c] += _cellStart[c - 1];
-        for (const Keyed& e : _keyed) place(_cellStart[e.key]++, e);
-        // Each start moved to its cell's end: shift back so start[c] is the first of cell c.
-        for (std::size_t c = _cellStart.size() - 1; c > 0; --c) _cellStart[c] = _cellStart[c - 1];
-        _cellStart[0] = 0;
+        // Counted two places up and placed through the slot one up: once every volume is placed,
+        // slot c holds the first place of cell c, with no pass to shift the starts back.
+        _cellStart.assign(static_cast<std::size_t>(gridKeys) + 1, 0);
+        std::uint32_t* start = _cellStart.data();
+        for (std::size_t k = 0; k < n; ++k) ++start[keyed[k].key + 2];
+        for (std::size_t c = 1; c < _cellStart.size(); ++c) start[c] += start[c - 1];
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint32_t at = start[keyed[k].key + 1]++;
+            keys[at] = keyed[k].key;
+            hot[at] = hotOf[keyed[k].volume];
+        }
     } else {
         SortByKey(_keyed, _keyedSpare, maxKey);
-        for (std::size_t k = 0; k < n; ++k) place(k, _keyed[k]);
+        keyed = _keyed.data();
+        for (std::size_t k = 0; k < n; ++k) {
+            keys[k] = keyed[k].key;
+            hot[k] = hotOf[keyed[k].volume];
+        }
     }
-    _triggersAt.clear();
+    _triggersAt.resize(n);
+    std::uint32_t* triggers = _triggersAt.data();
+    std::size_t t = 0;
     for (std::uint32_t k = 0; k < n; ++k) {
-        if (_hot[k].trigger) _triggersAt.push_back(k);
+        triggers[t] = k;  // branch-free: which volumes are triggers is unpredictable
+        t += hot[k].trigger;
     }
+    _triggersAt.resize(t);
 }
 
 void TriggerWorld::Seek(Range& r, std::uint64_t lo, std::uint64_t hi) const {
@@ -287,27 +325,36 @@ void TriggerWorld::SearchAroundTriggers() {
 
 void TriggerWorld::SearchLarge() {
     for (const std::uint32_t l : _large) {
-        const Box& lb = _boxes[l];
+        const Box& lb = _hotOf[l].box;
         for (const std::uint32_t i : _active) {
             if (i == l || (_isLarge[i] && i < l)) continue;  // large-large pairs once
             if (!_volumes[l].trigger && !_volumes[i].trigger) continue;
-            if (!lb.Meets(_boxes[i])) continue;
+            if (!lb.Meets(_hotOf[i].box)) continue;
             TryPair(l, i);
         }
     }
 }
 
 void TriggerWorld::TryPair(std::uint32_t i, std::uint32_t j) {
-    const Volume& a = _volumes[i];
-    const Volume& b = _volumes[j];
+    const Ident& a = _ids[i];
+    const Ident& b = _ids[j];
     if (a.owner == b.owner) return;  // an object never touches itself
-    if (!Overlaps(_shapes[i], _shapes[j])) return;
+    if (a.round && b.round) {
+        const Vec3 d = _balls[i].center - _balls[j].center;
+        const float r = _balls[i].radius + _balls[j].radius;
+        if (glm::dot(d, d) > r * r) return;
+    } else if (!Overlaps(_shapes[i], _shapes[j])) {
+        return;
+    }
     const bool aFirst = a.key < b.key;
-    const Volume& lo = aFirst ? a : b;
-    const Volume& hi = aFirst ? b : a;
+    const std::uint64_t lo = aFirst ? a.key : b.key, hi = aFirst ? b.key : a.key;
+    Contact* fresh = _contacts.Mark(lo, hi, _step);
+    if (!fresh) return;
     auto idOf = [](std::uint64_t key) { return ObjectId{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; };
-    const Contact c{lo.key, hi.key, lo.collider, hi.collider, idOf(lo.key), idOf(hi.key)};
-    if (_contacts.Mark(c, _step)) _entered.push_back(c);
+    Component* ca = _volumes[i].collider;
+    Component* cb = _volumes[j].collider;
+    *fresh = {lo, hi, aFirst ? ca : cb, aFirst ? cb : ca, idOf(lo), idOf(hi)};
+    _entered.push_back(*fresh);
 }
 
 void TriggerWorld::Deliver(const Contact& c, bool enter) {

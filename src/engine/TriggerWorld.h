@@ -40,14 +40,22 @@ private:
         Component* collider;
         int* slot;
         const Transform* transform;
-        const GameObject* owner;
-        std::uint64_t key;  // object slot << 32 | generation: orders pairs, tells a reused slot apart
         ShapeData::Kind kind;
         bool cached = false;  // the shape and box are valid for the inputs below
         bool trigger = false;
         std::uint64_t stamp = 0;  // highest transform stamp up the chain when cached
         Vec3 inA{0.0f}, inB{0.0f};
         float inR = 0.0f;
+    };
+    // What the pair test needs of a volume besides its shape, packed small for random access.
+    struct Ident {
+        std::uint64_t key;  // object slot << 32 | generation: orders pairs, tells a reused slot apart
+        const GameObject* owner;
+        bool round;  // a sphere or a circle: the exact test reads only its ball
+    };
+    struct Ball {
+        Vec3 center;
+        float radius;
     };
     // World box on the grid plane (x, z; y for the 2D world) and across it (y; 0 in the 2D world).
     struct Box {
@@ -75,7 +83,7 @@ private:
     };
 
     void Refresh(float cellSize);
-    void Reshape(const Volume& v, ShapeData& d, Box& box, const Vec3& a, const Vec3& b, float r) const;
+    void Reshape(std::uint32_t i, const Vec3& a, const Vec3& b, float r);
     void SortByCell();
     void Seek(Range& r, std::uint64_t lo, std::uint64_t hi) const;
     void SearchHalfNeighbourhoods();
@@ -86,8 +94,10 @@ private:
 
     bool _is2D;
     std::vector<Volume> _volumes;
+    std::vector<Ident> _ids;             // parallel to _volumes
     std::vector<ShapeData> _shapes;      // parallel to _volumes: world shape for the exact test
-    std::vector<Box> _boxes;             // parallel to _volumes: world box for the broad phase
+    std::vector<Ball> _balls;            // parallel to _volumes: centre and radius of round ones
+    std::vector<Hot> _hotOf;             // parallel to _volumes: world box and flags for the broad phase
     std::vector<std::uint32_t> _active;  // volumes taking part in this step
     std::vector<std::uint32_t> _large;   // volumes wider than a cell: tested against everyone
     std::vector<std::uint8_t> _isLarge;  // per volume, this step

@@ -39,9 +39,17 @@ public:
         journal.push_back(fmt::format("Hello:{}", info.viewId));
     }
     void Count(int32_t n) { calls.push_back(fmt::format("Count({})", n)); }
+    // A player's end of match from inside a handler: destroy, leave, disconnect.
+    void Quit(const RpcInfo&) {
+        if (!IsMine()) return;
+        Network::Destroy(*networkView());
+        Network::LeaveRoom();
+        Network::Disconnect();
+        calls.push_back("Quit");
+    }
     const RpcTable& Rpcs() const override {
         static const RpcTable table{RpcMethod("Ping", &Probe::Ping), RpcMethod("Hello", &Probe::Hello),
-                                    RpcMethod("Count", &Probe::Count)};
+                                    RpcMethod("Count", &Probe::Count), RpcMethod("Quit", &Probe::Quit)};
         return table;
     }
 

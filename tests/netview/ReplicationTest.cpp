@@ -260,6 +260,50 @@ TEST_F(NetFixture, MasterSwitchReachesComponentsAndHandsOverRoomObjects) {
     EXPECT_EQ(Network::MasterClient()->userId, "engine");
 }
 
+TEST_F(NetFixture, ALeaversObjectsStayAndTheMasterRunsThem) {
+    EngineJoins();
+    Peer& peer = PeerJoins("peer");
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {});
+    ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr; }));
+    EXPECT_FALSE(Network::FindView(theirs)->IsMine());
+    peer.link->LeaveRoom();
+    peer.link->Flush();
+    ASSERT_TRUE(RunUntil([] { return Network::PlayerList().size() == 1; }));
+    ASSERT_NE(Network::FindView(theirs), nullptr);  // the room keeps a leaver's objects
+    EXPECT_TRUE(Network::FindView(theirs)->IsMine());
+    EXPECT_TRUE(Network::DestroyById(theirs));
+    EXPECT_EQ(Network::FindView(theirs), nullptr);
+}
+
+TEST_F(NetFixture, AHandlerMayDestroyItsObjectLeaveAndDisconnect) {
+    Peer& master = PeerJoins("master");
+    EngineJoins();
+    const Ref<GameObject> mine = Network::Instantiate("Test/Player", Vec3(0), math::Identity());
+    const uint32_t id = mine->GetComponent<NetworkView>()->ViewID();
+    ASSERT_TRUE(RunUntil([&] { return !master.spawns.empty(); }));
+    master.link->Rpc(id, "Quit", netview::RpcTarget::All, {});  // the master tells everyone
+    master.link->Rpc(id, "Hello", netview::RpcTarget::All, {});  // and traffic that follows it
+    ASSERT_TRUE(RunUntil([&] { return !mine && !Network::IsConnected(); }));
+    ASSERT_TRUE(RunUntil([&] { return !master.despawns.empty(); }));
+    EXPECT_EQ(master.despawns, std::vector<uint32_t>{id});
+    EXPECT_FALSE(Network::InRoom());
+}
+
+TEST_F(NetFixture, ShuttingDownFromANoticeIsSafe) {
+    struct QuitOnEnter final : RoomCallbacks {
+        bool fired = false;
+        void OnPlayerEnteredRoom(const NetPlayer&) override {
+            fired = true;
+            Network::Shutdown();
+        }
+    } quitter;
+    EngineJoins();
+    PeerJoins("peer");
+    ASSERT_TRUE(RunUntil([&] { return quitter.fired; }));
+    RunFor(50);
+    EXPECT_FALSE(Network::IsConnected());
+}
+
 TEST_F(NetFixture, DestroyRemovesTheObjectEverywhere) {
     EngineJoins();
     Peer& peer = PeerJoins("peer");

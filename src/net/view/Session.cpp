@@ -76,8 +76,13 @@ void Session::Shutdown() {
         _link->Flush();
     }
     DropAllObjects();
-    _link.reset();
-    _retired.clear();
+    if (_servicing) {
+        // Called from one of the link's own notices: free it once it has returned.
+        if (_link) _retired.push_back(std::move(_link));
+    } else {
+        _link.reset();
+        _retired.clear();
+    }
     if (_embedded) _embedded->Stop();
     _embedded.reset();
     RemoveHooks();
@@ -101,7 +106,10 @@ void Session::RemoveHooks() {
 
 void Session::Dispatch() {
     _retired.clear();  // links that ended inside one of their own notices
-    if (_link) _link->Service();
+    if (!_link) return;
+    _servicing = true;
+    _link->Service();
+    _servicing = false;
 }
 
 void Session::AfterFrame() {

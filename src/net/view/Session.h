@@ -107,6 +107,7 @@ private:
     SpawnContext* _spawning = nullptr;
     HookId _dispatchHook = 0, _afterHook = 0;
     std::int64_t _tick = 0;  // network ticks since start
+    bool _servicing = false;  // inside the link's Service(), where its notices come from
 };
 
 }  // namespace sa::netview
