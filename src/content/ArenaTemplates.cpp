@@ -10,6 +10,7 @@
 #include "content/ArenaContent.h"
 #include "platform/engine.h"
 #include "platform/richtext.h"
+#include "platform/joystick.h"
 #include "platform/steering.h"
 #include "platform/visuals.h"
 #include "profile/SnakeCatalogue.h"
@@ -213,6 +214,7 @@ void ArenaContent::RegisterTemplates() {
 }
 
 void ArenaContent::Register() {
+    Joystick::RegisterDriverCommand();
     RegisterTemplates();
     RegisterScene();
 }

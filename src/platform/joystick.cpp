@@ -1,6 +1,9 @@
 #include "platform/joystick.h"
 
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine_driver.h"
 
 #include "platform/ui.h"
 
@@ -43,6 +46,27 @@ void Joystick::Update() {
     }
     _mode = Mode::None;
     _axes = Shape(Vec2{Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical")});
+}
+
+void Joystick::RegisterDriverCommand() {
+    DriverCommands::Register("joystick", [](const nlohmann::json& request, nlohmann::json& reply) {
+        const auto number = [&](const char* key) {
+            const auto it = request.find(key);
+            if (it == request.end() || !it->is_number()) throw DriverError(std::string("\"") + key + "\" must be a number");
+            return it->get<float>();
+        };
+        const float h = number("h"), v = number("v");
+        const Ref<GameObject> stick = GameObject::FindWithTag("Joystick");
+        Joystick* joystick = stick ? stick->GetComponent<Joystick>() : nullptr;
+        if (!joystick) throw DriverError("no joystick in the scene");
+        if (h == 0.0f && v == 0.0f) {
+            joystick->ClearAxes();
+        } else {
+            joystick->SetAxes(h, v);
+        }
+        reply["h"] = h;
+        reply["v"] = v;
+    });
 }
 
 }  // namespace sa

@@ -23,6 +23,10 @@ public:
 
     void Update() override;
 
+    // The automation driver's {"cmd":"joystick","h":H,"v":V}: holds the axes of the joystick tagged
+    // "Joystick" (both 0 releases it to the pointer and keys).
+    static void RegisterDriverCommand();
+
 private:
     enum class Mode { None, Drag, Steer };
     Vec2 ReadPointer(const Vec2& pointer, bool pressedNow);
