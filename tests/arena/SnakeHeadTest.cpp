@@ -218,3 +218,37 @@ TEST_F(ForgedMessageTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnl
 
 }  // namespace
 }  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+class KillCreditTest : public MatchTest {};
+
+// Another human dies (as its stream says) right after its head met the local body here: the local
+// player is credited; a death with no such contact, or long after it, credits nobody.
+TEST_F(KillCreditTest, TheLocalPlayerIsCreditedWhenAnotherHumanDiesOnItsBody) {
+    JoinOfflineRoom();
+    GameManager& gm = MakeGameManager();
+    FrameLoop::RunFrame();
+    Snake local = MakeSnake(gm, 1, 15);
+    struct Case {
+        bool touched;
+        double secondsAfter;
+        int credited;
+    };
+    const Case cases[] = {{true, 0.2, 1}, {false, 0.2, 0}, {true, 2.0, 0}};
+    for (const Case& c : cases) {
+        Snake remote = MakeSnake(gm, 2, 15, Vec3{30.0f, 0.0f, 30.0f});
+        const int before = gm.kills;
+        if (c.touched) remote.head->OnTriggerEnter(*local.body->BodyParts[4]->GetComponent<Collider>());
+        RunSeconds(c.secondsAfter);
+        NetArgs stream{true, false, 3.0f};
+        remote.control->OnSerializeView(stream, false);
+        EXPECT_TRUE(remote.control->IsDead);
+        EXPECT_EQ(gm.kills - before, c.credited) << c.touched << " " << c.secondsAfter;
+        EXPECT_FALSE(local.control->IsDead);
+    }
+}
+
+}  // namespace
+}  // namespace sa::test
