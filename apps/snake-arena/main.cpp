@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 
 #include "GameContent.h"
 #include "HeadlessMatch.h"
+#include "arena/NetworkMatchNet.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     sa::UiDriverCommands::Install();
     sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
+    // The match reaches the rooms through the network layer (embedded service unless configured).
+    sa::MatchNet::Use(std::make_unique<sa::NetworkMatchNet>());
 
     if (headless) {
         if (seed) match.seed = *seed;
