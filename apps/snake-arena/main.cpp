@@ -4,12 +4,15 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "GameContent.h"
+#include "HeadlessMatch.h"
+#include "arena/NetworkMatchNet.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
@@ -42,13 +45,18 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", frames, "headless: stop after this many frames");
     bool headless = false, offscreen = false, phone = false;
     std::optional<double> seconds;
-    std::string size, screenshot;
-    cli.add_flag("--headless", headless, "run without a window");
+    std::string size, screenshot, server;
+    sa::HeadlessOptions match;
+    cli.add_flag("--headless", headless, "play one match without a window and write its report");
     cli.add_flag("--offscreen", offscreen, "draw every frame into memory instead of a window (no display needed)");
     cli.add_option("--size", size, "offscreen picture size, WxH (default 1280x720)");
     cli.add_flag("--phone", phone, "a phone-shaped 720x1280 window");
     cli.add_option("--seconds", seconds, "stop after this many seconds of game time");
     cli.add_option("--screenshot", screenshot, "write the run's last frame to this PNG file");
+    cli.add_flag("--autopilot", match.autopilot, "headless: let the autopilot steer the local snake");
+    cli.add_option("--server", server, "a shared snake-arena-server, HOST:PORT");
+    cli.add_option("--crash-after", match.crashAfter, "headless: the autopilot steers into the scenery after S seconds");
+    cli.add_option("--report", match.report, "headless: where the report goes (a file, or - for stdout)");
     CLI11_PARSE(cli, argc, argv);
     sa::DisplayOptions display;
     if (!size.empty() && !sa::ParseSize(size, display.width, display.height)) {
@@ -74,6 +82,20 @@ int main(int argc, char** argv) {
     sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
     sa::Display::InstallDriverCommands();
+    // The match reaches the rooms through the network layer (embedded service unless configured).
+    sa::MatchNet::Use(std::make_unique<sa::NetworkMatchNet>());
+
+    if (headless) {
+        if (seed) match.seed = *seed;
+        if (seconds) match.seconds = *seconds;
+        if (!server.empty()) match.server = server;
+        match.screenshot = screenshot;
+        match.screenshotWidth = display.phone ? 720 : display.width;
+        match.screenshotHeight = display.phone ? 1280 : display.height;
+        const int code = sa::RunHeadlessMatch(match);
+        sa::SettingsStore::Close();
+        return code;
+    }
 
     if (drive) {
         // No frame runs before the first command: settings written first are what start-up reads.
@@ -90,16 +112,12 @@ int main(int argc, char** argv) {
     if (offscreen) {
         display.sound = false;
         if (!sa::Display::OpenOffscreen(display)) return 1;
-    } else if (!headless) {
+    } else {
         if (!sa::Display::OpenWindow(display)) {
             std::fprintf(stderr, "snake-arena: no display to open a window on; use --offscreen --size WxH to draw "
                                  "into memory, or --headless to run without drawing\n");
             return 1;
         }
-    }
-    if (headless) {
-        std::puts("Snake Arena: running headless (Ctrl+C stops).");
-        std::fflush(stdout);
     }
     sa::SceneManager::LoadScene(0);
     sa::FrameLoop::AddHook(sa::FrameHook::AfterFrame, [frames, seconds] {

@@ -1,0 +1,279 @@
+#include "HeadlessMatch.h"
+
+#include "platform/render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "arena/GameManager.h"
+#include "arena/GameOverPanel.h"
+#include "arena/MatchNet.h"
+#include "arena/NetworkMatchNet.h"
+#include "core/DeploymentSettings.h"
+#include "arena/PlayerControl.h"
+#include "arena/RankingPanel.h"
+#include "arena/SnakeMovement.h"
+#include "content/ArenaContent.h"
+#include "core/Log.h"
+#include "platform/engine.h"
+#include "platform/joystick.h"
+#include "platform/network.h"
+#include "platform/tween.h"
+#include "rooms/GameMultiplayer.h"
+#include "world/BotSnake.h"
+#include "world/FoodManager.h"
+#include "world/FoodMaster.h"
+
+namespace sa {
+
+namespace {
+
+// Steers the local snake through the joystick's axes and the boost flag: food nearby first, away
+// from the floor's edge and the scenery, boosting on long runs while energy lasts.
+class Autopilot {
+public:
+    bool crashing = false;  // heads for the nearest scenery instead of away from it
+
+    void Step() {
+        PlayerControl* mine = PlayerControl::Mine.get();
+        const Ref<GameObject> stickObject = GameObject::FindWithTag("Joystick");
+        Joystick* stick = stickObject ? stickObject->GetComponent<Joystick>() : nullptr;
+        if (!mine || !stick || !mine->SnakeInstance()) return;
+        const auto* body = mine->SnakeInstance()->GetComponent<SnakeMovement>();
+        if (!body || body->BodyParts.empty() || !body->BodyParts[0]) return;
+        const Vec3 head = body->BodyParts[0]->position();
+        if (--_rethink <= 0) {
+            _rethink = 6;
+            _direction = Choose(Vec2{head.x, head.z});
+        }
+        stick->SetAxes(_direction.x, _direction.y);
+        const float energy = GameManager::instance ? GameManager::instance->energy : 0.0f;
+        if (!mine->IsBoosting && energy > 60.0f && _far) mine->IsBoosting = true;
+        if (mine->IsBoosting && (energy < 20.0f || !_far)) mine->IsBoosting = false;
+    }
+
+private:
+    Vec2 Choose(const Vec2 here) {
+        if (crashing) {
+            // One heading, kept, at full boost: straight through the nearest scenery.
+            _far = true;
+            if (_crashHeading) return *_crashHeading;
+            float best = 1e12f;
+            Vec2 target = here;
+            for (const Ref<GameObject>& o : GameObject::FindGameObjectsWithTag("Obstacle")) {
+                const Vec3 p = o->transform().position();
+                const Vec2 d = Vec2{p.x, p.z} - here;
+                if (glm::dot(d, d) < best) best = glm::dot(d, d), target = Vec2{p.x, p.z};
+            }
+            _crashHeading = Unit(target - here);
+            return *_crashHeading;
+        }
+        const Vec2 lo = ArenaContent::kFloorMin + Vec2{4.0f}, hi = ArenaContent::kFloorMax - Vec2{4.0f};
+        if (here.x < lo.x || here.y < lo.y || here.x > hi.x || here.y > hi.y) return Unit((lo + hi) * 0.5f - here);
+        for (const Ref<GameObject>& o : GameObject::FindGameObjectsWithTag("Obstacle")) {
+            const Vec3 p = o->transform().position();
+            const Vec2 away = here - Vec2{p.x, p.z};
+            if (glm::dot(away, away) < 16.0f) return Unit(away);
+        }
+        // Other snakes' bodies: turn away from the nearest one close by.
+        float nearest = 6.25f;
+        Vec2 away{0.0f};
+        for (const Ref<GameObject>& part : GameObject::FindGameObjectsWithTag("Enemy")) {
+            const Vec3 p = part->transform().position();
+            const Vec2 d = here - Vec2{p.x, p.z};
+            const float d2 = glm::dot(d, d);
+            if (d2 < nearest) nearest = d2, away = d;
+        }
+        if (nearest < 6.25f) return Unit(away);
+        float best = 1e9f;
+        Vec2 target = here + _direction;
+        for (const Ref<GameObject>& f : GameObject::FindGameObjectsWithTag("Food")) {
+            const Vec3 p = f->transform().position();
+            const Vec2 d = Vec2{p.x, p.z} - here;
+            const float d2 = glm::dot(d, d);
+            if (d2 < best) best = d2, target = Vec2{p.x, p.z};
+        }
+        _far = best > 36.0f;
+        return Unit(target - here);
+    }
+    static Vec2 Unit(const Vec2 v) {
+        const float l = glm::length(v);
+        return l > 1e-4f ? v / l : Vec2{0.0f, 1.0f};
+    }
+
+    int _rethink = 0;
+    Vec2 _direction{0.0f, 1.0f};
+    bool _far = false;
+    std::optional<Vec2> _crashHeading;
+};
+
+double Percentile(std::vector<double> values, const double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+double PeakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+}  // namespace
+
+int RunHeadlessMatch(const HeadlessOptions& options) {
+    // The rooms service: embedded in this process, or the shared server named on the command line
+    // with the app id from the deployment settings in the data folder.
+    DeploymentSettings settings = DeploymentSettings::Load(Application::persistentDataPath() / "settings.toml");
+    if (options.server) {
+        settings.SetString("rooms.address", *options.server);
+        if (settings.GetString("rooms.app_id").empty()) {
+            std::fprintf(stderr, "snake-arena: --server needs rooms.app_id in %s\n",
+                         (Application::persistentDataPath() / "settings.toml").string().c_str());
+            return 2;
+        }
+    }
+    Network::Configure(settings);
+    MatchNet::Use(std::make_unique<NetworkMatchNet>());
+    Time::UseFixedStep(1.0 / 60.0);
+    Random::InitState(options.seed);
+    WallClock::Set(1798020000000 + options.seed);  // bot names repeat with the seed
+    TweenFrameHook::Install();
+    // The start-up scene brings the player data store, which is kept across the load.
+    SceneManager::LoadScene(0);
+    FrameLoop::RunFrame();
+    if (!SceneManager::LoadScene(std::string(ArenaContent::kSceneName))) return 2;
+
+    Autopilot pilot;
+    std::vector<double> frameMs;
+    const int frames = static_cast<int>(options.seconds * 60.0 + 0.5);
+    frameMs.reserve(static_cast<std::size_t>(frames));
+    bool died = false;
+    int ran = 0;
+    // The field is sampled while the client is in the room (leaving it at death drops its copies).
+    std::size_t food = 0, critters = 0;
+    // With other processes on a shared server the frames keep real time, so the clients meet.
+    const auto frameLength = std::chrono::microseconds(16667);
+    auto nextFrame = std::chrono::steady_clock::now();
+    for (; ran < frames; ++ran) {
+        if (options.server) {
+            std::this_thread::sleep_until(nextFrame);
+            nextFrame += frameLength;
+        }
+        pilot.crashing = options.crashAfter && ran >= static_cast<int>(*options.crashAfter * 60.0);
+        if (options.autopilot || pilot.crashing) pilot.Step();
+        if (ran % 30 == 0 && MatchNet::InRoom()) {
+            food = GameObject::FindGameObjectsWithTag("Food").size();
+            critters = GameObject::FindGameObjectsWithTag("Char").size();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        FrameLoop::RunFrame();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (GameManager::instance && GameManager::instance->gamePhase == "LosePhase") {
+            died = true;
+            ++ran;
+            break;
+        }
+    }
+
+    // After a death the game-over panel counts the match's numbers up; let it finish.
+    if (died) {
+        for (int i = 0; i < 200; ++i) FrameLoop::RunFrame();
+    }
+
+    nlohmann::ordered_json report;
+    report["bots"] = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() : 0;
+    if (MatchNet::InRoom()) {
+        food = GameObject::FindGameObjectsWithTag("Food").size();
+        critters = GameObject::FindGameObjectsWithTag("Char").size();
+    }
+    report["food"] = food;
+    report["critters"] = critters;
+    report["frames"] = ran;
+    report["seconds"] = static_cast<double>(ran) / 60.0;
+    report["frame_ms_p50"] = Percentile(frameMs, 0.50);
+    report["frame_ms_p99"] = Percentile(frameMs, 0.99);
+    report["rss_mib"] = PeakResidentMiB();
+    const GameManager* gm = GameManager::instance.get();
+    report["local"] = {{"mass", gm ? gm->mass : 0},
+                       {"score", gm ? gm->score : 0},
+                       {"kills", gm ? gm->kills : 0},
+                       {"sessionExp", gm ? gm->sessionExp : 0},
+                       {"died", died}};
+    nlohmann::ordered_json ranking = nlohmann::ordered_json::array();
+    if (RankingPanel::Instance)
+        for (const auto& e : RankingPanel::Instance->players) ranking.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
+    report["ranking"] = ranking;
+    // What this client built of the others: every human snake and every bot.
+    nlohmann::ordered_json snakes = nlohmann::ordered_json::array();
+    for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+        if (!root) continue;
+        for (const PlayerControl* pc : root->GetComponentsInChildren<PlayerControl>(true)) {
+            const Ref<GameObject> snake = pc->SnakeInstance();
+            const auto* body = snake ? snake->GetComponent<SnakeMovement>() : nullptr;
+            const NetView* view = pc->netView();
+            snakes.push_back({{"owner", view ? view->Owner().userId : std::string()},
+                              {"mine", pc->IsMine()},
+                              {"length", pc->Data() ? pc->Data()->length : -1},
+                              {"entries", body ? static_cast<int>(body->BodyParts.size()) : 0},
+                              {"shown", snake && snake->activeSelf()}});
+        }
+    }
+    report["snakes"] = snakes;
+    int botsSeen = 0, botsBuilt = 0, botsWhole = 0;
+    for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+        if (!root) continue;
+        for (const BotSnake* bot : root->GetComponentsInChildren<BotSnake>(true)) {
+            ++botsSeen;
+            if (!bot->IsBuilt()) continue;
+            ++botsBuilt;
+            if (bot->Info() && static_cast<int>(bot->BodyParts.size()) == bot->Info()->length + 1) ++botsWhole;
+        }
+    }
+    report["bots_seen"] = botsSeen;
+    report["bots_built"] = botsBuilt;
+    report["bots_whole"] = botsWhole;
+    report["master"] = MatchNet::IsMasterClient();
+    report["food_spawned_here"] = FoodManager::SpawnedHere;
+    report["deaths_scattered_here"] = PlayerControl::DeathsScatteredHere;
+    report["pieces_scattered_here"] = PlayerControl::PiecesScatteredHere;
+    if (gm && gm->gameOverPanel) {
+        const GameOverPanel& panel = *gm->gameOverPanel;
+        report["game_over"] = {{"shown", panel.gameObject().activeSelf()},
+                               {"kills", panel.killsText ? panel.killsText->text() : std::string()},
+                               {"score", panel.scoreText ? panel.scoreText->text() : std::string()},
+                               {"exp", panel.expText ? panel.expText->text() : std::string()},
+                               {"home", panel.homeButtonGObj && panel.homeButtonGObj->activeSelf()}};
+    }
+
+    const std::string text = report.dump();
+    if (options.report == "-") {
+        std::cout << text << std::endl;
+    } else {
+        std::ofstream out(options.report);
+        if (!out) {
+            std::fprintf(stderr, "snake-arena: cannot write %s\n", options.report.c_str());
+            return 1;
+        }
+        out << text << '\n';
+    }
+    // The last frame is drawn before shutdown destroys the objects it shows.
+    const bool shot = options.screenshot.empty() ||
+                      Display::SaveScreenshot(options.screenshot, options.screenshotWidth, options.screenshotHeight);
+    FrameLoop::Shutdown();
+    Network::Shutdown();
+    return shot ? 0 : 1;
+}
+
+}  // namespace sa

@@ -1,0 +1,24 @@
+#pragma once
+// snake-arena --headless: straight into a match on a fixed step, optionally steered by an
+// autopilot, ending after S seconds or at the local snake's death with one JSON report.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sa {
+
+struct HeadlessOptions {
+    double seconds = 60.0;
+    std::int32_t seed = 1;
+    bool autopilot = false;
+    std::optional<std::string> server;  // HOST:PORT of a shared server
+    std::string report = "-";           // a file, or "-" for stdout
+    std::optional<double> crashAfter;   // the autopilot steers into the scenery after this many seconds
+    std::string screenshot;             // when set, the last frame of the run as PNG
+    int screenshotWidth = 1280, screenshotHeight = 720;
+};
+
+// Runs the match and writes the report; the process exit code.
+int RunHeadlessMatch(const HeadlessOptions& options);
+
+}  // namespace sa

@@ -1,0 +1,86 @@
+#pragma once
+// The networked half of a human player's snake: builds the local snake for its player on every
+// client, keeps it in step with the owner, carries the player's messages (details, eating, dying,
+// the ranking exchange) and, on the owner's client, reads the joystick and keys.
+#include "platform/richtext.h"
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "arena/MatchNet.h"
+#include "platform/joystick.h"
+#include "platform/json_record.h"
+
+namespace sa {
+
+class Joystick;
+class SnakeHead;
+class Text;
+
+class PlayerControl : public NetBehaviour {
+public:
+    // The player's details in a match; the body of "RegisterSnake" and "SyncData".
+    struct PlayerData {
+        std::int32_t skinId = 0;
+        std::int32_t length = 15;
+        std::string displayName;
+        friend bool operator==(const PlayerData&, const PlayerData&) = default;
+    };
+
+    static Ref<PlayerControl> Mine;
+    static constexpr std::int32_t kStartLength = 15;
+    static constexpr float kBoostFactor = 2.5f;
+    // Longest piece of the ranking snapshot in one RPC argument (the wire bounds a text at 1024).
+    static constexpr std::size_t kSnapshotPiece = 1000;
+    // Human deaths this process scattered as the master client, and the pieces left (reports, tests).
+    static inline int DeathsScatteredHere = 0;
+    static inline int PiecesScatteredHere = 0;
+
+    float MaxSpeed = 3.0f;
+    bool IsDead = false;
+    bool IsBoosting = false;
+    float Speed = 0.0f;
+    Ref<GameObject> Trail;
+    Ref<Transform> Sync;
+    Ref<Text> PlayerNameText;
+
+    const std::optional<PlayerData>& Data() const { return _data; }
+    Ref<GameObject> SnakeInstance() const { return _snakeInstance; }
+
+    void OnNetworkInstantiate() override;
+    Task Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
+    void OnSerializeView(NetArgs& stream, bool writing) override;
+
+    void OnReady();
+    void ShareData();
+    Task _Setup(std::int32_t gridStartIndex);
+
+    // RPC handlers, named after their RPCs.
+    void RequestUpdateRanking(const MatchPlayer& sender);
+    void ResponseUpdateRanking(const MatchPlayer& sender, const std::string& json);
+    void RegisterSnake(const MatchPlayer& sender, const std::string& json);
+    void SyncData(const MatchPlayer& sender, const std::string& json);
+    void OnEatFood(const MatchPlayer& sender, std::int32_t ownerId, std::int32_t viewId);
+    void Die(const MatchPlayer& sender);
+    void InvokeDie(const MatchPlayer& sender);
+
+private:
+    friend struct PlayerControlAccess;  // test support: builds a controller's snake without the rooms
+    bool FromOwner(const MatchPlayer& sender, std::string_view rpc) const;
+    bool FromMaster(const MatchPlayer& sender, std::string_view rpc) const;
+    void Steer();
+    std::int32_t OwnerNumber() const;
+
+    std::optional<PlayerData> _data;
+    Ref<GameObject> _snakeInstance;
+    Ref<SnakeHead> _snakeHead;
+    bool _firstTake = true;
+    Ref<Joystick> _joystick;
+};
+
+SA_JSON_RECORD_DECLARE(PlayerControl::PlayerData);
+
+}  // namespace sa

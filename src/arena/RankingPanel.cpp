@@ -1,0 +1,123 @@
+#include "arena/RankingPanel.h"
+
+#include <algorithm>
+
+#include "core/Log.h"
+#include "platform/engine.h"
+#include "platform/json.h"
+#include "platform/ui.h"
+#include "profile/JsonHelper.h"
+#include "profile/PlayerInfo.h"
+
+namespace sa {
+
+SA_JSON_RECORD(RankingPanel::PlayerRankItem, id, name, score)
+
+Ref<RankingPanel> RankingPanel::Instance;
+
+void RankingPanel::Awake() {
+    Instance = Ref<RankingPanel>(this);
+    if (me) me->gameObject().SetActive(false);
+    MatchNet::AddListener(this);
+}
+
+void RankingPanel::OnDestroy() {
+    MatchNet::RemoveListener(this);
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+RankingPanel::PlayerRankItem RankingPanel::EntryOf(const MatchPlayer& player) {
+    return {player.userId, player.nickName.empty() ? player.userId : player.nickName, 0};
+}
+
+void RankingPanel::AddBot(const PlayerInfo& info) {
+    players.push_back({BotKey(info.id), info.nickName, info.score});
+    Sort();
+}
+
+void RankingPanel::RemoveBot(const PlayerInfo& info) {
+    const std::string key = BotKey(info.id);
+    const auto it = std::find_if(players.begin(), players.end(), [&](const PlayerRankItem& p) { return p.id == key; });
+    if (it != players.end()) players.erase(it);
+    Sort();
+}
+
+void RankingPanel::UpdateScore(std::string_view id, const std::int32_t amount) {
+    const auto it = std::find_if(players.begin(), players.end(), [&](const PlayerRankItem& p) { return p.id == id; });
+    if (it == players.end()) return;
+    it->score += amount;
+    Sort();
+}
+
+std::string RankingPanel::Export() const {
+    std::string json = JsonHelper::ToJson(players, true);
+    log::Info("Ranking: {}", json);
+    return json;
+}
+
+void RankingPanel::SortFromSnapshot(std::string_view json) {
+    std::string error;
+    auto items = JsonHelper::TryFromJson<PlayerRankItem>(json, &error);
+    if (!items) {
+        // A snapshot that does not parse changes nothing rather than emptying the board.
+        log::Warning("!!! SortFromSnapshot ERROR !!! {}", error);
+        return;
+    }
+    players = std::move(*items);
+    Sort();
+}
+
+void RankingPanel::OnToggerShow() {
+    const bool wasShown = isShow;
+    isShow = !isShow;
+    if (Group) Group->alpha = wasShown ? 0.5f : 1.0f;
+}
+
+void RankingPanel::Sort() {
+    std::sort(players.begin(), players.end(), [](const PlayerRankItem& a, const PlayerRankItem& b) { return a.score > b.score; });
+    const std::string local = MatchNet::InRoom() ? MatchNet::LocalPlayer().userId : std::string();
+    int localRow = -1;
+    for (std::size_t r = 0; r < playerRanks.size(); ++r) {
+        const RankingItem& row = playerRanks[r];
+        if (r < players.size()) {
+            // Names come from other players: shown as typed, never as markup.
+            if (row.PlayerName) row.PlayerName->SetPlainText(players[r].name);
+            if (row.PlayerScore) row.PlayerScore->SetText(std::to_string(players[r].score));
+            if (!local.empty() && players[r].id == local) localRow = static_cast<int>(r);
+        } else {
+            if (row.PlayerName) row.PlayerName->SetText("");
+            if (row.PlayerScore) row.PlayerScore->SetText("");
+        }
+    }
+    if (!me) return;
+    if (localRow < 0) {
+        me->gameObject().SetActive(false);
+        return;
+    }
+    me->gameObject().SetActive(true);
+    if (RectTransform* rect = me->rectTransform())
+        rect->SetAnchoredPosition({0.0f, kTopRowY - kRowSpacing * static_cast<float>(localRow)});
+}
+
+void RankingPanel::OnJoinedRoom() {
+    log::Info("OnJoinedRoom: {}", MatchNet::Backend().RoomName());
+    for (const RankingItem& row : playerRanks) {
+        if (row.PlayerName) row.PlayerName->SetText("");
+        if (row.PlayerScore) row.PlayerScore->SetText("");
+    }
+    for (const MatchPlayer& p : MatchNet::Backend().PlayerList()) players.push_back(EntryOf(p));
+    Sort();
+}
+
+void RankingPanel::OnPlayerEnteredRoom(const MatchPlayer& player) {
+    players.push_back(EntryOf(player));
+    Sort();
+}
+
+void RankingPanel::OnPlayerLeftRoom(const MatchPlayer& player) {
+    const auto it = std::find_if(players.begin(), players.end(), [&](const PlayerRankItem& p) { return p.id == player.userId; });
+    if (it != players.end()) players.erase(it);
+    Sort();
+}
+
+}  // namespace sa

@@ -1,0 +1,66 @@
+#pragma once
+// The live leaderboard of the match: one entry per human and per bot, ordered by score, the top
+// entries shown in the authored rows with a marker on the local player's row.
+#include "platform/ui.h"
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arena/MatchNet.h"
+#include "platform/json_record.h"
+
+namespace sa {
+
+class CanvasGroup;
+class Image;
+class Text;
+struct PlayerInfo;
+
+class RankingPanel : public Component, public MatchNetListener {
+public:
+    struct RankingItem {
+        Ref<Text> PlayerName;
+        Ref<Text> PlayerScore;
+    };
+    struct PlayerRankItem {
+        std::string id;
+        std::string name;
+        std::int32_t score = 0;
+        friend bool operator==(const PlayerRankItem&, const PlayerRankItem&) = default;
+    };
+
+    static constexpr float kTopRowY = 550.0f;
+    static constexpr float kRowSpacing = 108.0f;
+
+    std::vector<RankingItem> playerRanks;
+    Ref<CanvasGroup> Group;
+    Ref<Image> me;
+    std::vector<PlayerRankItem> players;
+    static Ref<RankingPanel> Instance;
+    bool isShow = true;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void AddBot(const PlayerInfo& info);
+    void RemoveBot(const PlayerInfo& info);
+    void UpdateScore(std::string_view id, std::int32_t amount);
+    std::string Export() const;
+    void SortFromSnapshot(std::string_view json);
+    void OnToggerShow();
+    void Sort();
+
+    void OnJoinedRoom() override;
+    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
+    void OnPlayerLeftRoom(const MatchPlayer& player) override;
+
+    static std::string BotKey(std::uint8_t botId) { return "bot_" + std::to_string(botId); }
+
+private:
+    static PlayerRankItem EntryOf(const MatchPlayer& player);
+};
+
+SA_JSON_RECORD_DECLARE(RankingPanel::PlayerRankItem);
+
+}  // namespace sa

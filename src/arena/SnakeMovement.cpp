@@ -1,0 +1,211 @@
+#include "arena/SnakeMovement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arena/GameManager.h"
+#include "arena/MatchNet.h"
+#include "arena/PlayerControl.h"
+#include "core/Log.h"
+#include "platform/visuals.h"
+
+namespace sa {
+
+float SnakeMovement::FollowFraction(const float speed, const float smoothDt, const float d, const float mindistance,
+                                    const int entries, const int k) {
+    float t = speed * ((smoothDt * d) / (mindistance + static_cast<float>(entries / k) * 0.001f));
+    if (t > 0.25f) t = 0.26f;
+    return t;
+}
+
+bool SnakeMovement::IsOwnedHere() const { return Controller && Controller->IsMine(); }
+
+void SnakeMovement::Update() {
+    if (!Controller) return;
+    if (!Controller->IsDead) {
+        Move();
+        if (IsOwnedHere()) {
+            if (!Controller->IsBoosting) {
+                RegenerateEnergy();
+            } else if (!ConsumeEnergy()) {
+                Controller->IsBoosting = false;
+            }
+        }
+    }
+    timeTillCanPlayEatAnimation -= Time::deltaTime();
+}
+
+void SnakeMovement::Move() {
+    if (BodyParts.empty() || !BodyParts[0]) return;
+    const float speed = Controller->Speed;
+    if (IsOwnedHere()) {
+        Transform& head = *BodyParts[0];
+        head.Translate(head.forward() * (speed * Time::smoothDeltaTime()), true);
+    }
+    Follow(speed);
+}
+
+void SnakeMovement::Follow(const float speed) {
+    const int entries = static_cast<int>(BodyParts.size());
+    const float headY = BodyParts[0]->position().y;
+    for (int k = 1; k < entries; ++k) {
+        PrevBodypart = BodyParts[static_cast<std::size_t>(k - 1)];
+        curBodyPart = BodyParts[static_cast<std::size_t>(k)];
+        if (!PrevBodypart || !curBodyPart) continue;
+        Transform& p = *PrevBodypart;
+        Transform& c = *curBodyPart;
+        const Vec3 pp = p.position();
+        float d = glm::distance(pp, c.position());
+        dis = d;
+        if (d > kMaxGap) {
+            d = kMaxGap;
+            c.SetPosition(pp + glm::normalize(c.position() - pp) * kMaxGap);
+        }
+        const float t = FollowFraction(speed, Time::smoothDeltaTime(), d, mindistance, entries, k);
+        const Vec3 target{pp.x, headY - 0.0001f * static_cast<float>(k), pp.z};
+        c.SetPosition(math::Slerp(c.position(), target, t));
+        c.SetRotation(math::Slerp(c.rotation(), p.rotation(), t));
+        if (k == entries - 1) PlaceTrail(c);
+    }
+}
+
+void SnakeMovement::PlaceTrail(Transform& tail) {
+    if (!Controller->Trail) return;
+    GameObject& trail = *Controller->Trail;
+    if (Controller->IsBoosting) {
+        if (trail.transform().parent() != &tail) trail.transform().SetParent(&tail, false);
+        trail.transform().SetLocalPosition(Vec3{0.0f});
+        trail.transform().SetLocalScale(Vec3{1.0f});
+        trail.transform().SetLocalRotation(math::AngleAxis(180.0f, math::Up()));
+        trail.SetActive(true);
+    } else {
+        trail.SetActive(false);
+    }
+}
+
+void SnakeMovement::RegenerateEnergy() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    if (gm->energy < 100.0f) gm->energy += Time::deltaTime() * 2.5f;
+    gm->energy = std::min(100.0f, gm->energy);
+    gm->UpdateEnergyUI();
+}
+
+bool SnakeMovement::ConsumeEnergy() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return false;
+    if (gm->energy > 0.0f) gm->energy -= Time::deltaTime() * 6.0f;
+    const bool left = gm->energy > 0.0f;
+    if (!left) gm->energy = 0.0f;
+    gm->UpdateEnergyUI();
+    return left;
+}
+
+void SnakeMovement::Boost() {
+    if (Controller) Controller->IsBoosting = true;
+}
+
+void SnakeMovement::UnBoost() {
+    if (Controller) Controller->IsBoosting = false;
+}
+
+void SnakeMovement::SetupBody(const std::int32_t length) {
+    for (std::int32_t i = 1; i < length; ++i) AddBodyPartPho();
+}
+
+void SnakeMovement::FinishPart(GameObject& part, const bool hideEffects) {
+    part.transform().SetParent(&transform(), true);
+    if (auto* sprite = part.GetComponentInChildren<SpriteRenderer>(true)) sprite->sortingOrder = orderInLayerIndex;
+    BodyParts.emplace_back(part.transform());
+    ChangeScale();
+    if (hideEffects)
+        for (ParticleSystem* effect : part.GetComponentsInChildren<ParticleSystem>(true)) effect->gameObject().SetActive(false);
+}
+
+void SnakeMovement::AddBodyPartPho() {
+    const Ref<GameObject>& templ = bodypartIndex == 2 ? bodyprefab2 : bodyprefab;
+    if (!templ || BodyParts.empty() || !BodyParts.back()) return;
+    const Transform& last = *BodyParts.back();
+    const Vec3 lp = last.position();
+    Ref<GameObject> part = Instantiate(*templ, Vec3{lp.x, lp.y - 0.001f, lp.z}, last.rotation());
+    if (!part) return;
+    part->SetTag(gameObject().tag());
+    FinishPart(*part, false);
+    bodypartIndex = bodypartIndex == 1 ? 2 : 1;
+    for (ParticleSystem* effect : part->GetComponentsInChildren<ParticleSystem>(true)) effect->gameObject().SetActive(false);
+    orderInLayerIndex -= 1;
+}
+
+void SnakeMovement::AddBodyPart() {
+    Ref<GameObject> templ;
+    if (bodypartIndex == 1) {
+        templ = bodyprefab;
+        bodypartIndex = 2;
+    } else if (bodypartIndex == 2) {
+        templ = bodyprefab2;
+        bodypartIndex = 1;
+    }
+    if (templ && !BodyParts.empty() && BodyParts.back()) {
+        const Transform& last = *BodyParts.back();
+        Ref<GameObject> part;
+        if (MatchNet::IsConnected()) {
+            part = MatchNet::Instantiate(templ->name(), last.position(), last.rotation());
+        } else {
+            part = Instantiate(*templ, last.position(), last.rotation());
+        }
+        if (part) {
+            part->SetTag(tag);
+            FinishPart(*part, false);
+        }
+    }
+    orderInLayerIndex -= 1;
+}
+
+void SnakeMovement::ChangeScale() {
+    if (BodyParts.empty() || !BodyParts[0]) return;
+    const float s = std::min(kMaxScale, BodyParts[0]->localScale().x + scaleChangeAmount);
+    scaleChange = Vec3{s};
+    for (const Ref<Transform>& part : BodyParts)
+        if (part) part->SetLocalScale(scaleChange);
+}
+
+void SnakeMovement::eatAnimation() {
+    if (animator) animator->SetBool("morti", true);
+    StartTask(EatWave());
+}
+
+Task SnakeMovement::EatWave() {
+    for (std::size_t i = 0; i < 10; ++i) {
+        const Vec3 bulge = Vec3{1.0f} * (scaleChangeAmount * 30.0f);
+        if (i < BodyParts.size() && BodyParts[i]) BodyParts[i]->SetLocalScale(BodyParts[i]->localScale() + bulge);
+        co_await Seconds{0.09f};
+        if (i < BodyParts.size() && BodyParts[i]) BodyParts[i]->SetLocalScale(BodyParts[i]->localScale() - bulge);
+    }
+    co_await Seconds{0.5f};
+    if (animator) animator->SetBool("morti", false);
+}
+
+void SnakeMovement::ActivateParticle() {
+    if (particle) particle->SetActive(true);
+}
+
+void SnakeMovement::DeactivateParticle() {
+    if (particle) particle->SetActive(false);
+}
+
+void SnakeMovement::RespawnSnake() {
+    for (std::int32_t i = 1; i < beginsize; ++i) AddBodyPart();
+    if (GameManager::instance) GameManager::instance->StartGame();
+}
+
+void SnakeMovement::KillSnake() {
+    if (!IsOwnedHere()) return;
+    Controller->IsDead = true;
+    if (NetView* view = Controller->netView()) view->Rpc("Die", NetTarget::MasterClient);
+}
+
+void SnakeMovement::AddKill() {
+    if (GameManager::instance) GameManager::instance->AddKill(1);
+}
+
+}  // namespace sa

@@ -1,0 +1,271 @@
+// The match scene "GameScene222": floor, walls and scenery, the match's controllers, the camera and
+// the HUD (energy, mass, level, coins, eggs, picture, experience bar, boost button, ranking board,
+// game-over panel, joystick, in-scene loading display).
+#include <cmath>
+#include <string>
+
+#include "arena/BoostButton.h"
+#include "arena/CameraFollow.h"
+#include "arena/GameManager.h"
+#include "arena/GameOverPanel.h"
+#include "arena/RankingPanel.h"
+#include "content/ArenaContent.h"
+#include "content/BoostHold.h"
+#include "content/GameplayLoad.h"
+#include "platform/engine.h"
+#include "platform/joystick.h"
+#include "platform/ui.h"
+#include "platform/visuals.h"
+#include "rooms/ConnectAndJoinRandom.h"
+#include "rooms/GameMultiplayer.h"
+#include "world/FoodMaster.h"
+
+namespace sa {
+
+namespace {
+
+GameObject& Element(const std::string& name, Transform& parent, const Vec2 anchor, const Vec2 position, const Vec2 size) {
+    GameObject& go = GameObject::Create(name, parent);
+    auto& rect = go.AddComponent<RectTransform>();
+    rect.SetAnchors(anchor, anchor);
+    rect.sizeDelta = size;
+    rect.SetAnchoredPosition(position);
+    return go;
+}
+
+Text& Label(const std::string& name, Transform& parent, const Vec2 anchor, const Vec2 position, const Vec2 size,
+            const std::string& text, const float fontSize = 40.0f) {
+    auto& label = Element(name, parent, anchor, position, size).AddComponent<Text>();
+    label.SetText(text);
+    label.fontSize = fontSize;
+    return label;
+}
+
+Image& Picture(const std::string& name, Transform& parent, const Vec2 anchor, const Vec2 position, const Vec2 size,
+               const std::string& sprite) {
+    auto& image = Element(name, parent, anchor, position, size).AddComponent<Image>();
+    image.sprite.name = sprite;
+    return image;
+}
+
+Image& Fill(const std::string& name, Transform& parent, const Vec2 anchor, const Vec2 position, const Vec2 size,
+            const std::string& sprite) {
+    Image& image = Picture(name, parent, anchor, position, size, sprite);
+    image.type = Image::Type::Filled;
+    image.fillMethod = Image::FillMethod::Horizontal;
+    return image;
+}
+
+void BuildWalls() {
+    const Vec2 lo = ArenaContent::kFloorMin, hi = ArenaContent::kFloorMax;
+    const Vec2 mid = (lo + hi) * 0.5f, span = hi - lo;
+    struct Wall {
+        const char* name;
+        Vec3 centre, size;
+    };
+    const Wall walls[] = {
+        {"WallNorth", {mid.x, 0.0f, hi.y + 0.5f}, {span.x + 2.0f, 2.0f, 1.0f}},
+        {"WallSouth", {mid.x, 0.0f, lo.y - 0.5f}, {span.x + 2.0f, 2.0f, 1.0f}},
+        {"WallEast", {hi.x + 0.5f, 0.0f, mid.y}, {1.0f, 2.0f, span.y + 2.0f}},
+        {"WallWest", {lo.x - 0.5f, 0.0f, mid.y}, {1.0f, 2.0f, span.y + 2.0f}},
+    };
+    // Each wall is a row of short boxes, so the trigger step meets each through its cells.
+    GameObject& root = GameObject::Create("Walls");
+    constexpr float kSegment = 4.0f;
+    for (const Wall& w : walls) {
+        GameObject& wall = GameObject::Create(w.name, root.transform());
+        wall.transform().SetPosition(w.centre);
+        auto& sprite = wall.AddComponent<SpriteRenderer>();
+        sprite.sprite.name = "walls/stone";
+        sprite.size = {w.size.x, w.size.z};
+        const bool alongX = w.size.x > w.size.z;
+        const float length = alongX ? w.size.x : w.size.z;
+        const int pieces = static_cast<int>(std::ceil(length / kSegment));
+        for (int i = 0; i < pieces; ++i) {
+            GameObject& piece = GameObject::Create("Segment", wall.transform());
+            piece.SetTag("Obstacle");
+            const float offset = -length / 2.0f + kSegment * (static_cast<float>(i) + 0.5f);
+            piece.transform().SetLocalPosition(alongX ? Vec3{offset, 0.0f, 0.0f} : Vec3{0.0f, 0.0f, offset});
+            piece.AddComponent<BoxCollider>().size = alongX ? Vec3{kSegment, 1.0f, 1.0f} : Vec3{1.0f, 1.0f, kSegment};
+        }
+    }
+    // Deadly scenery between the zones.
+    struct Rock {
+        const char* sprite;
+        Vec3 at;
+        float radius;
+    };
+    const Rock rocks[] = {
+        {"walls/rock0", {12.0f, 0.0f, -20.0f}, 1.2f},   {"walls/rock1", {-5.0f, 0.0f, -45.0f}, 1.0f},
+        {"walls/ice_block", {45.0f, 0.0f, -60.0f}, 1.0f}, {"walls/cactus", {0.0f, 0.0f, -95.0f}, 0.8f},
+        {"walls/rock0", {-45.0f, 0.0f, -110.0f}, 1.2f}, {"walls/rock1", {40.0f, 0.0f, 20.0f}, 1.0f},
+    };
+    GameObject& scenery = GameObject::Create("Scenery");
+    for (const Rock& r : rocks) {
+        GameObject& rock = GameObject::Create("Rock", scenery.transform());
+        rock.SetTag("Obstacle");
+        rock.transform().SetPosition(r.at);
+        rock.AddComponent<SphereCollider>().radius = r.radius;
+        auto& sprite = rock.AddComponent<SpriteRenderer>();
+        sprite.sprite.name = r.sprite;
+        sprite.size = {2.0f * r.radius, 2.0f * r.radius};
+    }
+}
+
+GameOverPanel& BuildGameOver(Transform& canvas) {
+    GameObject& root = Element("GameOverPanel", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f});
+    auto& panel = root.AddComponent<GameOverPanel>();
+    Image& backdrop = Picture("Background", root.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f}, "");
+    backdrop.color = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
+    GameObject& body = Element("Container", root.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 1000.0f});
+    body.AddComponent<Image>().sprite.name = "ui/panel";
+    Text& title = Label("Title", body.transform(), {0.5f, 0.5f}, {0.0f, 380.0f}, {700.0f, 120.0f}, "<b>GAME OVER</b>", 72.0f);
+    const char* rows[] = {"Kills", "Score", "Exp"};
+    Ref<Text> texts[3];
+    Ref<Image> bars[3];
+    for (int i = 0; i < 3; ++i) {
+        const float y = 180.0f - 160.0f * static_cast<float>(i);
+        Label(std::string(rows[i]) + "Caption", body.transform(), {0.5f, 0.5f}, {-200.0f, y}, {300.0f, 80.0f}, rows[i]);
+        texts[i] = Ref<Text>(Label(std::string(rows[i]) + "Text", body.transform(), {0.5f, 0.5f}, {200.0f, y}, {300.0f, 80.0f}, "0"));
+        Picture(std::string(rows[i]) + "Bar", body.transform(), {0.5f, 0.5f}, {0.0f, y - 60.0f}, {600.0f, 30.0f}, "ui/bar/frame");
+        bars[i] = Ref<Image>(Fill(std::string(rows[i]) + "Fill", body.transform(), {0.5f, 0.5f}, {0.0f, y - 60.0f}, {590.0f, 24.0f},
+                                  "ui/bar/exp_fill"));
+    }
+    GameObject& home = Element("HomeButton", body.transform(), {0.5f, 0.5f}, {0.0f, -380.0f}, {360.0f, 120.0f});
+    home.AddComponent<Image>().sprite.name = "ui/button/normal";
+    auto& homeButton = home.AddComponent<Button>();
+    Label("Label", home.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 120.0f}, "HOME");
+    GameObject& restart = Element("RestartButton", body.transform(), {0.5f, 0.5f}, {0.0f, -520.0f}, {360.0f, 120.0f});
+    restart.AddComponent<Image>().sprite.name = "ui/button_blue/normal";
+    auto& restartButton = restart.AddComponent<Button>();
+    Label("Label", restart.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 120.0f}, "RESTART");
+    const Ref<GameOverPanel> self(panel);
+    homeButton.onClick.AddListener([self] { if (self) self->OnHomeButtonClickedHandler(); });
+    restartButton.onClick.AddListener([self] { if (self) self->OnRestartButtonClickedHandler(); });
+    panel.backgroundImage = Ref<Image>(backdrop);
+    panel.panelContainerRTr = Ref<RectTransform>(body.GetComponent<RectTransform>());
+    panel.titleTextRTr = Ref<RectTransform>(title.GetComponent<RectTransform>());
+    panel.killsText = texts[0], panel.scoreText = texts[1], panel.expText = texts[2];
+    panel.killsBottomRowFillImage = bars[0], panel.scoreBottomRowFillImage = bars[1], panel.expBottomRowFillImage = bars[2];
+    panel.homeButtonGObj = Ref<GameObject>(home);
+    panel.restartButtonGObj = Ref<GameObject>(restart);
+    return panel;
+}
+
+void BuildRanking(Transform& canvas) {
+    GameObject& root = Element("Ranking", canvas, {1.0f, 1.0f}, {-260.0f, -620.0f}, {480.0f, 1200.0f});
+    root.AddComponent<CanvasGroup>();
+    GameObject& marker = Element("Me", root.transform(), {0.5f, 0.5f}, {0.0f, 550.0f}, {460.0f, 100.0f});
+    marker.AddComponent<Image>().sprite.name = "ui/ranking/row_self";
+    std::vector<RankingPanel::RankingItem> rows;
+    for (int r = 0; r < 10; ++r) {
+        GameObject& row = Element("Row" + std::to_string(r), root.transform(), {0.5f, 0.5f},
+                                  {0.0f, RankingPanel::kTopRowY - RankingPanel::kRowSpacing * static_cast<float>(r)}, {460.0f, 100.0f});
+        row.AddComponent<Image>().sprite.name = "ui/ranking/row";
+        Text& name = Label("PlayerName", row.transform(), {0.5f, 0.5f}, {-60.0f, 0.0f}, {320.0f, 90.0f}, "", 34.0f);
+        Text& score = Label("PlayerScore", row.transform(), {0.5f, 0.5f}, {170.0f, 0.0f}, {110.0f, 90.0f}, "", 34.0f);
+        rows.push_back({Ref<Text>(name), Ref<Text>(score)});
+    }
+    auto& panel = root.AddComponent<RankingPanel>();
+    panel.playerRanks = std::move(rows);
+    panel.Group = Ref<CanvasGroup>(root.GetComponent<CanvasGroup>());
+    panel.me = Ref<Image>(marker.GetComponent<Image>());
+    GameObject& toggle = Element("Toggle", root.transform(), {0.5f, 1.0f}, {0.0f, 40.0f}, {200.0f, 70.0f});
+    toggle.AddComponent<Image>().sprite.name = "ui/button_orange/normal";
+    const Ref<RankingPanel> board(panel);
+    toggle.AddComponent<Button>().onClick.AddListener([board] { if (board) board->OnToggerShow(); });
+    Label("Label", toggle.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 70.0f}, "TOP", 30.0f);
+}
+
+void BuildHud(GameManager& gm) {
+    GameObject& canvasObject = GameObject::Create("Canvas");
+    canvasObject.AddComponent<RectTransform>();
+    canvasObject.AddComponent<Canvas>();
+    Transform& canvas = canvasObject.transform();
+
+    GameObject& hud = Element("GameplayPanel", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f});
+    Transform& h = hud.transform();
+    gm.gameplayPanel = Ref<GameObject>(hud);
+    gm.profilePicture = Ref<Image>(Picture("ProfilePicture", h, {0.0f, 1.0f}, {90.0f, -90.0f}, {130.0f, 130.0f}, "ui/avatar/default"));
+    gm.currentLevelText = Ref<Text>(Label("LevelText", h, {0.0f, 1.0f}, {300.0f, -60.0f}, {260.0f, 60.0f}, "Level 1"));
+    Picture("ExpBarFrame", h, {0.0f, 1.0f}, {300.0f, -120.0f}, {256.0f, 40.0f}, "ui/bar/frame");
+    gm.expBarFillImage = Ref<Image>(Fill("ExpBarFill", h, {0.0f, 1.0f}, {300.0f, -120.0f}, {248.0f, 32.0f}, "ui/bar/exp_fill"));
+    Picture("CoinIcon", h, {0.0f, 1.0f}, {500.0f, -60.0f}, {64.0f, 64.0f}, "ui/icon/coin");
+    gm.coinsText = Ref<Text>(Label("CoinsText", h, {0.0f, 1.0f}, {600.0f, -60.0f}, {140.0f, 60.0f}, "0"));
+    Picture("EggIcon", h, {0.0f, 1.0f}, {500.0f, -130.0f}, {64.0f, 64.0f}, "ui/icon/egg");
+    gm.eggsText = Ref<Text>(Label("EggsText", h, {0.0f, 1.0f}, {600.0f, -130.0f}, {140.0f, 60.0f}, "0"));
+    gm.energyText = Ref<Text>(Label("EnergyText", h, {0.0f, 0.0f}, {200.0f, 260.0f}, {340.0f, 60.0f}, "Energy: 100"));
+    gm.massText = Ref<Text>(Label("MassText", h, {0.0f, 0.0f}, {200.0f, 200.0f}, {340.0f, 60.0f}, "Mass: 0"));
+
+    GameObject& boost = Element("BoostButton", h, {1.0f, 0.0f}, {-200.0f, 220.0f}, {192.0f, 192.0f});
+    boost.AddComponent<Image>().sprite.name = "ui/boost/button";
+    boost.AddComponent<Button>();
+    boost.AddComponent<BoostButton>();
+    boost.AddComponent<BoostHold>();
+    gm.energyButtonFillImage = Ref<Image>(Fill("BoostFill", boost.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {192.0f, 192.0f}, "ui/boost/fill"));
+    gm.energyButtonFillImage->fillMethod = Image::FillMethod::Radial360;
+
+    GameObject& stick = Element("Joystick", h, {0.0f, 0.0f}, {260.0f, 520.0f}, {256.0f, 256.0f});
+    stick.SetTag("Joystick");
+    stick.AddComponent<Image>().sprite.name = "ui/joystick/base";
+    stick.AddComponent<Joystick>();
+    Picture("Knob", stick.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {128.0f, 128.0f}, "ui/joystick/knob");
+
+    BuildRanking(h);
+    gm.gameOverPanel = Ref<GameOverPanel>(BuildGameOver(canvas));
+
+    // The in-scene loading display: GameplayLoad sits two levels below the object it takes down.
+    GameObject& display = Element("GameplayLoadDisplay", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f});
+    display.AddComponent<Image>().color = Rgba{0.1f, 0.1f, 0.15f, 1.0f};
+    GameObject& spinner = Element("Spinner", display.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {128.0f, 128.0f});
+    spinner.AddComponent<Image>().sprite.name = "ui/loading/spinner";
+    GameObject& loader = Element("Loader", spinner.transform(), {0.5f, 0.5f}, {0.0f, -140.0f}, {600.0f, 80.0f});
+    loader.AddComponent<Text>().SetText("Loading...");
+    auto& load = loader.AddComponent<GameplayLoad>();
+    display.AddComponent<GameplayLoadDisplay>().load = Ref<GameplayLoad>(load);
+}
+
+}  // namespace
+
+void ArenaContent::RegisterScene() {
+    SceneManager::Register(std::string(kSceneName), kSceneBuildIndex, [] {
+        GameObject& floor = GameObject::Create("ArenaFloor");
+        auto& ground = floor.AddComponent<SpriteRenderer>();
+        ground.sprite.name = "ground/floor";
+        ground.size = kFloorMax - kFloorMin;
+        ground.sortingOrder = -200;
+        floor.transform().SetPosition(Vec3{(kFloorMin.x + kFloorMax.x) * 0.5f, -0.5f, (kFloorMin.y + kFloorMax.y) * 0.5f});
+        BuildWalls();
+
+        GameObject& cameraObject = GameObject::Create("Main Camera");
+        cameraObject.SetTag("MainCamera");
+        cameraObject.transform().SetRotation(math::Euler(90.0f, 0.0f, 0.0f));
+        auto& camera = cameraObject.AddComponent<Camera>();
+        camera.orthographicSize = 9.0f;
+        auto& follow = cameraObject.AddComponent<CameraFollow>();
+        follow.myCamera = Ref<Camera>(camera);
+
+        GameObject& manager = GameObject::Create("GameManager");
+        auto& gm = manager.AddComponent<GameManager>();
+        for (const std::string& path : SnakeTemplatePaths()) gm.snakePrefab.push_back(Templates::Load(path));
+        gm.cameraFollow = Ref<CameraFollow>(follow);
+        BuildHud(gm);
+
+        GameObject& field = GameObject::Create("FoodMaster");
+        auto& food = field.AddComponent<FoodMaster>();
+        food.lava1 = Templates::Load("FoodManager/lava1");
+        food.lava2 = Templates::Load("FoodManager/lava2");
+        food.snow1 = Templates::Load("FoodManager/snow1");
+        food.snow2 = Templates::Load("FoodManager/snow2");
+        food.desert1 = Templates::Load("FoodManager/desert1");
+        food.grass1 = Templates::Load("FoodManager/GreenMeadow");
+        food.grass2 = Templates::Load("FoodManager/grass2");
+
+        GameObject& network = GameObject::Create("Network");
+        network.AddComponent<ConnectAndJoinRandom>();
+        network.AddComponent<PlayerSpawner>().playerTemplate = std::string(kPlayerTemplate);
+        network.AddComponent<GameMultiplayer>();
+    });
+}
+
+}  // namespace sa

@@ -1,0 +1,107 @@
+#include "rooms/GameMultiplayer.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "arena/MatchHooks.h"
+#include "arena/RankingPanel.h"
+#include "core/Log.h"
+#include "platform/engine.h"
+#include "world/BotSnake.h"
+#include "world/FoodMaster.h"
+
+namespace sa {
+
+Ref<GameMultiplayer> GameMultiplayer::Instance;
+
+void GameMultiplayer::Awake() {
+    Instance = Ref<GameMultiplayer>(this);
+    MatchNet::AddListener(this);
+    StartTask(WaitForLocalSnake());
+}
+
+Task GameMultiplayer::WaitForLocalSnake() {
+    co_await Until{[] { return static_cast<bool>(PlayerControl::Mine); }};
+    PlayerControl::Mine->OnReady();
+    MatchHooks::CallToggleLoadingScreen(false);
+}
+
+Task GameMultiplayer::Start() {
+    co_await Until{[] { return MatchNet::IsConnected() && MatchNet::InRoom(); }};
+    if (!MatchNet::IsMasterClient()) co_return;
+    co_await Until{[] { return FoodMaster::Instance && FoodMaster::Instance->IsReady(); }};
+    // The service-wide count of players in rooms, as the rooms service last reported it; a report
+    // that has not caught up with this room yet counts at least the players in it.
+    const int inRooms = std::max(MatchNet::Backend().CountOfPlayersInRooms(),
+                                 static_cast<int>(MatchNet::Backend().PlayerList().size()));
+    const int count = BotsFor(inRooms);
+    for (int i = 0; i < count; ++i) {
+        CreateBot(static_cast<std::uint8_t>(kFirstBotId - i));
+        co_await NextFrame{};
+    }
+}
+
+std::string GameMultiplayer::BotName() {
+    const int ms = static_cast<int>(WallClock::UtcNowMs() % 1000);
+    const int r = ms > 0 ? Random::Range(0, ms) : 0;
+    return fmt::format("Bot-{:03d}", r);
+}
+
+Ref<BotSnake> GameMultiplayer::CreateBot(const std::uint8_t id) {
+    if (!FoodMaster::Instance) return {};
+    const Vec3 point = FoodMaster::Instance->RandomPosition(false);
+    Ref<GameObject> go = MatchNet::InstantiateRoomObject("Bot/Agent", point, math::Identity());
+    if (!go) return {};
+    Ref<BotSnake> bot(go->GetComponent<BotSnake>());
+    if (!bot) return {};
+    const int length = Random::Range(kMinBotLength, kMaxBotLength + 1);
+    const std::string name = BotName();
+    const int skin = Random::Range(0, 30);
+    bot->Init(id, name, static_cast<std::uint8_t>(length - kMinBotLength), static_cast<std::uint8_t>(length),
+              static_cast<std::uint8_t>(skin));
+    bots.push_back(bot);
+    ++_botsCreated;
+    if (RankingPanel::Instance && bot->Info()) RankingPanel::Instance->AddBot(*bot->Info());
+    return bot;
+}
+
+void GameMultiplayer::RemoveBot(BotSnake& snake) {
+    std::erase_if(bots, [&](const Ref<BotSnake>& b) { return b.get() == &snake; });
+    if (RankingPanel::Instance && snake.Info()) RankingPanel::Instance->RemoveBot(*snake.Info());
+    CreateBot(static_cast<std::uint8_t>(kFirstBotId - static_cast<int>(bots.size())));
+}
+
+void GameMultiplayer::RegisterSnake(const std::string& ownerUserId, PlayerControl* playerControl,
+                                    const PlayerControl::PlayerData& /*data*/) {
+    if (players.contains(ownerUserId)) return;
+    players.emplace(ownerUserId, Ref<PlayerControl>(playerControl));
+}
+
+void GameMultiplayer::CheckAndShare() {
+    if (PlayerControl::Mine) PlayerControl::Mine->ShareData();
+}
+
+void GameMultiplayer::OnPlayerEnteredRoom(const MatchPlayer& player) {
+    log::Info("OnPlayerEnteredRoom: {}", player.nickName);
+    StartTask(ShareLater());
+}
+
+Task GameMultiplayer::ShareLater() {
+    co_await Seconds{1.0f};
+    CheckAndShare();
+}
+
+void GameMultiplayer::OnPlayerLeftRoom(const MatchPlayer& player) { log::Info("OnPlayerLeftRoom: {}", player.nickName); }
+
+void GameMultiplayer::OnDestroy() {
+    MatchNet::RemoveListener(this);
+    if (Instance.get() == this) Instance = nullptr;
+    if (MatchNet::IsConnected()) MatchNet::Backend().Disconnect();
+}
+
+void GameMultiplayer::OnApplicationQuit() {
+    if (MatchNet::IsConnected()) MatchNet::Backend().Disconnect();
+}
+
+}  // namespace sa

@@ -1,0 +1,56 @@
+#pragma once
+// The roster of the match: human players' controllers by user id and the bots this client created.
+// On the master it fills the match with bots once the food field is ready and replaces a bot that
+// died against another body; everywhere it takes the loading overlay down once the local snake is
+// there, shares the local details with newcomers and ends the rooms connection with the arena.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arena/MatchNet.h"
+#include "arena/PlayerControl.h"
+#include "world/BotSnake.h"
+
+namespace sa {
+
+class BotSnake;
+
+class GameMultiplayer : public Component, public MatchNetListener {
+public:
+    static Ref<GameMultiplayer> Instance;
+
+    std::map<std::string, Ref<PlayerControl>> players;
+    std::vector<Ref<BotSnake>> bots;
+
+    static constexpr int kMatchSize = 15;
+    static constexpr std::uint8_t kFirstBotId = 255;
+    static constexpr int kMinBotLength = 15;
+    static constexpr int kMaxBotLength = 29;
+
+    // How many bots the master adds when n players are in rooms service-wide.
+    static int BotsFor(int playersInRooms) { return playersInRooms > kMatchSize - 1 ? 0 : kMatchSize - playersInRooms; }
+    // "Bot-" and three digits drawn below the millisecond part of the UTC time.
+    static std::string BotName();
+
+    void RegisterSnake(const std::string& ownerUserId, PlayerControl* playerControl, const PlayerControl::PlayerData& data);
+    Ref<BotSnake> CreateBot(std::uint8_t id);
+    void RemoveBot(BotSnake& snake);
+    void CheckAndShare();
+    int BotsCreated() const { return _botsCreated; }
+
+    void Awake() override;
+    Task Start() override;
+    void OnDestroy() override;
+    void OnApplicationQuit() override;
+    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
+    void OnPlayerLeftRoom(const MatchPlayer& player) override;
+
+private:
+    Task WaitForLocalSnake();
+    Task ShareLater();
+
+    int _botsCreated = 0;
+};
+
+}  // namespace sa

@@ -1,0 +1,259 @@
+#include "world/BotSnake.h"
+
+#include <algorithm>
+
+#include "arena/GameManager.h"
+#include "arena/RankingPanel.h"
+#include "core/Log.h"
+#include "platform/engine.h"
+#include "platform/richtext.h"
+#include "platform/steering.h"
+#include "platform/visuals.h"
+#include "rooms/GameMultiplayer.h"
+#include "world/FoodMaster.h"
+
+namespace sa {
+
+namespace {
+bool FromMaster(const MatchPlayer& sender, std::string_view rpc) {
+    if (sender.isMasterClient) return true;
+    log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", rpc, sender.userId);
+    return false;
+}
+}  // namespace
+
+void BotSnake::Awake() { MatchNet::AddListener(this); }
+
+void BotSnake::OnDestroy() { MatchNet::RemoveListener(this); }
+
+void BotSnake::Init(const std::uint8_t id, const std::string& nickName, const std::uint8_t score, const std::uint8_t length,
+                    const std::uint8_t skinId) {
+    NetView* view = netView();
+    if (!view) return;
+    view->Rpc("Setup", NetTarget::MasterClient, {id, nickName, score, length, skinId});
+    // Players already in the room see a new bot at once instead of at the next share.
+    if (MatchNet::Backend().PlayerList().size() > 1) SendSetup(NetTarget::Others);
+}
+
+void BotSnake::SendSetup(const NetTarget target) {
+    NetView* view = netView();
+    if (!view || !_info) return;
+    view->Rpc("Setup", target, {_info->id, _info->nickName, _info->score, _info->length, _info->skinId});
+}
+
+bool BotSnake::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
+    if (method != "Setup") return false;
+    if (!FromMaster(sender, method)) return true;
+    const auto id = NetArgAt<std::uint8_t>(args, 0);
+    const auto name = NetArgAt<std::string>(args, 1);
+    const auto score = NetArgAt<std::uint8_t>(args, 2);
+    const auto length = NetArgAt<std::uint8_t>(args, 3);
+    const auto skin = NetArgAt<std::uint8_t>(args, 4);
+    if (id && name && score && length && skin) Setup(*id, *name, *score, *length, *skin);
+    return true;
+}
+
+void BotSnake::Setup(const std::uint8_t id, const std::string& nickName, const std::uint8_t score, const std::uint8_t length,
+                     const std::uint8_t skinId) {
+    if (_info) return;
+    _info = PlayerInfo{id, skinId, nickName, score, length};
+    _firstTake = false;
+    log::Info("[MP] Received bot info");
+    if (PlayerNameText) {
+        PlayerNameText->SetPlainText(nickName);
+        PlayerNameText->gameObject().SetActive(false);
+    }
+}
+
+void BotSnake::OnPlayerEnteredRoom(const MatchPlayer& /*player*/) { StartTask(ShareLater()); }
+
+Task BotSnake::ShareLater() {
+    co_await Seconds{kShareDelay};
+    if (MatchNet::IsMasterClient() && _info) SendSetup(NetTarget::Others);
+}
+
+Task BotSnake::Start() { return Build(); }
+
+Task BotSnake::Build() {
+    // The task ends with this component, so the wait may read it directly.
+    co_await Until{[this] { return !_firstTake; }};
+    log::Info("[MP] Creating bot snake...");
+    if (!GameManager::instance || !head) co_return;
+    Ref<GameObject> sprite = GameManager::instance->CreateSnakeSprite(_info->skinId, bodyprefab, bodyprefab2);
+    if (sprite) {
+        sprite->transform().SetParent(head.get(), false);
+        sprite->SetActive(true);
+        sprite->transform().SetLocalPosition(Vec3{0.0f, 0.0f, 0.182f});
+        sprite->transform().SetLocalRotation(math::AngleAxis(90.0f, math::Right()));
+        sprite->transform().SetLocalScale(Vec3{0.2254762f, -0.2254763f, 0.1254763f});
+    }
+    dead = false;
+    BodyParts.push_back(head);
+    head->gameObject().SetActive(true);
+    for (int i = 0; i < _info->length; ++i) AddBodyPart();
+    _steerable = Ref<Steering>(head->GetComponent<Steering>());
+    // Only the client that runs the bot steers it; the others follow its replicated head.
+    if (_steerable && !IsMine()) _steerable->SetEnabled(false);
+    _built = true;
+}
+
+void BotSnake::Update() {
+    if (dead || !_built) return;
+    if (_steerable && _steerable->IsStopped() && IsMine()) {
+        if (NetView* headView = head ? head->GetComponent<NetView>() : nullptr) {
+            NetView* rootView = netView();
+            headView->Rpc("Die", NetTarget::All, {static_cast<std::int32_t>(rootView ? rootView->viewId : 0u)});
+            if (dead) return;
+        }
+    }
+    Follow();
+}
+
+void BotSnake::Follow() {
+    const int n = static_cast<int>(BodyParts.size());
+    if (n < 2 || !BodyParts[0]) return;
+    const float headY = BodyParts[0]->position().y;
+    for (int i = 0; i + 1 < n; ++i) {
+        PrevBodypart = BodyParts[static_cast<std::size_t>(i)];
+        curBodyPart = BodyParts[static_cast<std::size_t>(i + 1)];
+        if (!PrevBodypart || !curBodyPart) continue;
+        const Vec3 pp = PrevBodypart->position();
+        const float d = glm::distance(pp, curBodyPart->position());
+        dis = d;
+        float t = speed * Time::smoothDeltaTime() * d / (mindistance + static_cast<float>(n / (i + 1)) * 0.001f);
+        if (t > 0.25f) t = 0.26f;
+        const Vec3 target{pp.x, headY - 0.0001f * static_cast<float>(i + 1), pp.z};
+        curBodyPart->SetPosition(math::Slerp(curBodyPart->position(), target, t));
+        curBodyPart->SetRotation(math::Slerp(curBodyPart->rotation(), PrevBodypart->rotation(), t));
+    }
+}
+
+void BotSnake::AddBodyPart() {
+    Ref<GameObject> templ;
+    if (bodypartIndex == 1) {
+        templ = bodyprefab;
+        bodypartIndex = 2;
+    } else if (bodypartIndex == 2) {
+        templ = bodyprefab2;
+        bodypartIndex = 1;
+    }
+    if (!templ || BodyParts.empty() || !BodyParts.back()) return;
+    const Transform& last = *BodyParts.back();
+    Ref<GameObject> part = Instantiate(*templ, last.position(), last.rotation());
+    if (!part) return;
+    part->SetTag("Enemy");
+    part->transform().SetParent(&transform(), true);
+    if (auto* sprite = part->GetComponentInChildren<SpriteRenderer>(true)) sprite->sortingOrder = orderInLayerIndex;
+    BodyParts.emplace_back(part->transform());
+    Rescale();
+    for (ParticleSystem* effect : part->GetComponentsInChildren<ParticleSystem>(true)) effect->gameObject().SetActive(false);
+    orderInLayerIndex -= 1;
+}
+
+void BotSnake::Rescale() {
+    if (BodyParts.empty() || !BodyParts[0]) return;
+    const float s = std::min(kMaxScale, BodyParts[0]->localScale().x + kThickening);
+    scaleChange = Vec3{s};
+    for (const Ref<Transform>& part : BodyParts)
+        if (part) part->SetLocalScale(scaleChange);
+}
+
+void BotSnake::OnEatFood(const std::int32_t /*ownerId*/, const std::int32_t viewId) {
+    if (_info) _info->length = static_cast<std::uint8_t>(_info->length + 1);
+    // A client that has not built the bot yet counts the length only; the body is built with it.
+    if (_built) AddBodyPart();
+    FoodMaster::FoodCount -= 1;
+    if (MatchNet::IsMasterClient()) MatchNet::DestroyById(static_cast<std::uint32_t>(viewId));
+    if (RankingPanel::Instance && _info) RankingPanel::Instance->UpdateScore(RankingPanel::BotKey(_info->id), 1);
+}
+
+void BotSnake::KillSnake() {
+    speed = 0.0f;
+    dead = true;
+    Die();
+}
+
+void BotSnake::Die() {
+    speed = 0.0f;
+    dead = true;
+    if (!MatchNet::IsMasterClient()) return;
+    const std::string food = foodprefab ? foodprefab->name() : std::string();
+    for (const Ref<Transform>& part : BodyParts) {
+        if (!part || food.empty()) continue;
+        const Vec3 p = part->position();
+        MatchNet::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation());
+    }
+    BodyParts.clear();
+    if (NetView* view = netView()) MatchNet::Destroy(*view);
+}
+
+// ---- EnemySnakeHead ---------------------------------------------------------------------------
+
+void EnemySnakeHead::SendDie() {
+    NetView* view = netView();
+    if (!view) return;
+    view->Rpc("Die", NetTarget::All, {static_cast<std::int32_t>(view->viewId)});
+}
+
+void EnemySnakeHead::OnTriggerEnter(Collider& other) {
+    if (!botSnake || !IsMine()) return;
+    GameObject& o = other.gameObject();
+    NetView* view = netView();
+    if (!view) return;
+    if (o.CompareTag("Food")) {
+        const NetView* piece = o.GetComponent<NetView>();
+        view->Rpc("OnEatFood", NetTarget::All,
+                  {static_cast<std::int32_t>(view->viewId), static_cast<std::int32_t>(piece ? piece->viewId : 0u)});
+    }
+    // A head meets many parts in one step: only the first death counts, so one bot dies once,
+    // credits one kill and asks for one replacement.
+    if (botSnake->dead) return;
+    if (o.CompareTag("Obstacle") || o.CompareTag("Player")) {
+        const bool player = o.CompareTag("Player");
+        SendDie();
+        botSnake->dead = true;
+        if (player && GameManager::instance) GameManager::instance->kills += 1;
+        return;
+    }
+    if (o.CompareTag("Enemy")) {
+        const BotSnake* owner = o.GetComponentInParent<BotSnake>(true);
+        if (owner == botSnake.get()) return;
+        const Ref<BotSnake> self = botSnake;
+        SendDie();
+        if (self) self->dead = true;
+        if (self && GameMultiplayer::Instance) GameMultiplayer::Instance->RemoveBot(*self);
+    }
+}
+
+bool EnemySnakeHead::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
+    if (method != "OnEatFood" && method != "Die") return false;
+    if (!FromMaster(sender, method) || !botSnake) return true;
+    if (method == "OnEatFood") {
+        const auto owner = NetArgAt<std::int32_t>(args, 0);
+        const auto piece = NetArgAt<std::int32_t>(args, 1);
+        if (owner && piece) botSnake->OnEatFood(*owner, *piece);
+    } else {
+        botSnake->Die();
+    }
+    return true;
+}
+
+// ---- BotDir -----------------------------------------------------------------------------------
+
+void BotDir::Update() {
+    dirTime -= Time::deltaTime();
+    if (dirTime <= 0.0f) {
+        if (bot) bot->speed = 3.0f;
+        dirTime = 3.0f;
+    }
+}
+
+void BotDir::OnTriggerEnter(Collider& other) {
+    dirTime = 1.2f;
+    if (other.gameObject().CompareTag("Food") || other.gameObject().CompareTag("Char")) {
+        dirTime = 1.0f;
+        if (bot) bot->speed = 5.0f;
+    }
+}
+
+}  // namespace sa

@@ -1,0 +1,89 @@
+#include "world/FoodManager.h"
+
+#include "core/Log.h"
+#include "platform/engine.h"
+#include "world/FoodMaster.h"
+
+namespace sa {
+
+Vec3 FoodManager::RandomPosition() const {
+    const Vec3 centre = transform().position();
+    const float x = Random::Range(-size.x / 2.0f, size.x / 2.0f);
+    const float z = Random::Range(-size.z / 2.0f, size.z / 2.0f);
+    return centre + Vec3{x, 0.0f, z};
+}
+
+Task FoodManager::Start() {
+    remainigTimeUntilSpawnFood = 0.0f;
+    co_return;
+}
+
+void FoodManager::Update() {
+    if (!MatchNet::IsMasterClient()) return;
+    NetView* view = netView();
+    if (!view) return;
+    const float dt = Time::deltaTime();
+    remainigTimeUntilSpawnFood -= dt;
+    remainigTimeUntilSpawnChar -= dt;
+    if (remainigTimeUntilSpawnFood <= 0.0f) {
+        remainigTimeUntilSpawnFood = timeUntilSpawnFood;
+        if (FoodMaster::FoodCount < FoodMaster::FoodMax) {
+            view->Rpc("CreateFood", NetTarget::MasterClient);
+            view->Rpc("CreateFoodLogic", NetTarget::All);
+        }
+    }
+    if (remainigTimeUntilSpawnChar <= 0.0f) {
+        remainigTimeUntilSpawnChar = kCharInterval;
+        if (FoodMaster::CharCount < FoodMaster::CharMax) {
+            view->Rpc("CreateChar", NetTarget::MasterClient);
+            view->Rpc("CreateCharLogic", NetTarget::All);
+        }
+    }
+}
+
+bool FoodManager::OnRpc(std::string_view method, const NetArgs& /*args*/, const MatchPlayer& sender) {
+    const bool known = method == "CreateFood" || method == "CreateFoodLogic" || method == "CreateChar" || method == "CreateCharLogic";
+    if (!known) return false;
+    if (!sender.isMasterClient) {
+        log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", method, sender.userId);
+        return true;
+    }
+    if (method == "CreateFood") {
+        CreateFood();
+    } else if (method == "CreateFoodLogic") {
+        CreateFoodLogic();
+    } else if (method == "CreateChar") {
+        CreateChar();
+    } else {
+        CreateCharLogic();
+    }
+    return true;
+}
+
+void FoodManager::SpawnFrom(const std::vector<Ref<GameObject>>& kinds) {
+    if (kinds.empty() || !MatchNet::IsMasterClient()) return;
+    const Vec3 point = RandomPosition();
+    const Ref<GameObject>& kind = kinds[static_cast<std::size_t>(Random::Range(0, static_cast<int>(kinds.size())))];
+    if (kind) MatchNet::InstantiateRoomObject(kind->name(), point, math::Identity());
+}
+
+void FoodManager::CreateFood() {
+    if (!MatchNet::IsMasterClient()) return;
+    SpawnFrom(foodPrefab);
+    ++SpawnedHere;
+}
+void FoodManager::CreateFoodLogic() { FoodMaster::FoodCount += 1; }
+void FoodManager::CreateChar() { SpawnFrom(charr); }
+void FoodManager::CreateCharLogic() { FoodMaster::CharCount += 1; }
+
+void FoodMove::Update() {
+    if (!objectToRotateAround) return;
+    Transform* moved = transform().parent();
+    if (!moved) return;
+    const Vec3 pivot = objectToRotateAround->transform().position();
+    const Quat turn = math::AngleAxis(speed * Time::deltaTime(), Vec3{0.0f, -1.0f, 0.0f});
+    moved->SetPosition(pivot + turn * (moved->position() - pivot));
+    moved->SetRotation(turn * moved->rotation());
+}
+
+}  // namespace sa

@@ -1,0 +1,45 @@
+#pragma once
+// One food spawn zone: a box of the arena in which the master client drops a food piece every few
+// seconds and a critter every ten, while the field's shared counts are under their caps.
+#include <vector>
+
+#include "arena/MatchNet.h"
+
+namespace sa {
+
+class FoodManager : public NetBehaviour {
+public:
+    std::vector<Ref<GameObject>> foodPrefab;
+    std::vector<Ref<GameObject>> charr;
+    Vec3 size{20.0f, 1.0f, 20.0f};
+    float timeUntilSpawnFood = 2.0f;
+    float remainigTimeUntilSpawnFood = 0.0f;
+    float remainigTimeUntilSpawnChar = 0.0f;
+
+    static constexpr float kCharInterval = 10.0f;
+    // Food pieces this process has spawned as the master client (reports and tests).
+    static inline int SpawnedHere = 0;
+
+    Vec3 RandomPosition() const;
+    Task Start() override;
+    void Update() override;
+    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
+
+    void CreateFood();
+    void CreateFoodLogic();
+    void CreateChar();
+    void CreateCharLogic();
+
+private:
+    void SpawnFrom(const std::vector<Ref<GameObject>>& kinds);
+};
+
+// Lets an authored piece circle around a point.
+class FoodMove : public Component {
+public:
+    Ref<GameObject> objectToRotateAround;
+    float speed = 90.0f;  // degrees per second
+    void Update() override;
+};
+
+}  // namespace sa

@@ -1,0 +1,254 @@
+// Head contacts in rule order: food, obstacles, other snakes' bodies; and the death that follows.
+#include "MatchFixture.h"
+#include "arena/GameOverPanel.h"
+#include "platform/visuals.h"
+#include "world/BotSnake.h"
+
+namespace sa::test {
+namespace {
+
+class SnakeHeadTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        JoinOfflineRoom();
+        gm = &MakeGameManager();
+        FrameLoop::RunFrame();
+    }
+    // A food piece as the master spawns it (a room object with a view id).
+    GameObject& SpawnFood(const Vec3 at = Vec3{40.0f, 0.0f, 40.0f}) {
+        Ref<GameObject> piece = MatchNet::InstantiateRoomObject("Apple", at, math::Identity());
+        FoodMaster::FoodCount += 1;
+        return *piece;
+    }
+    static void Touch(SnakeHead& head, GameObject& other) { head.OnTriggerEnter(*other.GetComponent<Collider>()); }
+
+    GameManager* gm = nullptr;
+};
+
+TEST_F(SnakeHeadTest, EatingGrowsTheSnakeCountsThePieceAndTheMasterRemovesIt) {
+    Snake s = MakeSnake(*gm, 1, 15);
+    FrameLoop::RunFrame();
+    GameObject& piece = SpawnFood();
+    const std::uint32_t pieceId = piece.GetComponent<NetView>()->viewId;
+    Touch(*s.head, piece);
+    EXPECT_EQ(s.body->BodyParts.size(), 16u);
+    EXPECT_EQ(FoodMaster::FoodCount, 0);
+    EXPECT_EQ(gm->mass, 1);
+    EXPECT_EQ(gm->score, 2);
+    EXPECT_EQ(gm->sessionExp, 5);
+    EXPECT_EQ(DataManager::CurrentExp(), 5);
+    EXPECT_EQ(gm->massText->text(), "Mass: 1");
+    FrameLoop::RunFrame();
+    EXPECT_EQ(NetView::Find(pieceId), nullptr) << "the master destroyed the eaten piece";
+}
+
+TEST_F(SnakeHeadTest, TwoPiecesCloseTogetherBothCountButOnlyTheFirstStartsAWave) {
+    Snake s = MakeSnake(*gm, 1, 15);
+    s.body->timeTillCanPlayEatAnimation = 0.0f;
+    Touch(*s.head, SpawnFood());
+    EXPECT_TRUE(s.body->animator->GetBool("morti"));
+    EXPECT_FLOAT_EQ(s.body->timeTillCanPlayEatAnimation, 0.5f);
+    RunSeconds(0.3);
+    const float cooldown = s.body->timeTillCanPlayEatAnimation;
+    Touch(*s.head, SpawnFood({41.0f, 0.0f, 40.0f}));
+    EXPECT_FLOAT_EQ(s.body->timeTillCanPlayEatAnimation, cooldown) << "no second wave inside the cooldown";
+    EXPECT_EQ(gm->mass, 2);
+    EXPECT_EQ(gm->score, 4);
+    EXPECT_EQ(gm->sessionExp, 10);
+    RunSeconds(1.5);
+    EXPECT_FALSE(s.body->animator->GetBool("morti")) << "the wave ends about 1.4 s after it began";
+}
+
+TEST_F(SnakeHeadTest, AnotherPlayersSnakeEatingPlaysItsWaveHereAndChangesNoCounter) {
+    Snake remote = MakeSnake(*gm, 2, 15);
+    remote.body->timeTillCanPlayEatAnimation = 0.0f;
+    Touch(*remote.head, SpawnFood());
+    EXPECT_TRUE(remote.body->animator->GetBool("morti"));
+    EXPECT_EQ(gm->mass, 0);
+    EXPECT_EQ(gm->score, 0);
+    EXPECT_EQ(remote.body->BodyParts.size(), 15u) << "its growth comes with its owner's message";
+}
+
+// Contacts with bodies: the touched thing, whether the snakes are ready, and the outcome.
+struct BodyCase {
+    const char* what;
+    bool otherReady;
+    bool selfReady;
+    bool expectDeath;
+};
+
+TEST_F(SnakeHeadTest, OtherBodiesKillOnlyWhenBothSnakesAreReady) {
+    const BodyCase cases[] = {
+        {"another human, both ready", true, true, true},
+        {"another human still hidden", false, true, false},
+        {"this snake not ready", true, false, false},
+    };
+    for (const BodyCase& c : cases) {
+        Snake self = MakeSnake(*gm, 1, 15);
+        Snake other = MakeSnake(*gm, 2, 15, Vec3{20.0f, 0.0f, 0.0f});
+        other.body->SetIsReady(c.otherReady);
+        self.body->SetIsReady(c.selfReady);
+        Touch(*self.head, other.body->BodyParts[5]->gameObject());
+        EXPECT_EQ(self.control->IsDead, c.expectDeath) << c.what;
+    }
+}
+
+TEST_F(SnakeHeadTest, OwnBodyDoesNothingAndABotsBodyKillsWhateverItsState) {
+    Snake self = MakeSnake(*gm, 1, 15);
+    Touch(*self.head, self.body->BodyParts[3]->gameObject());
+    EXPECT_FALSE(self.control->IsDead);
+    // A bot body part: "Enemy" under a root that carries a BotSnake.
+    GameObject& bot = GameObject::Create("Bot");
+    bot.AddComponent<BotSnake>();
+    GameObject& part = MakeTouchable("Enemy");
+    part.transform().SetParent(&bot.transform(), true);
+    Touch(*self.head, part);
+    EXPECT_TRUE(self.control->IsDead);
+}
+
+TEST_F(SnakeHeadTest, ANewSnakeIsSparedWhileItsGraceLasts) {
+    Snake self = MakeSnake(*gm, 1, 15);
+    self.head->timeTillCanDie = 8.0f;
+    Touch(*self.head, MakeTouchable("Obstacle"));
+    EXPECT_FALSE(self.control->IsDead);
+    RunSeconds(8.1);
+    Touch(*self.head, MakeTouchable("Obstacle"));
+    EXPECT_TRUE(self.control->IsDead);
+}
+
+TEST_F(SnakeHeadTest, FoodWinsOverEverythingElseAndUnknownTagsDoNothing) {
+    Snake self = MakeSnake(*gm, 1, 15);
+    Touch(*self.head, MakeTouchable("Char"));
+    Touch(*self.head, MakeTouchable("Untagged"));
+    EXPECT_FALSE(self.control->IsDead);
+    EXPECT_EQ(gm->mass, 0);
+}
+
+TEST_F(SnakeHeadTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMatchHere) {
+    GameObject& panelObject = GameObject::Create("GameOverPanel");
+    gm->gameOverPanel = Ref<GameOverPanel>(panelObject.AddComponent<GameOverPanel>());
+    Snake self = MakeSnake(*gm, 1, 40, Vec3{5.0f, 2.0f, 5.0f});
+    FrameLoop::RunFrame();
+    RunSeconds(1.0);
+    std::vector<Vec3> entries;
+    for (const Ref<Transform>& part : self.body->BodyParts) entries.push_back(part->position());
+    ASSERT_EQ(entries.size(), 40u);
+    gm->kills = 3;
+    gm->score = 40;
+    gm->sessionExp = 100;
+    const int logged = LogCount("################# kills=3 score=40 sessionExp=100 #################");
+    Touch(*self.head, MakeTouchable("Obstacle"));
+    FrameLoop::RunFrame();
+    const auto pieces = GameObject::FindGameObjectsWithTag("Food");
+    ASSERT_EQ(pieces.size(), 40u);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Vec3 p = pieces[i]->transform().position();
+        EXPECT_FLOAT_EQ(p.y, 0.0f);
+        EXPECT_NEAR(p.x, entries[i].x, 1e-4f);
+        EXPECT_NEAR(p.z, entries[i].z, 1e-4f);
+    }
+    EXPECT_FALSE(self.control) << "the owner destroyed its controller";
+    EXPECT_FALSE(MatchNet::IsConnected()) << "and left the room";
+    EXPECT_EQ(gm->gamePhase, "LosePhase");
+    EXPECT_EQ(LogCount("################# kills=3 score=40 sessionExp=100 #################"), logged + 1);
+    EXPECT_TRUE(panelObject.activeSelf());
+}
+
+}  // namespace
+}  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+// Messages another client could forge, each from a sender that may not send it: refused, logged,
+// nothing changes.
+class ForgedMessageTest : public MatchTest {};
+
+TEST_F(ForgedMessageTest, ControllerMessagesFromTheWrongSenderChangeNothing) {
+    JoinOfflineRoom();
+    GameManager& gm = MakeGameManager();
+    FrameLoop::RunFrame();
+    Snake s = MakeSnake(gm, 1, 15);
+    NetView& view = *s.control->netView();
+    const MatchPlayer stranger{7, "stranger-7f", "", false};  // neither the owner nor the master
+    const std::string details = R"({"skinId":3,"length":40,"displayName":"x"})";
+    struct Forged {
+        const char* rpc;
+        NetArgs args;
+    };
+    const Forged forged[] = {
+        {"Die", {}},
+        {"InvokeDie", {}},
+        {"RegisterSnake", {details}},
+        {"SyncData", {details}},
+        {"OnEatFood", {static_cast<std::int32_t>(view.viewId), std::int32_t{0}}},
+        {"ResponseUpdateRanking", {std::string(R"({"items":[]})")}},
+    };
+    for (const Forged& f : forged) {
+        const int refusedBefore = LogCount("refused: sent by stranger-7f");
+        view.Receive(f.rpc, f.args, stranger);
+        EXPECT_EQ(LogCount("refused: sent by stranger-7f"), refusedBefore + 1) << f.rpc;
+    }
+    FrameLoop::RunFrame();
+    ASSERT_TRUE(s.control);
+    EXPECT_FALSE(s.control->IsDead);
+    EXPECT_EQ(s.control->Data()->length, 15);
+    EXPECT_EQ(s.body->BodyParts.size(), 15u);
+    EXPECT_TRUE(MatchNet::InRoom());
+    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Food").empty());
+}
+
+TEST_F(ForgedMessageTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnly) {
+    JoinOfflineRoom();
+    GameObject& go = GameObject::Create("Controller");
+    auto& view = go.AddComponent<NetView>();
+    view.viewId = 900;
+    view.ownerActor = 1;
+    view.Awake();
+    auto& control = go.AddComponent<PlayerControl>();
+    control.SetEnabled(false);
+    view.Receive("SyncData", {std::string(R"({"skinId":2,"length":20,"displayName":""})")}, MatchNet::LocalPlayer());
+    FoodMaster::FoodCount = 5;
+    view.Receive("OnEatFood", {std::int32_t{900}, std::int32_t{0}}, MatchNet::LocalPlayer());
+    EXPECT_EQ(control.Data()->length, 21);
+    EXPECT_EQ(FoodMaster::FoodCount, 4);
+    EXPECT_FALSE(control.SnakeInstance());
+}
+
+}  // namespace
+}  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+class KillCreditTest : public MatchTest {};
+
+// Another human dies (as its stream says) right after its head met the local body here: the local
+// player is credited; a death with no such contact, or long after it, credits nobody.
+TEST_F(KillCreditTest, TheLocalPlayerIsCreditedWhenAnotherHumanDiesOnItsBody) {
+    JoinOfflineRoom();
+    GameManager& gm = MakeGameManager();
+    FrameLoop::RunFrame();
+    Snake local = MakeSnake(gm, 1, 15);
+    struct Case {
+        bool touched;
+        double secondsAfter;
+        int credited;
+    };
+    const Case cases[] = {{true, 0.2, 1}, {false, 0.2, 0}, {true, 2.0, 0}};
+    for (const Case& c : cases) {
+        Snake remote = MakeSnake(gm, 2, 15, Vec3{30.0f, 0.0f, 30.0f});
+        const int before = gm.kills;
+        if (c.touched) remote.head->OnTriggerEnter(*local.body->BodyParts[4]->GetComponent<Collider>());
+        RunSeconds(c.secondsAfter);
+        NetArgs stream{true, false, 3.0f};
+        remote.control->OnSerializeView(stream, false);
+        EXPECT_TRUE(remote.control->IsDead);
+        EXPECT_EQ(gm.kills - before, c.credited) << c.touched << " " << c.secondsAfter;
+        EXPECT_FALSE(local.control->IsDead);
+    }
+}
+
+}  // namespace
+}  // namespace sa::test
