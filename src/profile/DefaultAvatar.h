@@ -10,7 +10,9 @@ namespace sa {
 class DefaultAvatar {
 public:
     static constexpr const char* kResourceName = "default_avatar";
-    static constexpr int kSize = 256;
+    // The match shows the picture's 130 x 130 corner and the menu its 128 x 128 corner: at this size
+    // both cuts hold the whole face.
+    static constexpr int kSize = 130;
 
     // Draws a new avatar picture, kSize x kSize, anti-aliased, transparent outside the disc.
     static std::shared_ptr<Texture2D> Draw();
