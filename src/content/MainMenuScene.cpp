@@ -468,9 +468,9 @@ void BuildSignInPanel(Menu& menu, FacebookScript& signIn) {
     boxImage.type = Image::Type::Sliced;
     MakeImage("Logo", box.transform(), "ui/logo", {0.0f, 140.0f}, {480.0f, 180.0f});
     MakeButton("GuestButton", box.transform(), "PLAY AS GUEST", {0.0f, -40.0f}, [handler] { if (handler) handler->guest(); },
-               {420.0f, 96.0f}, "ui/button_orange");
+               {540.0f, 96.0f}, "ui/button_orange");
     MakeButton("FacebookButton", box.transform(), "LOG IN WITH FACEBOOK", {0.0f, -160.0f},
-               [signInRef] { if (signInRef) signInRef->FBlogin(); }, {420.0f, 96.0f}, "ui/button_blue");
+               [signInRef] { if (signInRef) signInRef->FBlogin(); }, {540.0f, 96.0f}, "ui/button_blue");
     h.FBPanel = &panel;
     signIn.faceLoginPanel = &panel;
 }
