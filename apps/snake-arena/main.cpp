@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include "GameContent.h"
+#include "OutsideServices.h"
+#include "core/DeploymentSettings.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
@@ -30,12 +32,13 @@ extern "C" void OnStopSignal(int) { gStop = true; }
 int main(int argc, char** argv) {
     CLI::App cli{"Snake Arena"};
     bool drive = false;
-    std::string dataDir, clock;
+    std::string dataDir, clock, config;
     std::optional<double> fixedDt;
     std::optional<std::int32_t> seed;
     std::optional<long> frames;
     cli.add_flag("--drive", drive, "answer JSON-line automation commands on stdin");
     cli.add_option("--data-dir", dataDir, "the player's data folder");
+    cli.add_option("--config", config, "the deployment settings file (default: snake-arena.toml in the data folder)");
     cli.add_option("--fixed-dt", fixedDt, "every frame lasts this many seconds (repeatable runs)");
     cli.add_option("--seed", seed, "seed of the random generator");
     cli.add_option("--clock", clock, "wall clock start, ISO 8601 UTC (2026-12-23T10:00:00.000Z)");
@@ -74,6 +77,13 @@ int main(int argc, char** argv) {
     sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
     sa::Display::InstallDriverCommands();
+    sa::DeploymentSettings settings;
+    if (!sa::LoadDeploymentSettings(config, sa::Application::persistentDataPath(), settings, &error)) {
+        std::fprintf(stderr, "snake-arena: %s\n", error.c_str());
+        sa::SettingsStore::Close();
+        return 2;
+    }
+    sa::StartOutsideServices(settings, sa::Application::persistentDataPath());
 
     if (drive) {
         // No frame runs before the first command: settings written first are what start-up reads.
