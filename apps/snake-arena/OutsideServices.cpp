@@ -10,6 +10,7 @@
 #include "platform/webrequest.h"
 #include "sandbox/SandboxOverlay.h"
 #include "sandbox/SandboxServices.h"
+#include "signin/FacebookScript.h"
 
 namespace sa {
 
@@ -52,6 +53,7 @@ void StartOutsideServices(const DeploymentSettings& settings, const std::filesys
     sandbox::SandboxOverlay::Ensure();
     AdsManager::UseSettings(settings);
     AdsManager::InstallAsAdsBackend();
+    FacebookScript::UseSettings(settings);
     VantorChatManager::UseAppSettings(
         DeriveChatAppSettings(settings.GetString("rooms.address"), settings.GetString("rooms.app_id"), kGameVersion, &settings));
     for (const char* key : {"sandbox.facebook.picture_file", "sandbox.facebook.picture_url"}) {
