@@ -132,17 +132,12 @@ double PeakResidentMiB() {
 
 }  // namespace
 
-int RunHeadlessMatch(const HeadlessOptions& options) {
-    // The rooms service: embedded in this process, or the shared server named on the command line
-    // with the app id from the deployment settings in the data folder.
-    DeploymentSettings settings = DeploymentSettings::Load(Application::persistentDataPath() / "settings.toml");
-    if (options.server) {
-        settings.SetString("rooms.address", *options.server);
-        if (settings.GetString("rooms.app_id").empty()) {
-            std::fprintf(stderr, "snake-arena: --server needs rooms.app_id in %s\n",
-                         (Application::persistentDataPath() / "settings.toml").string().c_str());
-            return 2;
-        }
+int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& settings) {
+    // The rooms service: embedded in this process, or the shared server of the settings (or --server),
+    // which needs the app id from the same settings.
+    if (options.server && settings.GetString("rooms.app_id").empty()) {
+        std::fprintf(stderr, "snake-arena: --server needs rooms.app_id in the settings file (--config FILE)\n");
+        return 2;
     }
     Network::Configure(settings);
     MatchNet::Use(std::make_unique<NetworkMatchNet>());

@@ -7,11 +7,13 @@
 
 namespace sa {
 
+class DeploymentSettings;
+
 struct HeadlessOptions {
     double seconds = 60.0;
     std::int32_t seed = 1;
     bool autopilot = false;
-    std::optional<std::string> server;  // HOST:PORT of a shared server
+    bool server = false;                // on a shared server: frames keep real time so clients meet
     std::string report = "-";           // a file, or "-" for stdout
     std::optional<double> crashAfter;   // the autopilot steers into the scenery after this many seconds
     std::string screenshot;             // when set, the last frame of the run as PNG
@@ -19,6 +21,6 @@ struct HeadlessOptions {
 };
 
 // Runs the match and writes the report; the process exit code.
-int RunHeadlessMatch(const HeadlessOptions& options);
+int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& settings);
 
 }  // namespace sa

@@ -12,7 +12,10 @@
 
 #include "GameContent.h"
 #include "HeadlessMatch.h"
+#include "OutsideServices.h"
 #include "arena/NetworkMatchNet.h"
+#include "core/DeploymentSettings.h"
+#include "net/view/Network.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
@@ -33,12 +36,13 @@ extern "C" void OnStopSignal(int) { gStop = true; }
 int main(int argc, char** argv) {
     CLI::App cli{"Snake Arena"};
     bool drive = false;
-    std::string dataDir, clock;
+    std::string dataDir, clock, config;
     std::optional<double> fixedDt;
     std::optional<std::int32_t> seed;
     std::optional<long> frames;
     cli.add_flag("--drive", drive, "answer JSON-line automation commands on stdin");
     cli.add_option("--data-dir", dataDir, "the player's data folder");
+    cli.add_option("--config", config, "the deployment settings file (default: snake-arena.toml in the data folder)");
     cli.add_option("--fixed-dt", fixedDt, "every frame lasts this many seconds (repeatable runs)");
     cli.add_option("--seed", seed, "seed of the random generator");
     cli.add_option("--clock", clock, "wall clock start, ISO 8601 UTC (2026-12-23T10:00:00.000Z)");
@@ -82,17 +86,26 @@ int main(int argc, char** argv) {
     sa::ProfileDriverCommands::Register();
     sa::RegisterGameContent();
     sa::Display::InstallDriverCommands();
-    // The match reaches the rooms through the network layer (embedded service unless configured).
+    sa::DeploymentSettings settings;
+    if (!sa::LoadDeploymentSettings(config, sa::Application::persistentDataPath(), settings, &error)) {
+        std::fprintf(stderr, "snake-arena: %s\n", error.c_str());
+        sa::SettingsStore::Close();
+        return 2;
+    }
+    // --server wins over the settings file; without either the rooms service runs in this process.
+    if (!server.empty()) settings.SetString("rooms.address", server);
+    sa::StartOutsideServices(settings, sa::Application::persistentDataPath());
+    sa::Network::Configure(settings);
     sa::MatchNet::Use(std::make_unique<sa::NetworkMatchNet>());
 
     if (headless) {
         if (seed) match.seed = *seed;
         if (seconds) match.seconds = *seconds;
-        if (!server.empty()) match.server = server;
+        match.server = !server.empty();
         match.screenshot = screenshot;
         match.screenshotWidth = display.phone ? 720 : display.width;
         match.screenshotHeight = display.phone ? 1280 : display.height;
-        const int code = sa::RunHeadlessMatch(match);
+        const int code = sa::RunHeadlessMatch(match, settings);
         sa::SettingsStore::Close();
         return code;
     }

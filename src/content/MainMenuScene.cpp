@@ -521,7 +521,8 @@ void BuildMainMenuScene() {
     h.LoginWithFacebookButton = &MakeButton("LoginWithFacebookButton", canvas.transform(), "FACEBOOK", {540.0f, 310.0f},
                                             [ref = Ref<FacebookScript>(&signIn)] { if (ref) ref->FBlogin(); }, {180.0f, 64.0f},
                                             "ui/button_blue").gameObject();
-    h.LoginWithAppleButton = &MakeButton("LoginWithAppleButton", canvas.transform(), "APPLE", {360.0f, 310.0f}, nullptr, {160.0f, 64.0f},
+    h.LoginWithAppleButton = &MakeButton("LoginWithAppleButton", canvas.transform(), "APPLE", {360.0f, 310.0f},
+                                         [ref = Ref<FacebookScript>(&signIn)] { if (ref) ref->AppleLogin(); }, {160.0f, 64.0f},
                                          "ui/button_blue").gameObject();
     h.LoginWithAppleButton->SetActive(false);
     signIn.guestFacebookLoginButton = h.LoginWithFacebookButton;

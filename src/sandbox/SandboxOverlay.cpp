@@ -99,8 +99,8 @@ void SandboxOverlay::Build() {
             skip ? q->Skip() : q->Close();
         }
     };
-    skipButton = &PushButton(advertObject.transform(), "SkipButton", "SKIP", {-150, -140}, [press] { press(true); });
-    closeButton = &PushButton(advertObject.transform(), "CloseButton", "CLOSE", {150, -140}, [press] { press(false); });
+    skipButton = &PushButton(advertObject.transform(), "SkipButton", "SKIP", {0, -140}, [press] { press(true); });
+    closeButton = &PushButton(advertObject.transform(), "CloseButton", "CLOSE", {0, -140}, [press] { press(false); });
     advert = &advertObject;
 
     GameObject& dialog = Element("FacebookLogin", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -114,6 +114,8 @@ void SandboxOverlay::Build() {
     };
     continueButton = &PushButton(box.transform(), "ContinueButton", "CONTINUE", {-130, -110}, [facebook] { facebook(&FacebookSandbox::Continue); });
     cancelButton = &PushButton(box.transform(), "CancelButton", "CANCEL", {130, -110}, [facebook] { facebook(&FacebookSandbox::Cancel); });
+    // The way out reads as the lesser choice beside CONTINUE.
+    if (Image* cancelImage = cancelButton->gameObject().GetComponent<Image>()) cancelImage->color = Rgba{0.62f, 0.64f, 0.70f, 1.0f};
     loginDialog = &dialog;
 
     GameObject& invites = Element("InvitePanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 460});

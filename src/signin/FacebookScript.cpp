@@ -2,17 +2,36 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/DeploymentSettings.h"
 #include "core/Log.h"
+#include "engine/ui/Image.h"
 #include "frontend/LoadingScreen.h"
 #include "platform/facebook.h"
+#include "platform/image.h"
 #include "platform/settings_store.h"
 #include "profile/DataManager.h"
+#include "signin/AppleSignInFlow.h"
+#include "signin/NonceHelpers.h"
+#include "signin/TextureDownload.h"
 
 namespace sa {
 
 namespace {
 constexpr const char* kLoadProgressScene = "load_progress_scene";
 constexpr const char* kProfileRequest = "me?fields=id,first_name,picture.type(square).width(128).height(128)";
+
+// The picture the graph asks for is 128 x 128; the cut takes 130 x 130 (a smaller picture is scaled up).
+constexpr int kFacebookPicSide = 130;
+
+struct ShareLinks {
+    std::string contentUrl;
+    std::string pictureUrl;
+};
+
+ShareLinks& ShareLinksSlot() {
+    static ShareLinks links;
+    return links;
+}
 
 void SetShown(const Ref<GameObject>& object, const bool shown) {
     if (object) object->SetActive(shown);
@@ -24,7 +43,23 @@ std::string StringMember(const nlohmann::json& object, const char* name) {
 }
 }  // namespace
 
+FacebookScript::FacebookScript() : _apple(std::make_unique<AppleSignInFlow>()) {}
+
+FacebookScript::~FacebookScript() = default;
+
+void FacebookScript::UseSettings(const DeploymentSettings& settings) {
+    ShareLinksSlot() = {settings.GetString("facebook.share.content_url"), settings.GetString("facebook.share.picture_url")};
+}
+
 void FacebookScript::Awake() {
+    const Ref<FacebookScript> self = this;
+    _apple->OnSignedIn = [self] {
+        LoadingScreen::ToggleScreen(false);
+        if (self) self->DealWithMenus(true);
+    };
+    _apple->OnSignInFailed = [self] {
+        if (self) self->ResetToSignedOut(false);
+    };
     const LoginMethod method = DataManager::CurrentLoginMethod();
     if (SettingsStore::GetInt(kLoadProgressScene, 0) == 1) {
         // Back from a match: nobody is signed in again.
@@ -51,7 +86,6 @@ void FacebookScript::Awake() {
         SignedInWithFacebook();
         return;
     }
-    const Ref<FacebookScript> self = this;
     InitFacebook([self](const bool ok) {
         if (!self) return;
         if (ok) {
@@ -127,17 +161,35 @@ void FacebookScript::AuthCallBack(const FacebookLoginResult& result) {
 }
 
 void FacebookScript::GetFacebookData(std::function<void()> onComplete) {
-    Facebook::Client().GraphRequest(kProfileRequest, [onComplete](const FacebookGraphResult& result) {
+    const Ref<FacebookScript> self = this;
+    Facebook::Client().GraphRequest(kProfileRequest, [self, onComplete](const FacebookGraphResult& result) {
         log::Warning("Raw result from facebook: {}", result.rawResult);
         const auto data = nlohmann::json::parse(result.rawResult, nullptr, false);
         const nlohmann::json empty = nlohmann::json::object();
         const nlohmann::json& fields = data.is_object() ? data : empty;
-        DataManager::UpdateFacebookInfo(StringMember(fields, "id"), StringMember(fields, "first_name"),
-                                        GetPictureUrlFromResult(result.rawResult));
+        const std::string pictureUrl = GetPictureUrlFromResult(result.rawResult);
+        DataManager::UpdateFacebookInfo(StringMember(fields, "id"), StringMember(fields, "first_name"), pictureUrl);
         DataManager::SetLoginMethod(LoginMethod::FACEBOOK);
         DataManager::SaveLocalPlayerData();
+        // The menu goes on at once; the picture changes when the download ends.
+        if (self) {
+            self->DownloadTextureFromUrl(pictureUrl, [self](const std::shared_ptr<Texture2D>& picture) {
+                if (picture && self) self->ShowFacebookPicture(picture);
+            });
+        }
         if (onComplete) onComplete();
     });
+}
+
+void FacebookScript::ShowFacebookPicture(const std::shared_ptr<Texture2D>& picture) {
+    if (FacebookPic) {
+        if (Image* image = FacebookPic->GetComponent<Image>()) image->sprite = TextureDownload::CutProfileSprite(picture, kFacebookPicSide);
+    }
+    DataManager::SetLocalProfilePicture(picture);
+}
+
+void FacebookScript::DownloadTextureFromUrl(std::string url, std::function<void(std::shared_ptr<Texture2D>)> onComplete) {
+    StartTask(TextureDownload::DownloadTextureFromUrl(std::move(url), std::move(onComplete)));
 }
 
 std::string FacebookScript::GetPictureUrlFromResult(const std::string& rawResult) {
@@ -162,6 +214,72 @@ void FacebookScript::DealWithMenus(const bool isLoggedIn) {
         SetShown(guestAppleLoginButton, false);
         SetShown(signOutButton, false);
     }
+}
+
+void FacebookScript::Update() { _apple->Update(); }
+
+bool FacebookScript::HasAppleClient() const { return _apple->HasClient(); }
+
+void FacebookScript::InitAppleSignIn(std::function<void(bool)> onComplete) { _apple->InitAppleSignIn(std::move(onComplete)); }
+
+void FacebookScript::AppleLogin() { _apple->AppleLogin(); }
+
+void FacebookScript::AppleQuickLogin() { _apple->AppleQuickLogin(); }
+
+void FacebookScript::IsAppleCredentialValid(const std::string& userId, std::function<void(bool)> onComplete) {
+    _apple->IsAppleCredentialValid(userId, std::move(onComplete));
+}
+
+void FacebookScript::AppleAuthCallback(const std::optional<AppleData>& appleData) { _apple->AppleAuthCallback(appleData); }
+
+void FacebookScript::GetAppleData(const AppleData& appleData, std::function<void()> onComplete) {
+    _apple->GetAppleData(appleData, std::move(onComplete));
+}
+
+void FacebookScript::FacebookLogout() {
+    Facebook::Client().LogOut();
+    DataManager::SetLoginMethod(LoginMethod::NOT_LOGGED_IN);
+}
+
+// "apple_data" stays: the quick login can still use it.
+void FacebookScript::AppleLogout() { DataManager::SetLoginMethod(LoginMethod::NOT_LOGGED_IN); }
+
+void FacebookScript::FacebookShare() {
+    const ShareLinks& links = ShareLinksSlot();
+    Facebook::Client().ShareLink({links.contentUrl, "Check my page:", "nice games", links.pictureUrl});
+}
+
+void FacebookScript::FacebookGameRequest() {
+    FacebookAppRequest request;
+    request.message = "Hey! Come and play this awesome game!";
+    request.title = "Snake game";
+    Facebook::Client().AppRequest(request);
+}
+
+void FacebookScript::FacebookInvite() {}
+
+void FacebookScript::GetFriendsPlayingThisGame() {
+    const Ref<FacebookScript> self = this;
+    Facebook::Client().GraphRequest("/me/friends", [self](const FacebookGraphResult& result) {
+        if (!self) return;
+        const auto data = nlohmann::json::parse(result.rawResult, nullptr, false);
+        std::string names;
+        if (data.is_object()) {
+            if (const auto list = data.find("data"); list != data.end() && list->is_array()) {
+                for (const auto& entry : *list) {
+                    if (entry.is_object()) names += StringMember(entry, "name");
+                }
+            }
+        }
+        // Friends' names are other people's text: shown literally.
+        if (self->FriendsText) self->FriendsText->SetPlainText(std::move(names));
+    });
+}
+
+std::string FacebookScript::GenerateRandomString(const int length) { return NonceHelpers::GenerateRandomString(length); }
+
+std::string FacebookScript::GenerateSHA256NonceFromRawNonce(const std::string_view rawNonce) {
+    return NonceHelpers::GenerateSHA256NonceFromRawNonce(rawNonce);
 }
 
 void FacebookScript::ResetToSignedOut(const bool save) {

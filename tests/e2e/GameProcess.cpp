@@ -19,7 +19,16 @@ GameProcess::GameProcess(std::vector<std::string> extraArgs) {
                ("sa_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(gRunCount++));
     std::filesystem::remove_all(_dataDir);
     std::filesystem::create_directories(_dataDir);
+    Launch(extraArgs);
+}
 
+GameProcess::GameProcess(std::vector<std::string> extraArgs, std::filesystem::path dataDir)
+    : _dataDir(std::move(dataDir)), _ownsDataDir(false) {
+    std::filesystem::create_directories(_dataDir);
+    Launch(extraArgs);
+}
+
+void GameProcess::Launch(const std::vector<std::string>& extraArgs) {
     int toGame[2], fromGame[2];
     if (::pipe(toGame) != 0 || ::pipe(fromGame) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> args = {SA_GAME_BINARY, "--drive",   "--data-dir", _dataDir.string(),
@@ -56,7 +65,7 @@ GameProcess::~GameProcess() {
         ::waitpid(_pid, &status, 0);
     }
     std::error_code ignored;
-    std::filesystem::remove_all(_dataDir, ignored);
+    if (_ownsDataDir) std::filesystem::remove_all(_dataDir, ignored);
 }
 
 nlohmann::json GameProcess::Send(const nlohmann::json& request) {

@@ -16,6 +16,8 @@ class GameProcess {
 public:
     // Starts the game with --drive; extra arguments go after the standard ones.
     explicit GameProcess(std::vector<std::string> extraArgs = {});
+    // The same in a data folder the caller owns (kept afterwards), e.g. to launch a second time.
+    GameProcess(std::vector<std::string> extraArgs, std::filesystem::path dataDir);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -41,7 +43,10 @@ public:
     const std::filesystem::path& dataDir() const { return _dataDir; }
 
 private:
+    void Launch(const std::vector<std::string>& extraArgs);
+
     std::filesystem::path _dataDir;
+    bool _ownsDataDir = true;
     pid_t _pid = -1;
     std::FILE* _in = nullptr;   // the game's stdin
     std::FILE* _out = nullptr;  // the game's stdout

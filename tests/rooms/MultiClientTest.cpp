@@ -45,7 +45,7 @@ struct Host {
 pid_t StartClient(const std::string& address, const TempFolder& folder, const int seconds, const int seed,
                   const int crashAfter = 0) {
     {
-        std::ofstream settings(folder.Path() / "settings.toml");
+        std::ofstream settings(folder.Path() / "snake-arena.toml");
         settings << "[rooms]\napp_id = \"" << kAppId << "\"\n";
     }
     const std::string report = (folder.Path() / "report.json").string();
