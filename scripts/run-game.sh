@@ -12,4 +12,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODR
        exit 1 ;;
   esac
 fi
+# Until the player keeps a settings file of their own, the game runs on the example one, whose
+# stand-ins for the outside services (adverts, Facebook) work offline.
+data="${XDG_DATA_HOME:-$HOME/.local/share}/snake-arena"
+case " $* " in
+  *" --config "*|*" --data-dir "*) ;;
+  *) if [ ! -f "$data/snake-arena.toml" ]; then
+       set -- --config "$(dirname "$0")/../config/snake-arena.example.toml" "$@"
+     fi ;;
+esac
 exec "$bin" "$@"
