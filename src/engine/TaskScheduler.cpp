@@ -46,8 +46,8 @@ detail::WaitAwaiter Until::operator co_await() {
 
 namespace detail {
 
-void SuspendTask(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec) {
-    TaskScheduler::Get().Park(state, leaf, std::move(spec));
+void SuspendTask(TaskState* state, std::coroutine_handle<> leaf, WaitRequest request) {
+    TaskScheduler::Get().Park(state, leaf, std::move(request));
 }
 
 namespace {
@@ -93,25 +93,25 @@ TaskId TaskScheduler::Start(Component& owner, Task task) {
     return id;
 }
 
-void TaskScheduler::Park(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec) {
-    std::unique_ptr<std::function<bool()>> until(spec.until);
+void TaskScheduler::Park(TaskState* state, std::coroutine_handle<> leaf, WaitRequest request) {
+    std::unique_ptr<std::function<bool()>> until(request.until);
     if (!state) {
         log::Error("!!! Task ERROR !!! a task waited without being started by StartTask; it never resumes");
         return;
     }
     const std::int64_t frame = Time::frameCount();
     state->leaf = leaf;
-    state->kind = spec.kind;
+    state->kind = request.kind;
     state->parked = true;
-    switch (spec.kind) {
-        case WaitKind::Frames: state->frame = frame + std::max(1, spec.frames); break;
+    switch (request.kind) {
+        case WaitKind::Frames: state->frame = frame + std::max(1, request.frames); break;
         case WaitKind::GameSeconds:
             state->frame = frame + 1;
-            state->at = Time::time() + spec.seconds;
+            state->at = Time::time() + request.seconds;
             break;
         case WaitKind::RealSeconds:
             state->frame = frame + 1;
-            state->at = Time::unscaledTime() + spec.seconds;
+            state->at = Time::unscaledTime() + request.seconds;
             break;
         case WaitKind::Until:
             state->frame = frame + 1;

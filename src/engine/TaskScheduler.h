@@ -33,7 +33,7 @@ public:
     TaskId Start(Component& owner, Task task);
     void Stop(TaskId id);
     void StopAll(const Component& owner);
-    void Park(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec);
+    void Park(TaskState* state, std::coroutine_handle<> leaf, WaitRequest request);
     // Resumes every task whose wait is met: all waits but end-of-frame / only end-of-frame.
     void ResumeFrameTasks();
     void ResumeEndOfFrameTasks();

@@ -29,7 +29,7 @@ namespace sa {
 namespace detail {
 struct TaskState;
 enum class WaitKind : std::uint8_t { Frames, GameSeconds, RealSeconds, Until, EndOfFrame };
-struct WaitSpec {
+struct WaitRequest {
     WaitKind kind = WaitKind::Frames;
     int frames = 1;
     double seconds = 0.0;
@@ -39,8 +39,8 @@ struct WaitSpec {
 template <class F>
 concept UntilPredicate = std::is_invocable_r_v<bool, F&> &&
                          (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
-// Parks the coroutine `leaf` of the task `state` until `spec` is met; owns spec.until from here on.
-void SuspendTask(TaskState* state, std::coroutine_handle<> leaf, WaitSpec spec);
+// Parks the coroutine `leaf` of the task `state` until `request` is met; owns request.until from here on.
+void SuspendTask(TaskState* state, std::coroutine_handle<> leaf, WaitRequest request);
 }  // namespace detail
 
 // A frame task (coroutine). Move-only; destroying a Task that never started frees it.
@@ -95,10 +95,10 @@ private:
 
 namespace detail {
 struct WaitAwaiter {
-    WaitSpec spec;
+    WaitRequest request;
     bool ready = false;
     bool await_ready() const noexcept { return ready; }
-    void await_suspend(Task::Handle h) { SuspendTask(h.promise().state, h, std::move(spec)); }
+    void await_suspend(Task::Handle h) { SuspendTask(h.promise().state, h, std::move(request)); }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
