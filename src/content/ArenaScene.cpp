@@ -9,7 +9,11 @@
 #include "arena/GameManager.h"
 #include "arena/GameOverPanel.h"
 #include "arena/RankingPanel.h"
+#include "chat/ChatPanelLayout.h"
+#include "chat/ChatUI.h"
+#include "chat/VantorChatManager.h"
 #include "content/ArenaContent.h"
+#include "core/Log.h"
 #include "content/BoostHold.h"
 #include "content/GameplayLoad.h"
 #include "platform/engine.h"
@@ -18,6 +22,7 @@
 #include "platform/visuals.h"
 #include "rooms/ConnectAndJoinRandom.h"
 #include "rooms/GameMultiplayer.h"
+#include "net/view/Network.h"
 #include "world/FoodMaster.h"
 
 namespace sa {
@@ -214,7 +219,7 @@ void BuildRanking(Transform& canvas) {
     Outlined(Label("Label", toggle.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 70.0f}, "TOP", 44.0f));
 }
 
-void BuildHud(GameManager& gm) {
+ChatPanelParts BuildHud(GameManager& gm) {
     GameObject& canvasObject = GameObject::Create("Canvas");
     canvasObject.AddComponent<RectTransform>();
     canvasObject.AddComponent<Canvas>();
@@ -253,6 +258,10 @@ void BuildHud(GameManager& gm) {
     Picture("Knob", stick.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {128.0f, 128.0f}, "ui/joystick/knob");
 
     BuildRanking(h);
+    // The chat sits over the HUD, its button below the top-left cluster; the game-over panel covers both.
+    const ChatPanelParts chat = ChatPanelLayout::Build(canvas);
+    if (chat.panel && chat.panel->liveChatButton)
+        if (auto* rect = chat.panel->liveChatButton->GetComponent<RectTransform>()) rect->SetAnchoredPosition({110.0f, -310.0f});
     gm.gameOverPanel = Ref<GameOverPanel>(BuildGameOver(canvas));
 
     // The in-scene loading display: GameplayLoad sits two levels below the object it takes down.
@@ -264,6 +273,27 @@ void BuildHud(GameManager& gm) {
     loader.AddComponent<Text>().SetText("Loading...");
     auto& load = loader.AddComponent<GameplayLoad>();
     display.AddComponent<GameplayLoadDisplay>().load = Ref<GameplayLoad>(load);
+    return chat;
+}
+
+// The room entry tells the chat client when the room is joined and when the rooms connection ends.
+// With the embedded services the chat server runs beside the rooms one on its own port, known only
+// once connecting started it; without a known chat service the chat stays off.
+void ConnectChat(ConnectAndJoinRandom& entry, VantorChatManager* manager) {
+    if (!manager) return;
+    const Ref<VantorChatManager> chat(*manager);
+    entry.OnJoinedRoomEvent = [chat](const std::string& nickname, const std::string& room) {
+        if (!chat) return;
+        if (const auto local = Network::EmbeddedChat()) chat->UseChatService(local->host, local->port, local->appId);
+        if (!chat->HasChatService()) {
+            log::Info("### OnJoinedRoom ### no chat service is configured; the chat stays off");
+            return;
+        }
+        chat->OnJoinedRoomHandler(nickname, room);
+    };
+    entry.OnDisconnectedEvent = [chat] {
+        if (chat) chat->OnRoomsDisconnectedHandler();
+    };
 }
 
 }  // namespace
@@ -290,7 +320,7 @@ void ArenaContent::RegisterScene() {
         auto& gm = manager.AddComponent<GameManager>();
         for (const std::string& path : SnakeTemplatePaths()) gm.snakePrefab.push_back(Templates::Load(path));
         gm.cameraFollow = Ref<CameraFollow>(follow);
-        BuildHud(gm);
+        const ChatPanelParts chat = BuildHud(gm);
 
         GameObject& field = GameObject::Create("FoodMaster");
         auto& food = field.AddComponent<FoodMaster>();
@@ -303,7 +333,7 @@ void ArenaContent::RegisterScene() {
         food.grass2 = Templates::Load("FoodManager/grass2");
 
         GameObject& network = GameObject::Create("Network");
-        network.AddComponent<ConnectAndJoinRandom>();
+        ConnectChat(network.AddComponent<ConnectAndJoinRandom>(), chat.manager);
         network.AddComponent<PlayerSpawner>().playerTemplate = std::string(kPlayerTemplate);
         network.AddComponent<GameMultiplayer>();
     });
