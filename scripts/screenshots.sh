@@ -21,8 +21,22 @@ shoot() {  # scene, frames to settle, file stem
   fi
   echo "screenshots: $out/$3-1280x720.png, $out/$3-720x1280.png"
 }
+# The match: a seeded headless run with the autopilot on the embedded services, its last frame kept.
+match() {  # file, then size flags
+  local file="$1" run
+  shift
+  run="$(mktemp -d)"
+  if ! "$bin" --data-dir "$run" --headless --seconds 12 --seed 3 --autopilot --report /dev/null "$@" --screenshot "$file" 2>/dev/null; then
+    rm -rf "$run"
+    echo "screenshots: the match run for $file failed" >&2
+    return 1
+  fi
+  rm -rf "$run"
+  echo "screenshots: $file"
+}
 status=0
-shoot GameScene222 240 match || status=1
+match "$out/match-1280x720.png" || status=1
+match "$out/match-720x1280.png" --phone || status=1
 shoot MainMenu 120 menu || status=1
 "$(dirname "$0")/menu-screenshots.sh" "$bin" "$out" || status=1
 exit $status

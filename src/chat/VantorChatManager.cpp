@@ -22,6 +22,12 @@ void VantorChatManager::UseAppSettings(ChatAppSettings settings) { SettingsSlot(
 
 VantorChatManager* VantorChatManager::Instance() { return _instance.get(); }
 
+void VantorChatManager::UseChatService(const std::string& host, const std::uint16_t port, const std::string& appId) {
+    _chatAppSettings.host = host;
+    _chatAppSettings.port = port;
+    _chatAppSettings.appIdChat = appId;
+}
+
 const std::string& VantorChatManager::CurrentUserId() const { return _chatClient ? _chatClient->UserId() : kNoUser; }
 
 void VantorChatManager::Awake() {

@@ -2,6 +2,7 @@
 // The match's chat client: once the player is in a room it connects to the chat service under the
 // player's nickname and subscribes to the channel named after the room; it services the client every
 // frame, re-raises every chat callback for the chat panel, and guards sends by the channel state.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ public:
     static void UseAppSettings(ChatAppSettings settings);
     // The live wrapper, or none (a destroyed one counts as none).
     static VantorChatManager* Instance();
+
+    // Points this wrapper at a chat service found after it woke (the one started beside an embedded
+    // rooms service); the next Connect goes there. The game version is kept.
+    void UseChatService(const std::string& host, std::uint16_t port, const std::string& appId);
+    // False while no chat service is known (no app id to present there).
+    bool HasChatService() const { return !_chatAppSettings.appIdChat.empty(); }
 
     const std::string& CurrentUserId() const;
     const std::string& CurrentChannelName() const { return _roomName; }

@@ -9,7 +9,11 @@
 #include "arena/GameManager.h"
 #include "arena/GameOverPanel.h"
 #include "arena/RankingPanel.h"
+#include "chat/ChatPanelLayout.h"
+#include "chat/ChatUI.h"
+#include "chat/VantorChatManager.h"
 #include "content/ArenaContent.h"
+#include "core/Log.h"
 #include "content/BoostHold.h"
 #include "content/GameplayLoad.h"
 #include "platform/engine.h"
@@ -18,6 +22,7 @@
 #include "platform/visuals.h"
 #include "rooms/ConnectAndJoinRandom.h"
 #include "rooms/GameMultiplayer.h"
+#include "net/view/Network.h"
 #include "world/FoodMaster.h"
 
 namespace sa {
@@ -55,6 +60,25 @@ Image& Fill(const std::string& name, Transform& parent, const Vec2 anchor, const
     image.fillMethod = Image::FillMethod::Horizontal;
     return image;
 }
+
+// HUD labels sit over every ground (snow included), so they carry a dark outline.
+Text& Outlined(Text& text) {
+    text.edge = TextEdge::Outline;
+    text.edgeColor = Rgba{0.0f, 0.0f, 0.0f, 0.85f};
+    return text;
+}
+
+Text& Left(Text& text) {
+    text.alignment = TextAnchor::MiddleLeft;
+    return text;
+}
+
+Text& Right(Text& text) {
+    text.alignment = TextAnchor::MiddleRight;
+    return text;
+}
+
+constexpr float kRankingScale = 0.42f;
 
 void BuildWalls() {
     const Vec2 lo = ArenaContent::kFloorMin, hi = ArenaContent::kFloorMax;
@@ -112,10 +136,17 @@ void BuildWalls() {
     }
 }
 
+// The whole canvas, whatever its shape: landscape and phone screens keep the HUD in their corners.
+GameObject& FullScreen(const std::string& name, Transform& parent) {
+    GameObject& go = Element(name, parent, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    go.GetComponent<RectTransform>()->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    return go;
+}
+
 GameOverPanel& BuildGameOver(Transform& canvas) {
-    GameObject& root = Element("GameOverPanel", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f});
+    GameObject& root = FullScreen("GameOverPanel", canvas);
     auto& panel = root.AddComponent<GameOverPanel>();
-    Image& backdrop = Picture("Background", root.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f}, "");
+    Image& backdrop = FullScreen("Background", root.transform()).AddComponent<Image>();
     backdrop.color = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
     GameObject& body = Element("Container", root.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 1000.0f});
     body.AddComponent<Image>().sprite.name = "ui/panel";
@@ -153,7 +184,12 @@ GameOverPanel& BuildGameOver(Transform& canvas) {
 }
 
 void BuildRanking(Transform& canvas) {
-    GameObject& root = Element("Ranking", canvas, {1.0f, 1.0f}, {-260.0f, -620.0f}, {480.0f, 1200.0f});
+    // The rows keep their own spacing inside the board; the whole board is scaled down into the corner.
+    GameObject& root = Element("Ranking", canvas, {1.0f, 1.0f}, {-24.0f, -72.0f}, {480.0f, 1200.0f});
+    auto* rootRect = root.GetComponent<RectTransform>();
+    rootRect->pivot = {1.0f, 1.0f};
+    rootRect->SetAnchoredPosition({-24.0f, -72.0f});
+    root.transform().SetLocalScale(Vec3{kRankingScale, kRankingScale, 1.0f});
     root.AddComponent<CanvasGroup>();
     GameObject& marker = Element("Me", root.transform(), {0.5f, 0.5f}, {0.0f, 550.0f}, {460.0f, 100.0f});
     marker.AddComponent<Image>().sprite.name = "ui/ranking/row_self";
@@ -162,8 +198,14 @@ void BuildRanking(Transform& canvas) {
         GameObject& row = Element("Row" + std::to_string(r), root.transform(), {0.5f, 0.5f},
                                   {0.0f, RankingPanel::kTopRowY - RankingPanel::kRowSpacing * static_cast<float>(r)}, {460.0f, 100.0f});
         row.AddComponent<Image>().sprite.name = "ui/ranking/row";
-        Text& name = Label("PlayerName", row.transform(), {0.5f, 0.5f}, {-60.0f, 0.0f}, {320.0f, 90.0f}, "", 34.0f);
-        Text& score = Label("PlayerScore", row.transform(), {0.5f, 0.5f}, {170.0f, 0.0f}, {110.0f, 90.0f}, "", 34.0f);
+        Text& name = Label("PlayerName", row.transform(), {0.5f, 0.5f}, {-50.0f, 0.0f}, {330.0f, 96.0f}, "", 56.0f);
+        name.alignment = TextAnchor::MiddleLeft;
+        name.wrap = false;
+        name.bestFit = true;
+        Text& score = Label("PlayerScore", row.transform(), {0.5f, 0.5f}, {170.0f, 0.0f}, {110.0f, 96.0f}, "", 56.0f);
+        score.alignment = TextAnchor::MiddleRight;
+        score.wrap = false;
+        score.bestFit = true;
         rows.push_back({Ref<Text>(name), Ref<Text>(score)});
     }
     auto& panel = root.AddComponent<RankingPanel>();
@@ -174,30 +216,34 @@ void BuildRanking(Transform& canvas) {
     toggle.AddComponent<Image>().sprite.name = "ui/button_orange/normal";
     const Ref<RankingPanel> board(panel);
     toggle.AddComponent<Button>().onClick.AddListener([board] { if (board) board->OnToggerShow(); });
-    Label("Label", toggle.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 70.0f}, "TOP", 30.0f);
+    Outlined(Label("Label", toggle.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 70.0f}, "TOP", 44.0f));
 }
 
-void BuildHud(GameManager& gm) {
+ChatPanelParts BuildHud(GameManager& gm) {
     GameObject& canvasObject = GameObject::Create("Canvas");
     canvasObject.AddComponent<RectTransform>();
     canvasObject.AddComponent<Canvas>();
     Transform& canvas = canvasObject.transform();
 
-    GameObject& hud = Element("GameplayPanel", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f});
+    GameObject& hud = FullScreen("GameplayPanel", canvas);
     Transform& h = hud.transform();
     gm.gameplayPanel = Ref<GameObject>(hud);
-    gm.profilePicture = Ref<Image>(Picture("ProfilePicture", h, {0.0f, 1.0f}, {90.0f, -90.0f}, {130.0f, 130.0f}, "ui/avatar/default"));
-    gm.currentLevelText = Ref<Text>(Label("LevelText", h, {0.0f, 1.0f}, {300.0f, -60.0f}, {260.0f, 60.0f}, "Level 1"));
-    Picture("ExpBarFrame", h, {0.0f, 1.0f}, {300.0f, -120.0f}, {256.0f, 40.0f}, "ui/bar/frame");
-    gm.expBarFillImage = Ref<Image>(Fill("ExpBarFill", h, {0.0f, 1.0f}, {300.0f, -120.0f}, {248.0f, 32.0f}, "ui/bar/exp_fill"));
-    Picture("CoinIcon", h, {0.0f, 1.0f}, {500.0f, -60.0f}, {64.0f, 64.0f}, "ui/icon/coin");
-    gm.coinsText = Ref<Text>(Label("CoinsText", h, {0.0f, 1.0f}, {600.0f, -60.0f}, {140.0f, 60.0f}, "0"));
-    Picture("EggIcon", h, {0.0f, 1.0f}, {500.0f, -130.0f}, {64.0f, 64.0f}, "ui/icon/egg");
-    gm.eggsText = Ref<Text>(Label("EggsText", h, {0.0f, 1.0f}, {600.0f, -130.0f}, {140.0f, 60.0f}, "0"));
-    gm.energyText = Ref<Text>(Label("EnergyText", h, {0.0f, 0.0f}, {200.0f, 260.0f}, {340.0f, 60.0f}, "Energy: 100"));
-    gm.massText = Ref<Text>(Label("MassText", h, {0.0f, 0.0f}, {200.0f, 200.0f}, {340.0f, 60.0f}, "Mass: 0"));
+    // Top-left: picture, level and experience, coins and eggs.
+    const Vec2 topLeft{0.0f, 1.0f};
+    gm.profilePicture = Ref<Image>(Picture("ProfilePicture", h, topLeft, {100.0f, -100.0f}, {150.0f, 150.0f}, "ui/avatar/default"));
+    gm.currentLevelText = Ref<Text>(Outlined(Left(Label("LevelText", h, topLeft, {350.0f, -60.0f}, {300.0f, 64.0f}, "Level 1", 48.0f))));
+    Picture("ExpBarFrame", h, topLeft, {350.0f, -122.0f}, {300.0f, 40.0f}, "ui/bar/frame");
+    gm.expBarFillImage = Ref<Image>(Fill("ExpBarFill", h, topLeft, {350.0f, -122.0f}, {292.0f, 32.0f}, "ui/bar/exp_fill"));
+    Picture("CoinIcon", h, topLeft, {64.0f, -220.0f}, {60.0f, 60.0f}, "ui/icon/coin");
+    gm.coinsText = Ref<Text>(Outlined(Left(Label("CoinsText", h, topLeft, {180.0f, -220.0f}, {150.0f, 60.0f}, "0"))));
+    Picture("EggIcon", h, topLeft, {300.0f, -220.0f}, {60.0f, 60.0f}, "ui/icon/egg");
+    gm.eggsText = Ref<Text>(Outlined(Left(Label("EggsText", h, topLeft, {416.0f, -220.0f}, {150.0f, 60.0f}, "0"))));
+    // Bottom-right: energy and mass beside the boost button.
+    const Vec2 bottomRight{1.0f, 0.0f};
+    gm.energyText = Ref<Text>(Outlined(Right(Label("EnergyText", h, bottomRight, {-470.0f, 250.0f}, {360.0f, 60.0f}, "Energy: 100", 44.0f))));
+    gm.massText = Ref<Text>(Outlined(Right(Label("MassText", h, bottomRight, {-470.0f, 180.0f}, {360.0f, 60.0f}, "Mass: 0", 44.0f))));
 
-    GameObject& boost = Element("BoostButton", h, {1.0f, 0.0f}, {-200.0f, 220.0f}, {192.0f, 192.0f});
+    GameObject& boost = Element("BoostButton", h, bottomRight, {-170.0f, 190.0f}, {192.0f, 192.0f});
     boost.AddComponent<Image>().sprite.name = "ui/boost/button";
     boost.AddComponent<Button>();
     boost.AddComponent<BoostButton>();
@@ -205,17 +251,21 @@ void BuildHud(GameManager& gm) {
     gm.energyButtonFillImage = Ref<Image>(Fill("BoostFill", boost.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {192.0f, 192.0f}, "ui/boost/fill"));
     gm.energyButtonFillImage->fillMethod = Image::FillMethod::Radial360;
 
-    GameObject& stick = Element("Joystick", h, {0.0f, 0.0f}, {260.0f, 520.0f}, {256.0f, 256.0f});
+    GameObject& stick = Element("Joystick", h, {0.0f, 0.0f}, {210.0f, 210.0f}, {256.0f, 256.0f});
     stick.SetTag("Joystick");
     stick.AddComponent<Image>().sprite.name = "ui/joystick/base";
     stick.AddComponent<Joystick>();
     Picture("Knob", stick.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {128.0f, 128.0f}, "ui/joystick/knob");
 
     BuildRanking(h);
+    // The chat sits over the HUD, its button below the top-left cluster; the game-over panel covers both.
+    const ChatPanelParts chat = ChatPanelLayout::Build(canvas);
+    if (chat.panel && chat.panel->liveChatButton)
+        if (auto* rect = chat.panel->liveChatButton->GetComponent<RectTransform>()) rect->SetAnchoredPosition({110.0f, -310.0f});
     gm.gameOverPanel = Ref<GameOverPanel>(BuildGameOver(canvas));
 
     // The in-scene loading display: GameplayLoad sits two levels below the object it takes down.
-    GameObject& display = Element("GameplayLoadDisplay", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1920.0f});
+    GameObject& display = FullScreen("GameplayLoadDisplay", canvas);
     display.AddComponent<Image>().color = Rgba{0.1f, 0.1f, 0.15f, 1.0f};
     GameObject& spinner = Element("Spinner", display.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {128.0f, 128.0f});
     spinner.AddComponent<Image>().sprite.name = "ui/loading/spinner";
@@ -223,6 +273,27 @@ void BuildHud(GameManager& gm) {
     loader.AddComponent<Text>().SetText("Loading...");
     auto& load = loader.AddComponent<GameplayLoad>();
     display.AddComponent<GameplayLoadDisplay>().load = Ref<GameplayLoad>(load);
+    return chat;
+}
+
+// The room entry tells the chat client when the room is joined and when the rooms connection ends.
+// With the embedded services the chat server runs beside the rooms one on its own port, known only
+// once connecting started it; without a known chat service the chat stays off.
+void ConnectChat(ConnectAndJoinRandom& entry, VantorChatManager* manager) {
+    if (!manager) return;
+    const Ref<VantorChatManager> chat(*manager);
+    entry.OnJoinedRoomEvent = [chat](const std::string& nickname, const std::string& room) {
+        if (!chat) return;
+        if (const auto local = Network::EmbeddedChat()) chat->UseChatService(local->host, local->port, local->appId);
+        if (!chat->HasChatService()) {
+            log::Info("### OnJoinedRoom ### no chat service is configured; the chat stays off");
+            return;
+        }
+        chat->OnJoinedRoomHandler(nickname, room);
+    };
+    entry.OnDisconnectedEvent = [chat] {
+        if (chat) chat->OnRoomsDisconnectedHandler();
+    };
 }
 
 }  // namespace
@@ -249,7 +320,7 @@ void ArenaContent::RegisterScene() {
         auto& gm = manager.AddComponent<GameManager>();
         for (const std::string& path : SnakeTemplatePaths()) gm.snakePrefab.push_back(Templates::Load(path));
         gm.cameraFollow = Ref<CameraFollow>(follow);
-        BuildHud(gm);
+        const ChatPanelParts chat = BuildHud(gm);
 
         GameObject& field = GameObject::Create("FoodMaster");
         auto& food = field.AddComponent<FoodMaster>();
@@ -262,7 +333,7 @@ void ArenaContent::RegisterScene() {
         food.grass2 = Templates::Load("FoodManager/grass2");
 
         GameObject& network = GameObject::Create("Network");
-        network.AddComponent<ConnectAndJoinRandom>();
+        ConnectChat(network.AddComponent<ConnectAndJoinRandom>(), chat.manager);
         network.AddComponent<PlayerSpawner>().playerTemplate = std::string(kPlayerTemplate);
         network.AddComponent<GameMultiplayer>();
     });

@@ -129,6 +129,13 @@ int Network::CountOfPlayersInRooms() {
 }
 std::string Network::ServerAddress() { return Session::Get().ConnectedAddress(); }
 
+std::optional<EmbeddedChatService> Network::EmbeddedChat() {
+    const Session& session = Session::Get();
+    const std::uint16_t port = session.EmbeddedChatPort();
+    if (port == 0) return std::nullopt;
+    return EmbeddedChatService{"127.0.0.1", port, session.EmbeddedAppId()};
+}
+
 Ref<GameObject> Network::Instantiate(std::string_view templatePath, const Vec3& position, const Quat& rotation,
                                      const RpcArgs& data) {
     return Spawn(false, templatePath, position, rotation, data);

@@ -18,6 +18,13 @@ namespace sa {
 
 class DeploymentSettings;
 
+// The chat service running beside an embedded rooms service, and the app id both admit.
+struct EmbeddedChatService {
+    std::string host;
+    std::uint16_t port = 0;
+    std::string appId;
+};
+
 class Network {
 public:
     // Reads the deployment settings: rooms.address ("host:port"; none: embedded mode), rooms.app_id
@@ -53,6 +60,8 @@ public:
     static int CountOfPlayersInRooms();
     // The address the client is connected to ("host:port"); in embedded mode, where others may join.
     static std::string ServerAddress();
+    // In embedded mode, once connecting has started it: where this process's chat service listens.
+    static std::optional<EmbeddedChatService> EmbeddedChat();
 
     // Spawns the template at once, owned by this client, and on every other client in the room.
     static Ref<GameObject> Instantiate(std::string_view templatePath, const Vec3& position, const Quat& rotation,

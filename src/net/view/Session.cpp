@@ -10,7 +10,7 @@
 #include "net/view/NetworkBehaviour.h"
 #include "net/view/RoomCallbacks.h"
 #include "platform/engine_templates.h"
-#include "services/rooms/EmbeddedRooms.h"
+#include "services/host/ServicesHost.h"
 
 namespace sa::netview {
 namespace {
@@ -44,16 +44,18 @@ bool Session::Connect() {
     std::string app = appId;
     if (target.empty()) {
         if (!_embedded) {
-            _embedded = std::make_unique<rooms::EmbeddedRooms>();
+            _embedded = std::make_unique<ServicesHost>();
             _embeddedAppId = RandomAppId();
-            if (!_embedded->Start(_embeddedAppId)) {
+            if (!_embedded->StartEmbedded(_embeddedAppId)) {
                 log::Error("!!! ConnectUsingSettings ERROR !!! the embedded rooms service could not start");
                 _embedded.reset();
+                _embeddedAppId.clear();
                 return false;
             }
-            log::Info("### ConnectUsingSettings ### rooms service running in this process at {}", _embedded->Address());
+            log::Info("### ConnectUsingSettings ### rooms service running in this process at 127.0.0.1:{} (chat on port {})",
+                      _embedded->RoomsPort(), _embedded->ChatPort());
         }
-        target = _embedded->Address();
+        target = fmt::format("127.0.0.1:{}", _embedded->RoomsPort());
         app = _embeddedAppId;
     } else if (app.empty()) {
         log::Error("!!! ConnectUsingSettings ERROR !!! rooms.app_id is not set for the rooms service at {}", target);
@@ -85,12 +87,15 @@ void Session::Shutdown() {
     }
     if (_embedded) _embedded->Stop();
     _embedded.reset();
+    _embeddedAppId.clear();
     RemoveHooks();
     address.clear(), appId.clear(), gameVersion.clear(), userId.clear(), nickname.clear();
     sendRate = 20;
     _connectedAddress.clear();
     _loggedUnknown.clear();
 }
+
+std::uint16_t Session::EmbeddedChatPort() const { return _embedded && _embedded->Running() ? _embedded->ChatPort() : 0; }
 
 void Session::InstallHooks() {
     RemoveHooks();

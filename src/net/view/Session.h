@@ -14,8 +14,8 @@
 #include "net/view/WireForm.h"
 #include "platform/engine_application.h"
 
-namespace sa::rooms {
-class EmbeddedRooms;
+namespace sa {
+class ServicesHost;
 }
 
 namespace sa::netview {
@@ -44,6 +44,10 @@ public:
     void Shutdown();
     Link* link() const { return _link.get(); }
     const std::string& ConnectedAddress() const { return _connectedAddress; }
+    // The chat service started with the embedded rooms service: its port (0 when none runs) and the
+    // app id both were started under.
+    std::uint16_t EmbeddedChatPort() const;
+    const std::string& EmbeddedAppId() const { return _embeddedAppId; }
 
     // The live view with this id (not one whose object is being destroyed), or nullptr.
     NetworkView* FindView(std::uint32_t viewId) const;
@@ -97,7 +101,7 @@ private:
 
     std::unique_ptr<Link> _link;
     std::vector<std::unique_ptr<Link>> _retired;  // ended links, freed at the next dispatch
-    std::unique_ptr<rooms::EmbeddedRooms> _embedded;
+    std::unique_ptr<ServicesHost> _embedded;  // rooms and chat on 127.0.0.1
     std::string _embeddedAppId;
     std::string _connectedAddress;
     std::unordered_map<std::uint32_t, Entry> _objects;  // by root view id
