@@ -115,6 +115,14 @@ void PlayerControl::Update() {
     }
 }
 
+void PlayerControl::LateUpdate() {
+    if (!PlayerNameText || !_snakeHead) return;
+    // Just above the head on screen (the floor's +z is up), drawn over the snake.
+    constexpr float kAboveHead = 0.8f;
+    const Vec3 head = _snakeHead->transform().position();
+    PlayerNameText->transform().SetPosition(Vec3{head.x, head.y + 0.5f, head.z + kAboveHead});
+}
+
 void PlayerControl::Steer() {
     if (_joystick) {
         const float h = _joystick->Horizontal();

@@ -50,6 +50,7 @@ public:
     void OnNetworkInstantiate() override;
     Task Start() override;
     void Update() override;
+    void LateUpdate() override;  // keeps the name over the head, once the head has moved
     void OnDestroy() override;
     bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
     void OnSerializeView(NetArgs& stream, bool writing) override;

@@ -184,6 +184,7 @@ void RegisterPlayer() {
         NetworkMatchNet::ReplicatePose(root, sync);
         GameObject& label = GameObject::Create("Name", root.transform());
         control.PlayerNameText = Ref<Text>(label.AddComponent<Text>());
+        control.PlayerNameText->fontSize = 24.0f;
         control.Trail = Ref<GameObject>(trail);
         control.Sync = Ref<Transform>(sync.transform());
     });

@@ -7,6 +7,8 @@
 
 #include "engine/ui/Animator.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/ParticleSystem.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "platform/engine_gameobject.h"
@@ -59,6 +61,13 @@ Effect EffectOf(const GameObject& object) {
 }
 
 void CollectFrom(const GameObject& root, SceneDrawList& list) {
+    // Labels outside every canvas stand in the world: a name over a snake.
+    for (const sa::Text* const text : root.GetComponentsInChildren<sa::Text>()) {
+        if (!text->enabled() || text->GetComponentInParent<Canvas>(true) != nullptr) continue;
+        const Vec3 at = text->transform().position();
+        list.Add(SceneLabel{text->VisibleText(), at.x, at.z, text->fontSize,
+                            ToColor(text->color.r, text->color.g, text->color.b, text->color.a)});
+    }
     if (!root.activeInHierarchy()) return;
     for (const SpriteRenderer* const sr : root.GetComponentsInChildren<SpriteRenderer>()) {
         if (!sr->enabled() || sr->sprite.IsEmpty() || sr->color.a <= 0.0f) continue;

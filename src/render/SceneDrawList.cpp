@@ -24,6 +24,7 @@ PointF TopDownCamera::ScreenToWorld(const PointF pixel, const PixelSize screen) 
 void SceneDrawList::Clear() {
     _sprites.clear();
     _particles.clear();
+    _labels.clear();
 }
 
 void SceneDrawList::Draw(Painter& painter, const TopDownCamera& camera) {
@@ -62,6 +63,31 @@ void SceneDrawList::Draw(Painter& painter, const TopDownCamera& camera) {
         } else {
             painter.DrawSprite(p.sprite, at, {d, d}, 0, p.colour);
         }
+    }
+    DrawLabels(painter, camera);
+}
+
+void SceneDrawList::DrawLabels(Painter& painter, const TopDownCamera& camera) const {
+    const PixelSize screen = painter.Size();
+    const float scale = static_cast<float>(std::min(screen.w, screen.h)) / 720.0f;
+    static constexpr PointF kRound[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const SceneLabel& label : _labels) {
+        if (label.text.empty()) continue;
+        const PointF at = camera.WorldToScreen(label.x, label.z, screen);
+        TextStyle style;
+        style.size = std::max(8.0f, label.size * scale);
+        style.h = HAlign::Center;
+        style.v = VAlign::Middle;
+        const RectF box{at.x - 300.0f * scale, at.y - style.size, 600.0f * scale, 2.0f * style.size};
+        if (box.x + box.w < 0 || box.y + box.h < 0 || box.x > static_cast<float>(screen.w) ||
+            box.y > static_cast<float>(screen.h)) {
+            continue;
+        }
+        style.colour = Color{0, 0, 0, static_cast<std::uint8_t>(label.colour.a * 0.6f)};
+        const float d = std::max(1.0f, std::round(1.5f * scale));
+        for (const PointF o : kRound) painter.DrawText(label.text, {box.x + o.x * d, box.y + o.y * d, box.w, box.h}, style);
+        style.colour = label.colour;
+        painter.DrawText(label.text, box, style);
     }
 }
 

@@ -52,21 +52,34 @@ struct SceneParticle {
     std::string sprite;       // empty: a soft disc
 };
 
+// A label standing in the world (a name over a snake): plain text centred on its floor point.
+struct SceneLabel {
+    std::string text;
+    float x = 0, z = 0;
+    float size = 24;  // pixel height on a 720-pixel-high screen
+    Color colour{255, 255, 255, 255};
+};
+
 class SceneDrawList {
 public:
     void Clear();
     void Add(SceneSprite sprite) { _sprites.push_back(std::move(sprite)); }
     void Add(const SceneParticle& particle) { _particles.push_back(particle); }
+    void Add(SceneLabel label) { _labels.push_back(std::move(label)); }
     std::vector<SceneSprite>& Sprites() { return _sprites; }
     std::size_t Size() const { return _sprites.size() + _particles.size(); }
 
     // Draws everything under `camera`: sprites by layer, then order, then farthest first (lower y),
-    // then in the order they were added; particles over the sprites. Off-screen items are skipped.
+    // then in the order they were added; particles over the sprites, labels over both (outlined, so
+    // they read on every ground). Off-screen items are skipped.
     void Draw(Painter& painter, const TopDownCamera& camera);
 
 private:
+    void DrawLabels(Painter& painter, const TopDownCamera& camera) const;
+
     std::vector<SceneSprite> _sprites;
     std::vector<SceneParticle> _particles;
+    std::vector<SceneLabel> _labels;
     std::vector<std::size_t> _order;
 };
 

@@ -84,6 +84,23 @@ TEST_F(GameRendererTest, TheArenaIsSeenFromAboveAroundTheCamera) {
     EXPECT_TRUE(Near(f.At(10, 190), {0, 0, 0, 255}, 2));  // the camera's clear colour
 }
 
+TEST_F(GameRendererTest, ALabelOutsideEveryCanvasStandsInTheWorldOverTheSprites) {
+    Sprite("under", {5.0f, 0.0f, 3.0f}, {0, 0, 1, 1}, 0);
+    GameObject& name = GameObject::Create("Name");
+    name.transform().SetPosition({5.0f, 0.5f, 3.0f});
+    auto& label = name.AddComponent<sa::Text>();
+    label.SetPlainText("<b>WWWW</b>");
+    label.fontSize = 24.0f;
+    label.color = {1, 1, 1, 1};
+    const Image shown = Draw();
+    // Light letters over the blue sprite around the label's floor point (the screen's centre), with a
+    // dark outline; the markup characters are drawn as they are.
+    EXPECT_GT(CountNear(shown, 100, 90, 120, 20, {255, 255, 255, 255}, 90), 10);
+    EXPECT_GT(CountNear(shown, 100, 90, 120, 20, {0, 0, 0, 255}, 90), 5);
+    name.SetActive(false);
+    EXPECT_EQ(CountNear(Draw(), 100, 90, 120, 20, {255, 255, 255, 255}, 90), 0);
+}
+
 TEST_F(GameRendererTest, EachNewBodyPartDrawsUnderTheOnesBeforeIt) {
     // A head and parts added behind it with falling sorting orders, each overlapping the one before.
     Sprite("head", {5.0f, 0.0f, 3.0f}, {1, 0, 0, 1}, 10000);
