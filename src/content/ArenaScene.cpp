@@ -150,14 +150,19 @@ GameOverPanel& BuildGameOver(Transform& canvas) {
     backdrop.color = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
     GameObject& body = Element("Container", root.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 1000.0f});
     body.AddComponent<Image>().sprite.name = "ui/panel";
+    // Ink on the light panel.
+    constexpr Rgba kInk{0.17f, 0.13f, 0.30f, 1.0f};
     Text& title = Label("Title", body.transform(), {0.5f, 0.5f}, {0.0f, 380.0f}, {700.0f, 120.0f}, "<b>GAME OVER</b>", 72.0f);
+    title.color = kInk;
     const char* rows[] = {"Kills", "Score", "Exp"};
     Ref<Text> texts[3];
     Ref<Image> bars[3];
     for (int i = 0; i < 3; ++i) {
         const float y = 180.0f - 160.0f * static_cast<float>(i);
-        Label(std::string(rows[i]) + "Caption", body.transform(), {0.5f, 0.5f}, {-200.0f, y}, {300.0f, 80.0f}, rows[i]);
-        texts[i] = Ref<Text>(Label(std::string(rows[i]) + "Text", body.transform(), {0.5f, 0.5f}, {200.0f, y}, {300.0f, 80.0f}, "0"));
+        Label(std::string(rows[i]) + "Caption", body.transform(), {0.5f, 0.5f}, {-200.0f, y}, {300.0f, 80.0f}, rows[i]).color = kInk;
+        Text& count = Label(std::string(rows[i]) + "Text", body.transform(), {0.5f, 0.5f}, {200.0f, y}, {300.0f, 80.0f}, "0");
+        count.color = kInk;
+        texts[i] = Ref<Text>(count);
         Picture(std::string(rows[i]) + "Bar", body.transform(), {0.5f, 0.5f}, {0.0f, y - 60.0f}, {600.0f, 30.0f}, "ui/bar/frame");
         bars[i] = Ref<Image>(Fill(std::string(rows[i]) + "Fill", body.transform(), {0.5f, 0.5f}, {0.0f, y - 60.0f}, {590.0f, 24.0f},
                                   "ui/bar/exp_fill"));
