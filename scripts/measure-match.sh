@@ -72,7 +72,7 @@ single() {
     local dir="$work/single-$run"; mkdir -p "$dir"
     timeout "$limit" "$bin/snake-arena" --headless --seconds "$seconds" --seed 3 --autopilot --data-dir "$dir" \
       --report "$dir/report.json" > "$dir/out.log" 2> "$dir/err.log"
-    cat "$dir/report.json"; echo
+    cat "$dir/report.json"
     reports+=("$dir/report.json")
   done
   summarise single "${reports[@]}"
@@ -103,7 +103,7 @@ shared() {
     server_pid=""
     for c in $(seq "$clients"); do
       [ -s "$dir/c$c/report.json" ] || { echo "measure-match: client $c wrote no report" >&2; continue; }
-      cat "$dir/c$c/report.json"; echo
+      cat "$dir/c$c/report.json"
       reports+=("$dir/c$c/report.json")
     done
   done
