@@ -48,24 +48,41 @@ void SnakeMovement::Move() {
 void SnakeMovement::Follow(const float speed) {
     const int entries = static_cast<int>(BodyParts.size());
     const float headY = BodyParts[0]->position().y;
+    // A part's new pose is the next part's target: carried over instead of read back through the
+    // hierarchy (world poses are the costly part of a long body's frame).
+    Vec3 pp{0.0f};
+    Quat pr = math::Identity();
+    bool carried = false;
     for (int k = 1; k < entries; ++k) {
-        PrevBodypart = BodyParts[static_cast<std::size_t>(k - 1)];
-        curBodyPart = BodyParts[static_cast<std::size_t>(k)];
-        if (!PrevBodypart || !curBodyPart) continue;
-        Transform& p = *PrevBodypart;
-        Transform& c = *curBodyPart;
-        const Vec3 pp = p.position();
-        float d = glm::distance(pp, c.position());
+        Transform* p = BodyParts[static_cast<std::size_t>(k - 1)].get();
+        Transform* c = BodyParts[static_cast<std::size_t>(k)].get();
+        if (!p || !c) {
+            carried = false;
+            continue;
+        }
+        if (!carried) {
+            pp = p->position();
+            pr = p->rotation();
+        }
+        Vec3 cp = c->position();
+        float d = glm::distance(pp, cp);
         dis = d;
         if (d > kMaxGap) {
             d = kMaxGap;
-            c.SetPosition(pp + glm::normalize(c.position() - pp) * kMaxGap);
+            cp = pp + glm::normalize(cp - pp) * kMaxGap;
         }
         const float t = FollowFraction(speed, Time::smoothDeltaTime(), d, mindistance, entries, k);
         const Vec3 target{pp.x, headY - 0.0001f * static_cast<float>(k), pp.z};
-        c.SetPosition(math::Slerp(c.position(), target, t));
-        c.SetRotation(math::Slerp(c.rotation(), p.rotation(), t));
-        if (k == entries - 1) PlaceTrail(c);
+        pp = math::Slerp(cp, target, t);
+        pr = math::Slerp(c->rotation(), pr, t);
+        c->SetPosition(pp);
+        c->SetRotation(pr);
+        carried = true;
+        if (k == entries - 1) PlaceTrail(*c);
+    }
+    if (entries >= 2) {
+        PrevBodypart = BodyParts[static_cast<std::size_t>(entries - 2)];
+        curBodyPart = BodyParts[static_cast<std::size_t>(entries - 1)];
     }
 }
 

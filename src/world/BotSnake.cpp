@@ -113,19 +113,36 @@ void BotSnake::Follow() {
     const int n = static_cast<int>(BodyParts.size());
     if (n < 2 || !BodyParts[0]) return;
     const float headY = BodyParts[0]->position().y;
+    // A part's new pose is the next part's target: carried over instead of read back through the
+    // hierarchy (world poses are the costly part of a long body's frame).
+    Vec3 pp{0.0f};
+    Quat pr = math::Identity();
+    bool carried = false;
     for (int i = 0; i + 1 < n; ++i) {
-        PrevBodypart = BodyParts[static_cast<std::size_t>(i)];
-        curBodyPart = BodyParts[static_cast<std::size_t>(i + 1)];
-        if (!PrevBodypart || !curBodyPart) continue;
-        const Vec3 pp = PrevBodypart->position();
-        const float d = glm::distance(pp, curBodyPart->position());
+        Transform* prev = BodyParts[static_cast<std::size_t>(i)].get();
+        Transform* cur = BodyParts[static_cast<std::size_t>(i + 1)].get();
+        if (!prev || !cur) {
+            carried = false;
+            continue;
+        }
+        if (!carried) {
+            pp = prev->position();
+            pr = prev->rotation();
+        }
+        const Vec3 cp = cur->position();
+        const float d = glm::distance(pp, cp);
         dis = d;
         float t = speed * Time::smoothDeltaTime() * d / (mindistance + static_cast<float>(n / (i + 1)) * 0.001f);
         if (t > 0.25f) t = 0.26f;
         const Vec3 target{pp.x, headY - 0.0001f * static_cast<float>(i + 1), pp.z};
-        curBodyPart->SetPosition(math::Slerp(curBodyPart->position(), target, t));
-        curBodyPart->SetRotation(math::Slerp(curBodyPart->rotation(), PrevBodypart->rotation(), t));
+        pp = math::Slerp(cp, target, t);
+        pr = math::Slerp(cur->rotation(), pr, t);
+        cur->SetPosition(pp);
+        cur->SetRotation(pr);
+        carried = true;
     }
+    PrevBodypart = BodyParts[static_cast<std::size_t>(n - 2)];
+    curBodyPart = BodyParts[static_cast<std::size_t>(n - 1)];
 }
 
 void BotSnake::AddBodyPart() {
