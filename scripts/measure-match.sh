@@ -91,7 +91,7 @@ shared() {
     local pids=()
     for c in $(seq "$clients"); do
       local cdir="$dir/c$c"; mkdir -p "$cdir"
-      printf '[rooms]\napp_id = "measure-match-%d"\n' "$run" > "$cdir/settings.toml"
+      printf '[rooms]\napp_id = "measure-match-%d"\n' "$run" > "$cdir/snake-arena.toml"
       timeout "$limit" "$bin/snake-arena" --headless --seconds "$seconds" --seed $((c + 2)) --autopilot \
         --server "127.0.0.1:$port" --data-dir "$cdir" --report "$cdir/report.json" > "$cdir/out.log" 2> "$cdir/err.log" &
       pids+=($!)

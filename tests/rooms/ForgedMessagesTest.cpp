@@ -39,7 +39,7 @@ constexpr unsigned kSubViewShift = 24;      // every snake's length when it come
 
 pid_t StartGame(const std::string& address, const TempFolder& folder, const int seed) {
     {
-        std::ofstream settings(folder.Path() / "settings.toml");
+        std::ofstream settings(folder.Path() / "snake-arena.toml");
         settings << "[rooms]\napp_id = \"" << kAppId << "\"\n";
     }
     const pid_t pid = fork();
