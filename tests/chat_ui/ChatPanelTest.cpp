@@ -217,7 +217,8 @@ TEST_F(ChatPanelTest, AnEmptyFieldSendsNothingAndASecondManagerRemovesItself) {
     ASSERT_TRUE(Click("CHAT"));
     ASSERT_TRUE(Click("SEND"));  // empty: nothing
     ASSERT_TRUE(bob.client.PublishMessage("room-1", "ping"));
-    ASSERT_TRUE(PumpUntil([&] { return Entries().size() == 1; }));
+    // Both ends hear the message, each in its own time.
+    ASSERT_TRUE(PumpUntil([&] { return Entries().size() == 1 && !bob.heard.empty(); }));
     EXPECT_THAT(bob.heard, ElementsAre("bob: ping"));
 
     GameObject& second = GameObject::Create("AnotherChat");
