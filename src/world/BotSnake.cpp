@@ -83,9 +83,12 @@ Task BotSnake::Build() {
     if (sprite) {
         sprite->transform().SetParent(head.get(), false);
         sprite->SetActive(true);
+        // Our sprites are sized in floor units and lie in the floor plane, so the head keeps its
+        // template's turn and size (a quarter-size, upright pose would draw it as a dot) and only
+        // moves a little ahead of the head's centre.
         sprite->transform().SetLocalPosition(Vec3{0.0f, 0.0f, 0.182f});
-        sprite->transform().SetLocalRotation(math::AngleAxis(90.0f, math::Right()));
-        sprite->transform().SetLocalScale(Vec3{0.2254762f, -0.2254763f, 0.1254763f});
+        sprite->transform().SetLocalRotation(Quat{1.0f, 0.0f, 0.0f, 0.0f});
+        sprite->transform().SetLocalScale(Vec3{1.0f, 1.0f, 1.0f});
     }
     dead = false;
     BodyParts.push_back(head);
