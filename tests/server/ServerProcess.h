@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built snake-arena-server as a child process for a test: reads the ports line it prints,
 // keeps its log in a file, and ends it with a signal.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
