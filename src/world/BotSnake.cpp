@@ -4,6 +4,7 @@
 
 #include "arena/GameManager.h"
 #include "arena/RankingPanel.h"
+#include "arena/SnakeMovement.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/richtext.h"
@@ -135,8 +136,8 @@ void BotSnake::Follow() {
         const Vec3 cp = cur->position();
         const float d = glm::distance(pp, cp);
         dis = d;
-        float t = speed * Time::smoothDeltaTime() * d / (mindistance + static_cast<float>(n / (i + 1)) * 0.001f);
-        if (t > 0.25f) t = 0.26f;
+        // The player's snake and the bot share one follow fraction (and its 0.26 clamp).
+        const float t = SnakeMovement::FollowFraction(speed, Time::smoothDeltaTime(), d, mindistance, n, i + 1);
         const Vec3 target{pp.x, headY - 0.0001f * static_cast<float>(i + 1), pp.z};
         pp = math::Slerp(cp, target, t);
         pr = math::Slerp(cur->rotation(), pr, t);
