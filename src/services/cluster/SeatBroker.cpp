@@ -1,0 +1,119 @@
+#include "SeatBroker.h"
+
+#include <openssl/rand.h>
+
+namespace sa::cluster {
+
+namespace {
+
+std::string OpenKey(const std::string& version) { return "sa:open:" + version; }
+std::string RoomKey(const std::string& name) { return "sa:room:" + name; }
+std::string SeatsKey(const std::string& name) { return "sa:seats:" + name; }
+
+// KEYS[1] open set, KEYS[2] room hash; ARGV: name, version, node, max, players, open, visible.
+constexpr const char* kPublish = R"(
+if redis.call('EXISTS', KEYS[2]) == 0 then
+  redis.call('HSET', KEYS[2], 'seq', redis.call('INCR', 'sa:roomseq'))
+end
+redis.call('HSET', KEYS[2], 'version', ARGV[2], 'node', ARGV[3], 'max', ARGV[4], 'players', ARGV[5],
+           'open', ARGV[6], 'visible', ARGV[7])
+if ARGV[6] == '1' and ARGV[7] == '1' then
+  redis.call('ZADD', KEYS[1], redis.call('HGET', KEYS[2], 'seq'), ARGV[1])
+else
+  redis.call('ZREM', KEYS[1], ARGV[1])
+end
+return 1
+)";
+
+// KEYS[1] open set; ARGV: user, token, seat ttl ms. Returns {room, node} or nil.
+constexpr const char* kReserve = R"(
+local t = redis.call('TIME')
+local now = t[1] * 1000 + math.floor(t[2] / 1000)
+local names = redis.call('ZRANGE', KEYS[1], 0, -1)
+for _, name in ipairs(names) do
+  local room = 'sa:room:' .. name
+  local node = redis.call('HGET', room, 'node')
+  if not node or redis.call('EXISTS', 'sa:node:' .. node) == 0 then
+    -- the room's node is gone: so is the room
+    redis.call('ZREM', KEYS[1], name)
+    redis.call('DEL', room, 'sa:seats:' .. name)
+  else
+    local seats = 'sa:seats:' .. name
+    redis.call('ZREMRANGEBYSCORE', seats, '-inf', now)
+    local taken = tonumber(redis.call('HGET', room, 'players')) + redis.call('ZCARD', seats)
+    if taken < tonumber(redis.call('HGET', room, 'max')) then
+      redis.call('ZADD', seats, now + tonumber(ARGV[3]), ARGV[2])
+      redis.call('PEXPIRE', seats, tonumber(ARGV[3]) * 2)
+      redis.call('HSET', 'sa:seat:' .. ARGV[2], 'user', ARGV[1], 'room', name, 'node', node)
+      redis.call('PEXPIRE', 'sa:seat:' .. ARGV[2], ARGV[3])
+      return {name, node}
+    end
+  end
+end
+return false
+)";
+
+// KEYS[1] seat hash; ARGV: token, user, room. 1 granted, 0 unknown, -1 wrong user, -2 wrong room.
+constexpr const char* kClaim = R"(
+local seat = redis.call('HMGET', KEYS[1], 'user', 'room')
+if not seat[1] then return 0 end
+if seat[1] ~= ARGV[2] then return -1 end
+if seat[2] ~= ARGV[3] then return -2 end
+redis.call('DEL', KEYS[1])
+redis.call('ZREM', 'sa:seats:' .. seat[2], ARGV[1])
+return 1
+)";
+
+}  // namespace
+
+std::string NewSeatToken() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += kHex[b >> 4];
+        token += kHex[b & 15];
+    }
+    return token;
+}
+
+SeatBroker::SeatBroker(RedisConnection& redis, std::chrono::milliseconds seatTtl) : _redis(redis), _seatTtl(seatTtl) {}
+
+bool SeatBroker::Publish(const RoomListing& room) {
+    const auto r = _redis.Script(kPublish, {OpenKey(room.gameVersion), RoomKey(room.name)},
+                                 {room.name, room.gameVersion, room.node, std::to_string(room.maxPlayers),
+                                  std::to_string(room.players), room.open ? "1" : "0", room.visible ? "1" : "0"});
+    return r && !r->IsError();
+}
+
+bool SeatBroker::Remove(const std::string& name, const std::string& gameVersion) {
+    const auto a = _redis.Command({"ZREM", OpenKey(gameVersion), name});
+    const auto b = _redis.Command({"DEL", RoomKey(name), SeatsKey(name)});
+    return a && b && !a->IsError() && !b->IsError();
+}
+
+std::optional<Seat> SeatBroker::Reserve(const std::string& gameVersion, const std::string& userId) {
+    std::string token = NewSeatToken();
+    if (token.empty()) return std::nullopt;
+    const auto r = _redis.Script(kReserve, {OpenKey(gameVersion)}, {userId, token, std::to_string(_seatTtl.count())});
+    if (!r || !r->Array() || r->Array()->size() != 2) return std::nullopt;
+    const auto& items = *r->Array();
+    if (!items[0].Text() || !items[1].Text()) return std::nullopt;
+    return Seat{*items[0].Text(), *items[1].Text(), std::move(token)};
+}
+
+ClaimResult SeatBroker::Claim(const std::string& token, const std::string& userId, const std::string& room) {
+    const auto r = _redis.Script(kClaim, {"sa:seat:" + token}, {token, userId, room});
+    if (!r) return ClaimResult::Unreachable;
+    const auto* v = r->Integer();
+    if (!v) return ClaimResult::Unreachable;
+    switch (*v) {
+        case 1: return ClaimResult::Granted;
+        case -1: return ClaimResult::WrongUser;
+        case -2: return ClaimResult::WrongRoom;
+        default: return ClaimResult::Unknown;
+    }
+}
+
+}  // namespace sa::cluster
