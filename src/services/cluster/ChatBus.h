@@ -1,0 +1,84 @@
+#pragma once
+// Chat across the nodes of a cluster, through Redis: a channel's history lives in Redis (the last N
+// messages, with ids that count across every node), publishes fan out to every node listening to the
+// channel by pub/sub, and a private message or status update reaches the node where its user is
+// present. Payloads are opaque bytes: the chat service encodes its own messages.
+//
+// A node's listening runs on its own thread and connection; what arrives waits for Poll(), so the
+// chat service handles it on its own thread. A lost connection is retried, and every listen renewed.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/cluster/RedisConnection.h"
+
+namespace sa::cluster {
+
+struct BusMessage {
+    enum class Kind { Channel, User } kind = Kind::Channel;
+    std::string target;   // the channel, or the user id
+    std::int64_t id = 0;  // the message's id in its channel (0 for a user's)
+    std::string payload;
+};
+
+struct StoredMessage {
+    std::int64_t id = 0;
+    std::string payload;
+};
+
+class ChatBus {
+public:
+    // `nodeId` must not contain a newline; `historyLimit` messages are kept per channel.
+    ChatBus(RedisEndpoint endpoint, std::string nodeId, std::size_t historyLimit = 100);
+    ~ChatBus();
+    ChatBus(const ChatBus&) = delete;
+    ChatBus& operator=(const ChatBus&) = delete;
+
+    // Appends to the channel's history and fans it out; the message's id, or nullopt when Redis
+    // cannot be reached. Our own node does not hear it back.
+    std::optional<std::int64_t> Publish(const std::string& channel, const std::string& payload);
+    // The channel's last `count` messages, oldest first (count < 0: all that are kept).
+    std::optional<std::vector<StoredMessage>> History(const std::string& channel, int count);
+    // Messages of the channel published on other nodes come to Poll() from now on.
+    void Listen(const std::string& channel);
+    void Unlisten(const std::string& channel);
+
+    // The user is here for `ttl` (renew it while they stay); private messages for them come here.
+    bool SetPresent(const std::string& userId, std::chrono::milliseconds ttl);
+    bool SetAbsent(const std::string& userId);
+    // Hands a payload to the node where the user is present; false when they are nowhere.
+    bool SendToUser(const std::string& userId, const std::string& payload);
+
+    // What arrived from other nodes since the last call.
+    std::vector<BusMessage> Poll();
+    // Whether the listening connection is up (listens are renewed when it comes back).
+    bool Listening() const { return _listening; }
+    // Whether Redis has confirmed the listen to this channel on the current connection.
+    bool IsListening(const std::string& channel);
+
+private:
+    void ListenLoop();
+
+    RedisConnection _redis;  // commands, on the caller's thread
+    RedisEndpoint _endpoint;
+    std::string _node;
+    std::size_t _historyLimit;
+
+    std::mutex _mutex;  // guards the three below
+    std::set<std::string> _channels;
+    std::vector<std::pair<bool, std::string>> _changes;  // (listen?, channel) for the listener thread
+    std::vector<BusMessage> _arrived;
+    std::set<std::string> _confirmed;
+
+    std::atomic<bool> _stop{false};
+    std::atomic<bool> _listening{false};
+    std::thread _listener;
+};
+
+}  // namespace sa::cluster
