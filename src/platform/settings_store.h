@@ -18,8 +18,8 @@ public:
 
     // Opens <folder>/settings.db (creating the folder and file when missing). A previously open
     // store is saved and closed first. An unreadable database is moved aside, kept, and replaced by
-    // a fresh one. Returns false only when no file could be opened at all; the store then lives in
-    // memory for the rest of the run.
+    // a fresh one. Returns false when no file could be opened and written; the store then lives in
+    // memory for the rest of the run and every Save() reports false.
     static bool Open(const std::filesystem::path& folder);
     // Saves pending writes and closes the file; the store is then an empty in-memory one.
     static void Close();
@@ -42,8 +42,13 @@ public:
     static void DeleteAll();
 
     // Commits every pending write in one transaction and waits until it is on the device.
-    // On failure the writes stay pending, the error is logged and false is returned.
+    // On failure the writes stay pending, the error is logged and false is returned. After a
+    // failed Open() nothing reaches the device: the writes become current in memory and false is
+    // returned.
     static bool Save();
+    // False while changes are not reaching the device: after a failed Open(), or after a failed
+    // Save() until a later one succeeds. The menu tells the player so.
+    static bool CanKeepChanges();
 };
 
 }  // namespace sa

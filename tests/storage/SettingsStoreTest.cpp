@@ -274,7 +274,8 @@ TEST_F(SettingsStoreTest, UnopenableFolderFallsBackToMemory) {
     EXPECT_FALSE(SettingsStore::Open(folder.Path() / "blocker"));
     EXPECT_FALSE(SettingsStore::IsOpen());
     SettingsStore::SetInt("k", 3);
-    EXPECT_TRUE(SettingsStore::Save());
+    EXPECT_FALSE(SettingsStore::Save()) << "nothing reached the device";
+    EXPECT_FALSE(SettingsStore::CanKeepChanges());
     EXPECT_EQ(SettingsStore::GetInt("k"), 3);
 }
 

@@ -81,7 +81,13 @@ std::unique_ptr<SettingsDatabase> SettingsDatabase::OpenFile(const fs::path& fil
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     std::unique_ptr<SettingsDatabase> db(new SettingsDatabase(file, busyWait));
-    OpenResult result = db->OpenConnection();
+    // SQLite takes an empty file for a new database, but ours is never empty once opened (the
+    // journal switch writes the header): an empty one was cut short or is not ours.
+    OpenResult result = OpenResult::Unreadable;
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec)
+        log::Error("!!! SettingsStore ERROR !!! The store file {} is empty", file.string());
+    else
+        result = db->OpenConnection();
     if (result == OpenResult::Unreadable) {
         db->CloseConnection();
         MoveAside(file);
@@ -111,7 +117,13 @@ SettingsDatabase::OpenResult SettingsDatabase::OpenConnection() {
     rc = sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return fail("check");
     rc = sqlite3_step(check);
-    const auto* verdict = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+    if (rc != SQLITE_ROW) {
+        // Busy (another process holds the file) or an I/O error is no verdict on the contents:
+        // such a file must not be moved aside.
+        sqlite3_finalize(check);
+        return fail("check");
+    }
+    const auto* verdict = sqlite3_column_text(check, 0);
     const bool healthy = verdict != nullptr && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
     sqlite3_finalize(check);
     if (!healthy) {
@@ -145,7 +157,24 @@ SettingsDatabase::OpenResult SettingsDatabase::OpenConnection() {
                             -1, &_upsert->stmt, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(_db, "DELETE FROM settings WHERE key = ?1", -1, &_delete->stmt, nullptr);
     if (rc != SQLITE_OK) return fail("prepare");
-    return LoadCommitted() ? OpenResult::Ok : OpenResult::Unreadable;
+    if (!LoadCommitted()) return IsUnreadableCode(sqlite3_errcode(_db)) ? OpenResult::Unreadable : OpenResult::Failed;
+    return CanWrite() ? OpenResult::Ok : OpenResult::Failed;
+}
+
+// A store that reads but cannot commit (read-only folder or file, another process holding the
+// write lock, no space left) must not pass for a working one: every save would fail later.
+// Rewriting the header's user version commits one page without touching the settings.
+bool SettingsDatabase::CanWrite() const {
+    sqlite3_stmt* read = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(_db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
+        version = sqlite3_column_int(read, 0);
+    sqlite3_finalize(read);
+    const std::string probe = "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(version) + "; COMMIT;";
+    if (sqlite3_exec(_db, probe.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    log::Error("!!! SettingsStore ERROR !!! The store cannot be written: {}", sqlite3_errmsg(_db));
+    if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool SettingsDatabase::HasOurShape() const {

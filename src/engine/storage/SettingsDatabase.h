@@ -21,8 +21,9 @@ class SettingsDatabase {
 public:
     using Value = std::variant<std::int32_t, float, std::string>;
 
-    // Opens (or creates) the database file. An unreadable file is moved aside beside itself and a
-    // fresh database replaces it. Returns none when no database file can be used at all.
+    // Opens (or creates) the database file. An unreadable file (an empty one too) is moved aside
+    // beside itself and a fresh database replaces it. Returns none when no database file can be
+    // used at all, including one that reads but cannot be written.
     // busyWait: how long a write waits for another process holding the file.
     static std::unique_ptr<SettingsDatabase> OpenFile(const std::filesystem::path& file,
                                                       std::chrono::milliseconds busyWait = std::chrono::seconds(2));
@@ -50,6 +51,7 @@ private:
     OpenResult OpenConnection();
     bool HasOurShape() const;
     bool LoadCommitted();
+    bool CanWrite() const;
     bool Commit();
     void CloseConnection();
 

@@ -10,10 +10,19 @@ namespace {
 constexpr const char* kFileName = "settings.db";
 
 // The one store of the process; an in-memory one until Open() so early reads and writes are safe.
-std::unique_ptr<SettingsDatabase>& Current() {
-    static std::unique_ptr<SettingsDatabase> db = SettingsDatabase::OpenInMemory();
-    return db;
+// After a failed Open() it stays in memory so the game runs on, but no save claims success.
+struct StoreState {
+    std::unique_ptr<SettingsDatabase> db = SettingsDatabase::OpenInMemory();
+    bool openFailed = false;
+    bool lastSaveFailed = false;
+};
+
+StoreState& State() {
+    static StoreState state;
+    return state;
 }
+
+std::unique_ptr<SettingsDatabase>& Current() { return State().db; }
 
 template <typename T>
 T GetAs(std::string_view key, T defaultValue) {
@@ -30,6 +39,7 @@ bool SettingsStore::Open(const std::filesystem::path& folder) {
     auto db = SettingsDatabase::OpenFile(folder / kFileName);
     if (!db) {
         log::Error("!!! SettingsStore ERROR !!! Settings will not be kept after this run");
+        State().openFailed = true;
         return false;
     }
     Current() = std::move(db);
@@ -37,9 +47,11 @@ bool SettingsStore::Open(const std::filesystem::path& folder) {
 }
 
 void SettingsStore::Close() {
-    auto& db = Current();
-    if (!db->File().empty()) db->Save();
-    db = SettingsDatabase::OpenInMemory();
+    auto& state = State();
+    if (!state.db->File().empty()) state.db->Save();
+    state.db = SettingsDatabase::OpenInMemory();
+    state.openFailed = false;
+    state.lastSaveFailed = false;
 }
 
 bool SettingsStore::IsOpen() { return !Current()->File().empty(); }
@@ -63,6 +75,20 @@ void SettingsStore::SetString(std::string_view key, std::string_view value) {
 bool SettingsStore::HasKey(std::string_view key) { return Current()->Find(key).has_value(); }
 void SettingsStore::DeleteKey(std::string_view key) { Current()->Delete(key); }
 void SettingsStore::DeleteAll() { Current()->DeleteAll(); }
-bool SettingsStore::Save() { return Current()->Save(); }
+bool SettingsStore::Save() {
+    auto& state = State();
+    if (state.openFailed) {
+        // Later reads still see the writes; only the device never gets them. Said once, not per save.
+        state.db->Save();
+        if (!state.lastSaveFailed)
+            log::Error("!!! SettingsStore ERROR !!! Nothing is saved: the settings store could not be opened");
+        state.lastSaveFailed = true;
+        return false;
+    }
+    state.lastSaveFailed = !state.db->Save();
+    return !state.lastSaveFailed;
+}
+
+bool SettingsStore::CanKeepChanges() { return !State().openFailed && !State().lastSaveFailed; }
 
 }  // namespace sa
