@@ -38,6 +38,19 @@ TEST(WireCodec, RpcArgumentsKeepTheirKinds) {
     EXPECT_EQ(out.args, in.args);
 }
 
+// Whole floats travel as integers; the largest ones (a peer may send 2^64 as an integer, which a
+// reader takes as a float) must come back as the same float, not as a wrapped integer.
+TEST(WireCodec, LargeWholeFloatsSurviveReencoding) {
+    State in;
+    in.viewId = 9;
+    for (const float f : {18446744073709551616.0f, 9223372036854775808.0f, -9223372036854775808.0f, 1.0e19f, 3.0e38f,
+                          -3.0e38f, 4294967296.0f, 42.0f, 1.5f})
+        in.values.emplace_back(f);
+    const State once = RoundTrip(in);
+    EXPECT_EQ(once.values, in.values);
+    EXPECT_EQ(RoundTrip(once).values, in.values);
+}
+
 TEST(WireCodec, JoinedRoomCarriesThePlayerList) {
     JoinedRoom in;
     in.roomName = "room-1";

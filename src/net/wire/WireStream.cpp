@@ -1,6 +1,8 @@
 #include "net/wire/WireStream.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <msgpack.hpp>
@@ -89,6 +91,18 @@ bool WriteStream::U32(uint32_t& v) {
 
 bool WriteStream::F32(float& v) {
     VectorSink sink{_out};
+    // msgpack's packer writes a whole float as an integer, converting it first; at 2^64 (a value a
+    // peer can send as an integer) that conversion is undefined. From 2^63 up, and for NaN and the
+    // infinities, the float's own bits go out instead.
+    constexpr float kWholeLimit = 9223372036854775808.0f;  // 2^63
+    if (!(std::fabs(v) < kWholeLimit)) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        const char bytes[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
+                               static_cast<char>(bits >> 8), static_cast<char>(bits)};
+        sink.write(bytes, sizeof bytes);
+        return true;
+    }
     msgpack::packer<VectorSink>(sink).pack_float(v);
     return true;
 }
