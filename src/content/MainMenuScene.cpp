@@ -71,6 +71,9 @@ void BuildProfileBlock(Menu& menu) {
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.SetFillAmount(0.0f);
     h.expBarFillImage = &fill;
+    h.saveWarningTextUI = &MakeLabel("SaveWarning", block.transform(), MenusHandler::kCannotSaveMessage, {0.0f, -62.0f},
+                                     {420.0f, 30.0f}, 22.0f, Rgba{1.0f, 0.45f, 0.4f, 1.0f});
+    h.saveWarningTextUI->gameObject().SetActive(false);
 
     GameObject& wallet = MakeRect("Wallet", menu.root->transform(), {200.0f, 310.0f}, {360.0f, 70.0f});
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {48.0f, 48.0f});

@@ -37,6 +37,9 @@ public:
     Ref<Image> expBarFillImage;
     Ref<Text> coinsTextUI;
     Ref<Text> eggsTextUI;
+    // Shown while the settings store cannot keep changes, so a player knows this run's progress
+    // will be lost.
+    Ref<Text> saveWarningTextUI;
 
     Task Start() override;
 
@@ -57,8 +60,10 @@ public:
     static bool CanSpinWheel();
     void WaitForFrames(int frames, std::function<void()> onComplete);
 
-    // The profile block: picture, "Level N", experience bar, coins and eggs.
+    // The profile block: picture, "Level N", experience bar, coins and eggs, and the warning that
+    // progress cannot be saved when that is so.
     void RefreshProfileBlock();
+    static constexpr const char* kCannotSaveMessage = "Progress cannot be saved on this device";
 
 private:
     Task WaitForFramesCoroutine(int frames, std::function<void()> onComplete);
