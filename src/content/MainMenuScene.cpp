@@ -71,9 +71,16 @@ void BuildProfileBlock(Menu& menu) {
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.SetFillAmount(0.0f);
     h.expBarFillImage = &fill;
-    h.saveWarningTextUI = &MakeLabel("SaveWarning", block.transform(), MenusHandler::kCannotSaveMessage, {0.0f, -62.0f},
-                                     {420.0f, 30.0f}, 22.0f, Rgba{1.0f, 0.45f, 0.4f, 1.0f});
-    h.saveWarningTextUI->gameObject().SetActive(false);
+    // Drawn over the top of the panels, on a dark strip of its own so it reads on any of them.
+    GameObject& warning = MakeRect("SaveWarning", block.transform(), {0.0f, -60.0f}, {400.0f, 30.0f});
+    auto& strip = warning.AddComponent<Image>();
+    strip.sprite.name = "ui/panel_dark";
+    strip.type = Image::Type::Sliced;
+    strip.raycastTarget = false;
+    MakeLabel("Label", warning.transform(), MenusHandler::kCannotSaveMessage, {0.0f, 0.0f}, {390.0f, 26.0f}, 18.0f,
+              Rgba{1.0f, 0.62f, 0.55f, 1.0f});
+    warning.SetActive(false);
+    h.saveWarning = &warning;
 
     GameObject& wallet = MakeRect("Wallet", menu.root->transform(), {200.0f, 310.0f}, {360.0f, 70.0f});
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {48.0f, 48.0f});

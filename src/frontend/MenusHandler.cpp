@@ -83,10 +83,7 @@ void MenusHandler::RefreshProfileBlock() {
     if (expBarFillImage) expBarFillImage->SetFillAmount(DataManager::CurrentLevelProgress());
     if (coinsTextUI) coinsTextUI->SetText(std::to_string(DataManager::CurrentCoins()));
     if (eggsTextUI) eggsTextUI->SetText(std::to_string(DataManager::CurrentEggs()));
-    if (saveWarningTextUI) {
-        saveWarningTextUI->SetText(kCannotSaveMessage);
-        saveWarningTextUI->gameObject().SetActive(!SettingsStore::CanKeepChanges());
-    }
+    SetShown(saveWarning, !SettingsStore::CanKeepChanges());
 }
 
 void MenusHandler::HomeButton() {

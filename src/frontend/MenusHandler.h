@@ -38,8 +38,8 @@ public:
     Ref<Text> coinsTextUI;
     Ref<Text> eggsTextUI;
     // Shown while the settings store cannot keep changes, so a player knows this run's progress
-    // will be lost.
-    Ref<Text> saveWarningTextUI;
+    // will be lost (its text is kCannotSaveMessage).
+    Ref<GameObject> saveWarning;
 
     Task Start() override;
 

@@ -62,7 +62,7 @@ TEST_P(StoreAtLaunch, MenuSaysWhetherProgressCanBeSavedAndSavesSayTheTruth) {
     ASSERT_EQ(game.Ok(nlohmann::json{{"cmd", "scene"}})["name"], "MainMenu");
     EXPECT_EQ(game.Active(kWarning), !GetParam().usable);
     if (!GetParam().usable) {
-        EXPECT_EQ(game.Text(kWarning), "Progress cannot be saved on this device");
+        EXPECT_EQ(game.Text(std::string(kWarning) + "/Label"), "Progress cannot be saved on this device");
     }
 
     // A signed-in player's progress: saved only when the store works, and never claimed otherwise.
