@@ -1,5 +1,7 @@
 #include "core/DeploymentSettings.h"
 
+#include <cmath>
+
 #include <toml++/toml.h>
 
 #include "core/Log.h"
@@ -45,7 +47,16 @@ std::string DeploymentSettings::GetString(std::string_view key, std::string_view
 }
 
 std::int64_t DeploymentSettings::GetInt(std::string_view key, std::int64_t fallback) const {
-    return _impl->table.at_path(key).value_or(fallback);
+    const auto node = _impl->table.at_path(key);
+    // A whole real counts as an integer, but toml++ converts before it checks the range (undefined
+    // for 1e100), so reals are taken here.
+    if (const auto* real = node.as_floating_point()) {
+        const double value = real->get();
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (!(value >= -kLimit && value < kLimit) || std::trunc(value) != value) return fallback;
+        return static_cast<std::int64_t>(value);
+    }
+    return node.value_or(fallback);
 }
 
 double DeploymentSettings::GetReal(std::string_view key, double fallback) const {

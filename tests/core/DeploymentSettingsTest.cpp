@@ -44,3 +44,23 @@ TEST(DeploymentSettings, MissingFileIsNoError) {
 
 }  // namespace
 }  // namespace sa
+
+namespace sa {
+namespace {
+
+// Integers read from reals: whole ones in range count, every other real gives the default.
+TEST(DeploymentSettings, IntegerReadOfARealIsWholeAndInRangeOrTheDefault) {
+    const struct {
+        const char* value;
+        std::int64_t expected;
+    } cases[] = {{"42", 42},          {"3.0", 3},           {"-2.0", -2},     {"2.5", -1},
+                 {"1e300", -1},        {"-9.3e18", -1},      {"9.3e18", -1},   {"9.2e18", 9200000000000000000},
+                 {"nan", -1},          {"inf", -1},          {"\"7\"", -1}};
+    for (const auto& c : cases) {
+        const auto settings = DeploymentSettings::Parse(std::string("[a]\nn = ") + c.value + "\n");
+        EXPECT_EQ(settings.GetInt("a.n", -1), c.expected) << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace sa
