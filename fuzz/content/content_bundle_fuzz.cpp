@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto assets = manifest.find("assets");
     if (assets != manifest.end() && assets->is_object())
         for (const auto& [name, entry] : assets->items())
-            if (entry.is_object()) (void)entry.value("kind", std::string());
+            if (const auto* found = sa::BundleFormat::FindAsset(manifest, name)) (void)sa::BundleFormat::KindOf(*found);
+    (void)sa::BundleFormat::FindAsset(manifest, "armSnake");
     return 0;
 }

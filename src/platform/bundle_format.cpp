@@ -33,6 +33,20 @@ std::vector<std::uint8_t> BundleFormat::Encode(nlohmann::json manifest, const st
     return out;
 }
 
+const nlohmann::json* BundleFormat::FindAsset(const nlohmann::json& manifest, const std::string_view assetName) {
+    if (!manifest.is_object()) return nullptr;
+    const auto assets = manifest.find("assets");
+    if (assets == manifest.end() || !assets->is_object()) return nullptr;
+    const auto entry = assets->find(std::string(assetName));
+    return entry != assets->end() && entry->is_object() ? &*entry : nullptr;
+}
+
+std::string BundleFormat::KindOf(const nlohmann::json& entry) {
+    // A manifest is outside input: a "kind" of another type must not throw out of the loader.
+    const auto kind = entry.is_object() ? entry.find("kind") : entry.end();
+    return kind != entry.end() && kind->is_string() ? kind->get<std::string>() : std::string();
+}
+
 bool BundleFormat::Decode(const std::vector<std::uint8_t>& bytes, nlohmann::json& manifest,
                             std::vector<std::vector<std::uint8_t>>& pngPages, std::string& error) {
     const std::size_t head = kMagic.size() + 4;

@@ -22,6 +22,10 @@ public:
     static bool Decode(const std::vector<std::uint8_t>& bytes, nlohmann::json& manifest,
                        std::vector<std::vector<std::uint8_t>>& pngPages, std::string& error);
     static std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
+    // The manifest entry of an asset (an object under "assets"), or none.
+    static const nlohmann::json* FindAsset(const nlohmann::json& manifest, std::string_view assetName);
+    // An entry's "kind" text; empty when it has none or it is not a text.
+    static std::string KindOf(const nlohmann::json& entry);
 };
 
 }  // namespace sa

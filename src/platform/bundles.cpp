@@ -99,13 +99,12 @@ bool BundleRequest::isDone() {
         _error = std::move(data.error);
         return true;
     }
-    const auto assets = data.manifest.find("assets");
-    const auto entry = assets != data.manifest.end() && assets->is_object() ? assets->find(_pending->assetName) : assets;
-    if (assets == data.manifest.end() || !assets->is_object() || entry == assets->end() || !entry->is_object()) {
+    const nlohmann::json* entry = BundleFormat::FindAsset(data.manifest, _pending->assetName);
+    if (entry == nullptr) {
         _error = "the bundle has no asset " + _pending->assetName;
         return true;
     }
-    const std::string kind = entry->value("kind", "");
+    const std::string kind = BundleFormat::KindOf(*entry);
     const auto builder = Reg().kinds.find(kind);
     if (builder == Reg().kinds.end()) {
         _error = "no builder for assets of kind '" + kind + "'";
@@ -113,9 +112,11 @@ bool BundleRequest::isDone() {
     }
     // The asset becomes a template, built once per bundle and asset and cloned by whoever asked.
     const std::string path = "bundles/" + _pending->bundle + "/" + _pending->assetName;
-    BundleAsset asset{_pending->assetName, &*entry, std::move(data.pages)};
+    // The factory outlives this call (a template destroyed is built again), so it owns its fields.
+    auto fields = std::make_shared<const nlohmann::json>(*entry);
+    BundleAsset asset{_pending->assetName, fields.get(), std::move(data.pages)};
     const ContentBundles::Builder build = builder->second;
-    Templates::Register(path, [build, asset](GameObject& root) { build(root, asset); });
+    Templates::Register(path, [build, asset, fields](GameObject& root) { build(root, asset); });
     _asset = Templates::Load(path);
     if (!_asset) _error = "the asset could not be built";
     return true;

@@ -206,5 +206,21 @@ TEST_F(Bundles, MissingDamagedOrForeignBundlesGiveNoAssetAndNeverCrash) {
     EXPECT_FALSE(ContentBundles::LoadAssetAsync("../snake-anim", "SnakeSpriteSheetAnim")) << "names stay inside the folder";
 }
 
+// Manifests whose asset entry has the wrong shape: the request ends with a reason, it never throws.
+TEST_F(Bundles, AMisshapenManifestEntryGivesNoAssetAndAReason) {
+    Texture2D page(4, 4);
+    for (const nlohmann::json& entry : {nlohmann::json{{"kind", nlohmann::json::array({1})}}, nlohmann::json{{"kind", 5}},
+                                        nlohmann::json::array({"SpriteSheetAnim"}), nlohmann::json("SpriteSheetAnim")}) {
+        Write(BundleFormat::Encode({{"assets", {{"SnakeSpriteSheetAnim", entry}}}}, {page.EncodeToPNG()}));
+        const auto request = ContentBundles::LoadAssetAsync("snake-anim", "SnakeSpriteSheetAnim");
+        ASSERT_TRUE(request);
+        bool finished = false;
+        EXPECT_NO_THROW(finished = Finish(*request)) << entry.dump();
+        ASSERT_TRUE(finished);
+        EXPECT_FALSE(request->asset());
+        EXPECT_FALSE(request->error().empty()) << entry.dump();
+    }
+}
+
 }  // namespace
 }  // namespace sa::test
