@@ -70,12 +70,36 @@ bool MakeReadOnly(const fs::path& folder) {
            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
+// A full disk for this process alone: a small memory file system of its own over the folder, with
+// an earlier run's store on it and the rest of its space taken.
+bool MakeDiskFull(const fs::path& folder) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+        return false;
+    if (!SettingsStore::Open(folder)) return false;
+    SettingsStore::SetInt("coins", 1234);
+    const bool saved = SettingsStore::Save();
+    SettingsStore::Close();
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(512, 'x');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+    return saved && fd >= 0;
+}
+
+bool NothingMovedAside(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find("unreadable") != std::string::npos) return false;
+    return true;
+}
+
 // Runs the game's use of the store in a child: 0 when it behaved, kSkipped when the case could
 // not be set up here, else the number of the first broken expectation.
-int InChild(const fs::path& folder, const bool readOnly) {
+int InChild(const fs::path& folder, bool (*const setUp)(const fs::path&)) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (readOnly && !MakeReadOnly(folder)) ::_exit(kSkipped);
+        if (setUp && !setUp(folder)) ::_exit(kSkipped);
         const bool opened = SettingsStore::Open(folder);
         int broken = 0;
         if (opened) broken = 1;
@@ -86,6 +110,7 @@ int InChild(const fs::path& folder, const bool readOnly) {
             else if (SettingsStore::GetInt("coins") != 99) broken = 4;  // the run goes on in memory
             else if (SettingsStore::CanKeepChanges()) broken = 5;
             else if (!LogHas("Nothing is saved: the settings store could not be opened")) broken = 6;
+            else if (!NothingMovedAside(folder)) broken = 8;
         } else {
             broken = 7;
         }
@@ -99,7 +124,7 @@ int InChild(const fs::path& folder, const bool readOnly) {
 
 struct UnusableCase {
     const char* name;
-    bool readOnly;  // applied inside the child
+    bool (*inChild)(const fs::path& folder);  // set-up that must happen in the child's own namespace
     // Spoils the store in the folder; what it returns lives until the child is done.
     std::function<std::shared_ptr<void>(const fs::path& folder)> spoil;
     friend void PrintTo(const UnusableCase& c, std::ostream* os) { *os << c.name; }
@@ -117,10 +142,10 @@ TEST_P(UnusableStore, TellsEverySaveFailedRunsInMemoryAndKeepsTheFile) {
     const std::string before = ReadBytes(file);
     const auto guard = GetParam().spoil(folder.Path());
 
-    const int result = InChild(folder.Path(), GetParam().readOnly);
+    const int result = InChild(folder.Path(), GetParam().inChild);
     ::chmod(folder.Path().c_str(), 0755);  // undoes the non-root read-only set-up
     if (fs::is_regular_file(file)) ::chmod(file.c_str(), 0644);
-    if (result == kSkipped) GTEST_SKIP() << "a read-only mount cannot be made here";
+    if (result == kSkipped) GTEST_SKIP() << "the case cannot be set up here (needs a mount namespace)";
     EXPECT_EQ(result, 0) << "first broken expectation";
 
     // Nothing was moved aside or replaced: the earlier run's data is still where it was.
@@ -134,10 +159,11 @@ TEST_P(UnusableStore, TellsEverySaveFailedRunsInMemoryAndKeepsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Start, UnusableStore,
     ::testing::Values(
-        UnusableCase{"locked_by_another_process", false,
+        UnusableCase{"locked_by_another_process", nullptr,
                      [](const fs::path& f) { return std::static_pointer_cast<void>(std::make_shared<FileLock>(f / "settings.db")); }},
-        UnusableCase{"read_only_folder", true, [](const fs::path&) { return std::shared_ptr<void>(); }},
-        UnusableCase{"file_is_a_folder", false,
+        UnusableCase{"read_only_folder", MakeReadOnly, [](const fs::path&) { return std::shared_ptr<void>(); }},
+        UnusableCase{"disk_full", MakeDiskFull, [](const fs::path&) { return std::shared_ptr<void>(); }},
+        UnusableCase{"file_is_a_folder", nullptr,
                      [](const fs::path& f) {
                          for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) fs::remove(f / name);
                          fs::create_directories(f / "settings.db" / "inside");
