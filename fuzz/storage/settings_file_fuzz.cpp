@@ -1,6 +1,6 @@
 // Any bytes as the settings database file: opening never crashes; what opens answers reads, takes
 // a write and keeps it across a reopen. Damaged files are moved aside, so the folder is emptied
-// after each input.
+// after each input, and removed.
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,7 +22,6 @@ const fs::path& Folder() {
     static const fs::path folder = [] {
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path f = base / ("sa-settings-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(f);
         sa::log::Options quiet;
         quiet.toStderr = false;
         sa::log::Init(quiet);
@@ -31,9 +30,10 @@ const fs::path& Folder() {
     return folder;
 }
 
-void Empty(const fs::path& folder) {
+// The folder lives only while an input runs, so nothing is left behind when the run ends.
+void Remove(const fs::path& folder) {
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
+    fs::remove_all(folder, ec);
 }
 
 }  // namespace
@@ -41,7 +41,8 @@ void Empty(const fs::path& folder) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using sa::SettingsDatabase;
     const fs::path file = Folder() / "settings.db";
-    Empty(Folder());
+    Remove(Folder());
+    fs::create_directories(Folder());
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
         auto db = SettingsDatabase::OpenFile(file, std::chrono::milliseconds(0));
@@ -56,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (again && again->Find("fuzz_check") && *again->Find("fuzz_check") != SettingsDatabase::Value(std::int32_t{41}))
             std::abort();
     }
-    Empty(Folder());
+    Remove(Folder());
     return 0;
 }
