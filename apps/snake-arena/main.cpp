@@ -22,6 +22,7 @@
 #include "platform/render.h"
 #include "platform/settings_store.h"
 #include "engine/tween/TweenFrameHook.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/UiDriverCommands.h"
 #include "profile/ProfileDriverCommands.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     sa::HeadlessOptions match;
     cli.add_flag("--headless", headless, "play one match without a window and write its report");
     cli.add_flag("--offscreen", offscreen, "draw every frame into memory instead of a window (no display needed)");
-    cli.add_option("--size", size, "offscreen picture size, WxH (default 1280x720)");
+    cli.add_option("--size", size, "screen size, WxH (default 1280x720): the window, the offscreen picture or the driver's screen");
     cli.add_flag("--phone", phone, "a phone-shaped 720x1280 window");
     cli.add_option("--seconds", seconds, "stop after this many seconds of game time");
     cli.add_option("--screenshot", screenshot, "write the run's last frame to this PNG file");
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     if (drive) {
         // No frame runs before the first command: settings written first are what start-up reads.
         sa::Driver driver;
+        // --size / --phone give the driver's screen its shape; screenshots and clicks follow it.
+        if (!size.empty() || phone) sa::Screen::SetSize(display.phone ? 720 : display.width, display.phone ? 1280 : display.height);
         sa::SceneManager::LoadScene(0);
         std::ios::sync_with_stdio(false);
         const int code = driver.Run(std::cin, std::cout);

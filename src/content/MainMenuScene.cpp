@@ -25,8 +25,15 @@ namespace sa::content {
 
 namespace {
 
-constexpr Vec2 kHomeButtonPos{-470.0f, -250.0f};
 constexpr Vec2 kSmallButton{180.0f, 70.0f};
+// A panel's way back sits in its bottom-left corner in both shapes, clear of the banner.
+const RectPlacement kHomeCorner = RectPlacement::At({0.0f, 0.0f}, {16.0f, 16.0f}, kSmallButton);
+const RectPlacement kRunCorner = RectPlacement::At({1.0f, 0.0f}, {-16.0f, 16.0f}, kSmallButton);
+
+// Centred on the parent in both shapes, at each shape's own spot.
+RectPlacement L(const float x, const float y, const float w, const float h, const float scale = 1.0f) {
+    return Centred({x, y}, {w, h}, scale);
+}
 
 // An animator whose authored graph carries just the parameters the code drives.
 Animator& AddAnimator(GameObject& go, std::vector<AnimatorParameter> parameters) {
@@ -51,13 +58,21 @@ struct Menu {
 
 void HomeBack(Menu& menu, Transform& panel) {
     const Ref<MenusHandler> handler = menu.handler;
-    MakeButton("HomeButton", panel, "HOME", kHomeButtonPos, [handler] { if (handler) handler->HomeButton(); }, kSmallButton,
-               "ui/button_blue");
+    Place(MakeButton("HomeButton", panel, "HOME", {0.0f, 0.0f}, [handler] { if (handler) handler->HomeButton(); }, kSmallButton,
+                     "ui/button_blue"),
+          kHomeCorner, kHomeCorner);
 }
+
+// The sign-in controls of the top rows: Facebook (or sign-out) at the right end, Apple beside it.
+const RectPlacement kSignInCorner = RectPlacement::At({1.0f, 1.0f}, {0.0f, -10.0f}, {180.0f, 64.0f});
+const RectPlacement kSignInCornerPortrait = RectPlacement::At({1.0f, 1.0f}, {0.0f, -94.0f}, {180.0f, 64.0f});
+const RectPlacement kAppleCorner = RectPlacement::At({1.0f, 1.0f}, {-190.0f, -10.0f}, {160.0f, 64.0f});
+const RectPlacement kAppleCornerPortrait = RectPlacement::At({1.0f, 1.0f}, {-190.0f, -94.0f}, {160.0f, 64.0f});
 
 void BuildProfileBlock(Menu& menu) {
     MenusHandler& h = *menu.handler;
-    GameObject& block = MakeRect("ProfileBlock", menu.root->transform(), {-420.0f, 310.0f}, {420.0f, 90.0f});
+    GameObject& block = MakeRect("ProfileBlock", menu.root->transform(), {0.0f, 0.0f}, {420.0f, 84.0f});
+    Place(block, RectPlacement::At({0.0f, 1.0f}, {0.0f, 0.0f}, {420.0f, 84.0f}), RectPlacement::At({0.0f, 1.0f}, {0.0f, 0.0f}, {420.0f, 84.0f}));
     auto& backing = block.AddComponent<Image>();
     backing.sprite.name = "ui/panel_dark";
     backing.type = Image::Type::Sliced;
@@ -82,20 +97,30 @@ void BuildProfileBlock(Menu& menu) {
     warning.SetActive(false);
     h.saveWarning = &warning;
 
-    GameObject& wallet = MakeRect("Wallet", menu.root->transform(), {200.0f, 310.0f}, {360.0f, 70.0f});
-    MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {48.0f, 48.0f});
-    h.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 30.0f, kGold);
-    MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {48.0f, 48.0f});
-    h.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 30.0f, kGold);
+    // The wallet sits between the free-spin marker and the sign-in controls in landscape, at the top
+    // right in portrait.
+    GameObject& wallet = MakeRect("Wallet", menu.root->transform(), {0.0f, 0.0f}, {300.0f, 70.0f});
+    Place(wallet, RectPlacement::At({0.0f, 1.0f}, {600.0f, -7.0f}, {300.0f, 70.0f}), RectPlacement::At({1.0f, 1.0f}, {0.0f, -7.0f}, {300.0f, 70.0f}, 0.9f));
+    MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-124.0f, 0.0f}, {48.0f, 48.0f});
+    h.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-44.0f, 0.0f}, {108.0f, 50.0f}, 30.0f, kGold);
+    MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {36.0f, 0.0f}, {48.0f, 48.0f});
+    h.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {104.0f, 0.0f}, {84.0f, 50.0f}, 30.0f, kGold);
+    for (Text* balance : {h.coinsTextUI.get(), h.eggsTextUI.get()}) {
+        balance->wrap = false;
+        balance->bestFit = true;
+    }
 
     const Ref<MenusHandler> handler = menu.handler;
-    h.FreeSpinButtons[1] = &MakeButton("FreeSpinMarker", menu.root->transform(), "FREE SPIN", {-100.0f, 310.0f},
-                                       [handler] { if (handler) handler->SpinButton(); }, {170.0f, 64.0f}, "ui/button_orange")
-                                .gameObject();
-    h.SignOutButton = &MakeButton("SignOutButton", menu.root->transform(), "SIGN OUT", {540.0f, 310.0f},
-                                  [handler] { if (handler) handler->OnSignOutButtonClickedHandler(); }, {180.0f, 64.0f},
-                                  "ui/button_blue")
-                           .gameObject();
+    h.FreeSpinButtons[1] = &Place(MakeButton("FreeSpinMarker", menu.root->transform(), "FREE SPIN", {0.0f, 0.0f},
+                                             [handler] { if (handler) handler->SpinButton(); }, {170.0f, 64.0f}, "ui/button_orange")
+                                      .gameObject(),
+                                  RectPlacement::At({0.0f, 1.0f}, {428.0f, -10.0f}, {164.0f, 64.0f}),
+                                  RectPlacement::At({0.0f, 1.0f}, {0.0f, -94.0f}, {200.0f, 64.0f}));
+    h.SignOutButton = &Place(MakeButton("SignOutButton", menu.root->transform(), "SIGN OUT", {0.0f, 0.0f},
+                                        [handler] { if (handler) handler->OnSignOutButtonClickedHandler(); }, {180.0f, 64.0f},
+                                        "ui/button_blue")
+                                 .gameObject(),
+                             kSignInCorner, kSignInCornerPortrait);
 }
 
 std::string InfoTextOf(const std::string_view id) {
@@ -108,7 +133,7 @@ std::string InfoTextOf(const std::string_view id) {
 // The home panel's snake strip with its arrows, the animated preview and the shared info panel.
 void BuildShowcase(Menu& menu, GameObject& home) {
     Transform& t = home.transform();
-    GameObject& view = MakeRect("Showcase", t, {0.0f, 90.0f}, {400.0f, 230.0f});
+    GameObject& view = Place(MakeRect("Showcase", t, {0.0f, 0.0f}, {400.0f, 230.0f}), L(0, 118, 400, 210), L(0, 280, 400, 210));
     auto& scroll = view.AddComponent<ScrollRect>();
     scroll.vertical = false;
     constexpr float kStep = 160.0f;
@@ -118,7 +143,7 @@ void BuildShowcase(Menu& menu, GameObject& home) {
     contentRect.SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
     contentRect.SetAnchoredPosition({0.0f, 0.0f});
     scroll.content = &contentRect;
-    GameObject& barObject = MakeRect("ScrollBar", t, {0.0f, -40.0f}, {400.0f, 18.0f});
+    GameObject& barObject = Place(MakeRect("ScrollBar", t, {0.0f, 0.0f}, {400.0f, 18.0f}), L(0, -4, 400, 18), L(0, 156, 400, 18));
     MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
     auto& bar = barObject.AddComponent<Scrollbar>();
     bar.direction = Scrollbar::Direction::LeftToRight;
@@ -154,10 +179,12 @@ void BuildShowcase(Menu& menu, GameObject& home) {
                    {40.0f, 40.0f}, "ui/button_blue");
     }
     const Ref<CustomMenu> stripRef = &strip;
-    MakeButton("StripPrevious", t, "<", {-232.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Previous(); }, {56.0f, 80.0f}, "ui/button_blue");
-    MakeButton("StripNext", t, ">", {232.0f, 90.0f}, [stripRef] { if (stripRef) stripRef->Next(); }, {56.0f, 80.0f}, "ui/button_blue");
+    Place(MakeButton("StripPrevious", t, "<", {0.0f, 0.0f}, [stripRef] { if (stripRef) stripRef->Previous(); }, {56.0f, 80.0f}, "ui/button_blue"),
+          L(-236, 118, 56, 80), L(-240, 280, 56, 80));
+    Place(MakeButton("StripNext", t, ">", {0.0f, 0.0f}, [stripRef] { if (stripRef) stripRef->Next(); }, {56.0f, 80.0f}, "ui/button_blue"),
+          L(236, 118, 56, 80), L(240, 280, 56, 80));
 
-    GameObject& preview = MakeRect("Preview", t, {0.0f, -150.0f}, {200.0f, 200.0f});
+    GameObject& preview = Place(MakeRect("Preview", t, {0.0f, 0.0f}, {200.0f, 200.0f}), L(0, -110, 180, 180), L(0, 40, 200, 200));
     preview.AddComponent<SpriteSheetAnimLoad>().content = &content.transform();
 }
 
@@ -167,17 +194,26 @@ void BuildHome(Menu& menu) {
     GameObject& home = MakePanel("Home", menu.root->transform(), "SNAKE ARENA");
     h.Home = &home;
     Transform& t = home.transform();
-    MakeButton("PlayButton", t, "PLAY", {-400.0f, 150.0f}, [handler] { if (handler) handler->PlayButton(); }, {300.0f, 100.0f},
-               "ui/button_orange");
-    MakeButton("ShopButton", t, "SHOP", {-400.0f, 40.0f}, [handler] { if (handler) handler->ShopButton(); });
-    MakeButton("SnakesButton", t, "SNAKES", {-400.0f, -50.0f}, [handler] { if (handler) handler->SnakeStoreButton(); });
-    MakeButton("UnlockButton", t, "UNLOCK", {-400.0f, -140.0f}, [handler] { if (handler) handler->AchivementButton(); });
-    MakeButton("SettingsButton", t, "SETTINGS", {-400.0f, -230.0f}, [handler] { if (handler) handler->SettingsButton(); });
-    h.FreeSpinButtons[0] = &MakeButton("FreeSpinButton", t, "FREE SPIN", {400.0f, 40.0f},
-                                       [handler] { if (handler) handler->SpinButton(); }, {220.0f, 84.0f}, "ui/button_orange")
-                                .gameObject();
-    MakeButton("InviteButton", t, "INVITE", {400.0f, -50.0f},
-               [handler] { if (handler) handler->OnInviteFriendButtonClickedHandler(); }, {220.0f, 84.0f}, "ui/button_blue");
+    // Landscape: a column each side of the showcase, above the banner. Portrait: a grid of two
+    // columns under it.
+    Place(MakeButton("PlayButton", t, "PLAY", {0.0f, 0.0f}, [handler] { if (handler) handler->PlayButton(); }, {300.0f, 100.0f},
+                     "ui/button_orange"),
+          L(-420, 160, 280, 96), L(-170, -130, 300, 96));
+    Place(MakeButton("ShopButton", t, "SHOP", {0.0f, 0.0f}, [handler] { if (handler) handler->ShopButton(); }),
+          L(-420, 70, 240, 76), L(-170, -236, 300, 84));
+    Place(MakeButton("SnakesButton", t, "SNAKES", {0.0f, 0.0f}, [handler] { if (handler) handler->SnakeStoreButton(); }),
+          L(-420, -12, 240, 76), L(170, -236, 300, 84));
+    Place(MakeButton("UnlockButton", t, "UNLOCK", {0.0f, 0.0f}, [handler] { if (handler) handler->AchivementButton(); }),
+          L(-420, -94, 240, 76), L(-170, -336, 300, 84));
+    Place(MakeButton("SettingsButton", t, "SETTINGS", {0.0f, 0.0f}, [handler] { if (handler) handler->SettingsButton(); }),
+          L(-420, -176, 240, 76), L(170, -336, 300, 84));
+    h.FreeSpinButtons[0] = &Place(MakeButton("FreeSpinButton", t, "FREE SPIN", {0.0f, 0.0f},
+                                             [handler] { if (handler) handler->SpinButton(); }, {220.0f, 84.0f}, "ui/button_orange")
+                                      .gameObject(),
+                                  L(420, 70, 240, 76), L(-170, -436, 300, 84));
+    Place(MakeButton("InviteButton", t, "INVITE", {0.0f, 0.0f},
+                     [handler] { if (handler) handler->OnInviteFriendButtonClickedHandler(); }, {220.0f, 84.0f}, "ui/button_blue"),
+          L(420, -12, 240, 76), L(170, -436, 300, 84));
     BuildShowcase(menu, home);
     home.SetActive(false);
 }
@@ -187,7 +223,7 @@ void BuildPlayPanel(Menu& menu) {
     GameObject& panel = MakePanel("PlayPanel", menu.root->transform(), "CHOOSE YOUR SNAKE");
     h.playPanel = &panel;
     Transform& t = panel.transform();
-    GameObject& chooser = MakeRect("CharsSellection", t, {0.0f, 40.0f}, {600.0f, 260.0f});
+    GameObject& chooser = Place(MakeRect("CharsSellection", t, {0.0f, 0.0f}, {600.0f, 260.0f}), L(0, 40, 600, 260), L(0, 120, 600, 260));
     auto& chars = chooser.AddComponent<CharsSellection>();
     Image& head = MakeImage("SelectedSnake", chooser.transform(), SkinSprite("armourd", "card"), {0.0f, 0.0f}, {220.0f, 220.0f});
     chars.selectedSnakeImage = &head;
@@ -202,8 +238,9 @@ void BuildPlayPanel(Menu& menu) {
                                        {90.0f, 90.0f}, "ui/button_blue")
                                 .gameObject();
     const Ref<LevelLoader> loader = menu.handler->GetComponent<LevelLoader>();
-    MakeButton("StartButton", t, "START", {0.0f, -170.0f}, [loader] { if (loader) loader->OnPlayButtonClickedHandler(); },
-               {300.0f, 100.0f}, "ui/button_orange");
+    Place(MakeButton("StartButton", t, "START", {0.0f, 0.0f}, [loader] { if (loader) loader->OnPlayButtonClickedHandler(); },
+                     {300.0f, 100.0f}, "ui/button_orange"),
+          L(0, -140, 300, 100), L(0, -200, 300, 100));
     HomeBack(menu, t);
     panel.SetActive(false);
 }
@@ -213,10 +250,11 @@ void BuildShop(Menu& menu) {
     const Ref<MenusHandler> handler = menu.handler;
     GameObject& shop = MakePanel("Shop", menu.root->transform(), "SHOP");
     h.Shop = &shop;
-    GameObject& coins = MakeRect("ShopCoins", shop.transform(), {0.0f, 0.0f}, {800.0f, 400.0f});
+    GameObject& coins = Place(MakeRect("ShopCoins", shop.transform(), {0.0f, 0.0f}, {800.0f, 400.0f}), L(0, 20, 800, 400), L(0, 60, 660, 400));
     h.ShopCoins = &coins;
     MakeImage("CoinIcon", coins.transform(), "ui/icon/coin", {0.0f, 110.0f}, {120.0f, 120.0f});
-    MakeLabel("Offer", coins.transform(), "Watch a short video and earn 100 coins.", {0.0f, 10.0f}, {760.0f, 60.0f}, 30.0f, kInk);
+    Place(MakeLabel("Offer", coins.transform(), "Watch a short video and earn 100 coins.", {0.0f, 0.0f}, {760.0f, 60.0f}, 30.0f, kInk),
+          L(0, 10, 760, 60), L(0, 0, 620, 90));
     MakeButton("FreeCoinsButton", coins.transform(), "FREE COINS", {0.0f, -100.0f},
                [handler] { if (handler) handler->OnFreeCoinsButtonClickedHandler(); }, {300.0f, 96.0f}, "ui/button_orange");
     HomeBack(menu, shop.transform());
@@ -225,7 +263,8 @@ void BuildShop(Menu& menu) {
 
 // One card per snake in a horizontal scrolling list; `fill` adds the entry's own controls.
 Ref<ScrollRect> BuildSnakeList(Transform& panel, const std::function<void(GameObject&, std::string_view)>& fill) {
-    GameObject& view = MakeRect("SnakesList", panel, {0.0f, 10.0f}, {1100.0f, 430.0f});
+    // As wide as the shape allows: five cards in landscape, three in portrait.
+    GameObject& view = Place(MakeRect("SnakesList", panel, {0.0f, 0.0f}, {1100.0f, 430.0f}), L(0, 22, 1100, 420), L(0, 60, 660, 420));
     auto& scroll = view.AddComponent<ScrollRect>();
     scroll.vertical = false;
     constexpr float kStep = 210.0f;
@@ -284,7 +323,7 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
         MakeButton("GetButton", t, "UNLOCK", {0.0f, -150.0f}, nullptr, {170.0f, 70.0f}, "ui/button_orange");
         MakeButton("SelectButton", t, "SELECT", {0.0f, -150.0f}, nullptr, {170.0f, 70.0f});
     });
-    GameObject& barObject = MakeRect("ScrollBar", panel.transform(), {0.0f, -215.0f}, {900.0f, 18.0f});
+    GameObject& barObject = Place(MakeRect("ScrollBar", panel.transform(), {0.0f, 0.0f}, {900.0f, 18.0f}), L(0, -198, 900, 18), L(0, -180, 600, 18));
     MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
     auto& bar = barObject.AddComponent<Scrollbar>();
     bar.direction = Scrollbar::Direction::LeftToRight;
@@ -294,7 +333,10 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
     const Ref<CustomMenuAch> moverRef = &mover;
     for (const bool right : {false, true}) {
         Button& arrow = MakeButton(right ? "RightArrow" : "LeftArrow", panel.transform(), right ? ">" : "<",
-                                   {right ? 560.0f : -560.0f, 10.0f}, nullptr, {56.0f, 120.0f}, "ui/button_blue");
+                                   {0.0f, 0.0f}, nullptr, {56.0f, 120.0f}, "ui/button_blue");
+        // Beside the list in landscape; under it in portrait, where the list takes the whole width.
+        const float side = right ? 1.0f : -1.0f;
+        Place(arrow, L(side * 584.0f, 22, 56, 120), L(side * 110.0f, -270, 120, 84));
         auto& hold = arrow.gameObject().AddComponent<HoldButton>();
         hold.onDown = [moverRef, right] {
             if (!moverRef) return;
@@ -303,7 +345,8 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
         };
         hold.onUp = [moverRef] { if (moverRef) moverRef->deafult(); };
     }
-    GameObject& wallet = MakeRect("Balance", panel.transform(), {430.0f, 255.0f}, {320.0f, 60.0f});
+    GameObject& wallet = Place(MakeRect("Balance", panel.transform(), {0.0f, 0.0f}, {320.0f, 60.0f}),
+                               RectPlacement::At({1.0f, 1.0f}, {-24.0f, -14.0f}, {320.0f, 60.0f}), L(0, 380, 320, 60));
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
     unlock.coinsText = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
@@ -333,60 +376,81 @@ void BuildSpinPanel(Menu& menu) {
     GameObject& panel = MakePanel("SpinPanel", menu.root->transform(), "DAILY SPIN");
     h.spinPanel = &panel;
     Transform& t = panel.transform();
-    GameObject& wheelObject = MakeRect("Wheel", t, {-180.0f, -30.0f}, {440.0f, 440.0f});
+    // Landscape: the wheel on the left, its counter and SPIN on the right. Portrait: stacked.
+    GameObject& wheelObject = Place(MakeRect("Wheel", t, {0.0f, 0.0f}, {440.0f, 440.0f}), L(-220, -20, 380, 380), L(0, 110, 500, 500));
     auto& wheelImage = wheelObject.AddComponent<Image>();
     wheelImage.sprite.name = "ui/wheel/wheel";
     wheelImage.raycastTarget = false;
     wheelObject.AddComponent<AudioSource>();
     auto& wheel = wheelObject.AddComponent<SpiningManager>();
-    MakeImage("Hub", t, "ui/wheel/hub", {-180.0f, -30.0f}, {110.0f, 110.0f});
-    MakeImage("Pointer", t, "ui/wheel/pointer", {-180.0f, 200.0f}, {70.0f, 98.0f});
+    Place(MakeImage("Hub", t, "ui/wheel/hub", {0.0f, 0.0f}, {110.0f, 110.0f}), L(-220, -20, 96, 96), L(0, 110, 126, 126));
+    Place(MakeImage("Pointer", t, "ui/wheel/pointer", {0.0f, 0.0f}, {70.0f, 98.0f}), L(-220, 180, 62, 86), L(0, 364, 70, 98));
     h.spiningManager = &wheelObject;
     wheel.gameMan = &menu.handler->gameObject();
 
-    GameObject& counter = MakeRect("WheelCoins", t, {300.0f, 120.0f}, {320.0f, 70.0f});
+    GameObject& counter = Place(MakeRect("WheelCoins", t, {0.0f, 0.0f}, {320.0f, 70.0f}), L(300, 110, 320, 70), L(0, -200, 320, 70));
     MakeImage("CoinIcon", counter.transform(), "ui/icon/coin", {-110.0f, 0.0f}, {56.0f, 56.0f});
     wheel.coinsAmountTextUI = &MakeLabel("Amount", counter.transform(), "0", {30.0f, 0.0f}, {200.0f, 60.0f}, 36.0f, kGold);
-    GameObject& burst = MakeRect("CoinBurst", t, {300.0f, 120.0f}, {200.0f, 200.0f});
+    GameObject& burst = Place(MakeRect("CoinBurst", t, {0.0f, 0.0f}, {200.0f, 200.0f}), L(300, 110, 200, 200), L(0, -200, 200, 200));
     wheel.coinAnimator = &AddAnimator(burst, {{"playCoinAnim"}});
     const Ref<SpiningManager> wheelRef = &wheel;
-    MakeButton("SpinButton", t, "SPIN", {300.0f, -40.0f}, [wheelRef] { if (wheelRef) wheelRef->PlaySpin(); }, {280.0f, 100.0f},
-               "ui/button_orange");
+    Place(MakeButton("SpinButton", t, "SPIN", {0.0f, 0.0f}, [wheelRef] { if (wheelRef) wheelRef->PlaySpin(); }, {280.0f, 100.0f},
+                     "ui/button_orange"),
+          L(300, -40, 280, 100), L(0, -316, 280, 100));
 
-    GameObject& offer = MakeRect("FreeSpinPanel", t, {300.0f, -60.0f}, {480.0f, 380.0f});
+    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {480.0f, 380.0f}), L(300, -30, 480, 340), L(0, -250, 480, 340));
     auto& offerBack = offer.AddComponent<Image>();
     offerBack.sprite.name = "ui/panel_dark";
     offerBack.type = Image::Type::Sliced;
     MakeImage("VideoIcon", offer.transform(), "ui/icon/video", {0.0f, 120.0f}, {72.0f, 72.0f});
-    MakeLabel("Offer", offer.transform(), "Watch a video for another spin?", {0.0f, 40.0f}, {440.0f, 70.0f}, 26.0f);
-    Button& againButton = MakeButton("SpinAgainButton", offer.transform(), "SPIN AGAIN", {0.0f, -50.0f}, nullptr, {260.0f, 84.0f},
+    MakeLabel("Offer", offer.transform(), "Watch a video for another spin?", {0.0f, 50.0f}, {440.0f, 60.0f}, 26.0f);
+    Button& againButton = MakeButton("SpinAgainButton", offer.transform(), "SPIN AGAIN", {0.0f, -35.0f}, nullptr, {260.0f, 80.0f},
                                      "ui/button_orange");
     auto& again = againButton.gameObject().AddComponent<FreeSpin>();
     again._spinManager = wheelRef;
     againButton.onClick.AddListener([againRef = Ref<FreeSpin>(&again)] { if (againRef) againRef->OnFreeSpinClicked(); });
-    MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {0.0f, -145.0f},
-               [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {260.0f, 76.0f}, "ui/button_blue");
+    MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {0.0f, -125.0f},
+               [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {260.0f, 72.0f}, "ui/button_blue");
     wheel.freeSpinPanel = &offer;
     HomeBack(menu, t);
     panel.SetActive(false);
 }
 
-// 18 way points in two rows; the second row is entered by a jump. Eggs on 3, 7, 11, 14 and 17.
+// Where way point i stands: landscape, two rows of nine (the second entered by a jump); portrait, six
+// rows of three, each row running the other way from the one above.
+Vec2 RoadSpot(const int i, const bool portrait) {
+    if (!portrait) {
+        const int row = i / 9;
+        const int column = row == 0 ? i : 17 - i;
+        return {-480.0f + 120.0f * static_cast<float>(column), row == 0 ? 150.0f : 20.0f};
+    }
+    const int row = i / 3;
+    const int column = row % 2 == 0 ? i % 3 : 2 - i % 3;
+    return {-210.0f + 210.0f * static_cast<float>(column), 300.0f - 118.0f * static_cast<float>(row)};
+}
+
+// A path piece joins two way points of the same row.
+bool SameRow(const int a, const int b, const bool portrait) { return portrait ? a / 3 == b / 3 : a / 9 == b / 9; }
+
+// 18 way points; way point 9 is entered by a jump. Eggs on 3, 7, 11, 14 and 17.
 void BuildProgressPanel(Menu& menu, GameObject& home) {
     GameObject& panel = MakePanel("ProgressPanel", menu.root->transform(), "PROGRESS ROAD");
     auto& road = panel.AddComponent<ProgressPanelManager>();
     Transform& t = panel.transform();
     constexpr std::array<int, 5> kEggs{3, 7, 11, 14, 17};
     for (int i = 0; i < ProgressPanelManager::kRoadLength; ++i) {
-        const int row = i / 9;
-        const int column = row == 0 ? i : 17 - i;
-        const Vec2 at{-480.0f + 120.0f * static_cast<float>(column), row == 0 ? 150.0f : 20.0f};
-        if (i + 1 < ProgressPanelManager::kRoadLength && i != 8) {
-            const int nextColumn = (i + 1) / 9 == 0 ? i + 1 : 17 - (i + 1);
-            const Vec2 next{-480.0f + 120.0f * static_cast<float>(nextColumn), at.y};
-            MakeImage("Path" + std::to_string(i), t, "ui/road/path", (at + next) * 0.5f, {120.0f, 26.0f});
+        const Vec2 at = RoadSpot(i, false);
+        const Vec2 upright = RoadSpot(i, true);
+        if (i + 1 < ProgressPanelManager::kRoadLength) {
+            // A piece shows in a shape only where it joins a row; elsewhere it shrinks away.
+            const auto piece = [i](const bool portrait) {
+                if (!SameRow(i, i + 1, portrait)) return Centred(RoadSpot(i, portrait), {0.0f, 0.0f});
+                return Centred((RoadSpot(i, portrait) + RoadSpot(i + 1, portrait)) * 0.5f, {portrait ? 210.0f : 120.0f, 26.0f});
+            };
+            Place(MakeImage("Path" + std::to_string(i), t, "ui/road/path", {0.0f, 0.0f}, {120.0f, 26.0f}), piece(false), piece(true));
         }
-        GameObject& wayPoint = MakeRect("WayPoint" + std::to_string(i), t, at, {72.0f, 72.0f});
+        GameObject& wayPoint = Place(MakeRect("WayPoint" + std::to_string(i), t, at, {72.0f, 72.0f}), Centred(at, {72.0f, 72.0f}),
+                                     Centred(upright, {72.0f, 72.0f}));
         auto& image = wayPoint.AddComponent<Image>();
         image.sprite.name = "ui/road/waypoint";
         image.raycastTarget = false;
@@ -399,14 +463,16 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     Image& stick = MakeImage("Stick", road.wayPointsTrCollection[0]->transform(), "ui/road/stick", {0.0f, 0.0f}, {44.0f, 78.0f});
     road.stickTr = &stick.transform();
 
-    GameObject& wallet = MakeRect("Balance", t, {430.0f, 255.0f}, {320.0f, 60.0f});
+    GameObject& wallet = Place(MakeRect("Balance", t, {0.0f, 0.0f}, {320.0f, 60.0f}),
+                               RectPlacement::At({1.0f, 1.0f}, {-24.0f, -14.0f}, {320.0f, 60.0f}), L(0, 386, 320, 60));
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
     road.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
     road.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kGold);
 
     // The runner track: start mark, twelve cakes and four eggs, with its RUN control.
-    GameObject& track = MakeRect("RunnerTrack", t, {0.0f, -150.0f}, {1100.0f, 120.0f});
+    // The stops keep their spacing along the track; in portrait the whole track is scaled to the width.
+    GameObject& track = Place(MakeRect("RunnerTrack", t, {0.0f, 0.0f}, {1100.0f, 120.0f}), L(0, -140, 1100, 120), L(0, -362, 1100, 120, 0.55f));
     MakeImage("Track", track.transform(), "ui/runner/track", {0.0f, 0.0f}, {1060.0f, 40.0f});
     auto& runner = track.AddComponent<RunnerAnimation>();
     GameObject& eggsObject = MakeRect("RunnerEggs", track.transform(), {0.0f, 0.0f}, {1.0f, 1.0f});
@@ -431,13 +497,16 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
         }
     }
     runner.runner = &MakeImage("Runner", track.transform(), "ui/runner/runner", {-500.0f, 0.0f}, {60.0f, 60.0f}).transform();
-    runner.coinsAmountTextUI = &MakeLabel("WheelCoins", t, "0", {420.0f, -220.0f}, {150.0f, 40.0f}, 24.0f, kGold);
+    runner.coinsAmountTextUI = &Place(MakeLabel("WheelCoins", t, "0", {0.0f, 0.0f}, {150.0f, 40.0f}, 24.0f, kGold),
+                                      RectPlacement::At({1.0f, 0.0f}, {-16.0f, 92.0f}, {180.0f, 40.0f}),
+                                      RectPlacement::At({1.0f, 0.0f}, {-204.0f, 30.0f}, {160.0f, 40.0f}));
     auto& starter = track.AddComponent<RunnerStarter>();
     starter.runner = &runner;
     starter.coinsTextUI = road.coinsTextUI;
     const Ref<RunnerStarter> starterRef = &starter;
-    MakeButton("RunButton", t, "RUN", {0.0f, -250.0f}, [starterRef] { if (starterRef) starterRef->OnRunButtonClickedHandler(); },
-               kSmallButton, "ui/button_orange");
+    Place(MakeButton("RunButton", t, "RUN", {0.0f, 0.0f}, [starterRef] { if (starterRef) starterRef->OnRunButtonClickedHandler(); },
+                     kSmallButton, "ui/button_orange"),
+          kRunCorner, kRunCorner);
 
     GameObject& block = MakeStretch("BlockOverlay", t);
     block.AddComponent<Image>().color = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
@@ -451,19 +520,21 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
         Image& open = MakeImage("EggAnimation" + std::to_string(i), backdrop.transform(), "ui/road/egg_open", {0.0f, 40.0f}, {256.0f, 224.0f});
         AddAnimator(open.gameObject(), {{"reset", AnimatorParameterType::Trigger}});
         road.eggAnimationsCollection[i] = &open.gameObject();
-        road.messagesCollection[i] = &MakeLabel("Message" + std::to_string(i), backdrop.transform(), kMessages[i], {0.0f, -140.0f},
-                                                {800.0f, 70.0f}, 44.0f, kGold).gameObject();
+        road.messagesCollection[i] = &Place(MakeLabel("Message" + std::to_string(i), backdrop.transform(), kMessages[i], {0.0f, -140.0f},
+                                                      {800.0f, 70.0f}, 44.0f, kGold).gameObject(),
+                                            L(0, -140, 800, 70), L(0, -150, 640, 120));
     }
 
     const Ref<GameObject> panelRef = &panel;
     const Ref<MenusHandler> handler = menu.handler;
-    MakeButton("HomeButton", t, "HOME", kHomeButtonPos, [panelRef, handler] {
+    Place(MakeButton("HomeButton", t, "HOME", {0.0f, 0.0f}, [panelRef, handler] {
         if (panelRef) panelRef->SetActive(false);
         if (handler) handler->HomeButton();
-    }, kSmallButton, "ui/button_blue");
+    }, kSmallButton, "ui/button_blue"), kHomeCorner, kHomeCorner);
     // The home panel's control that shows the road (the road resets itself each time it is shown).
-    MakeButton("ProgressButton", home.transform(), "PROGRESS", {400.0f, 150.0f}, [panelRef] { if (panelRef) panelRef->SetActive(true); },
-               {300.0f, 100.0f}, "ui/button_orange");
+    Place(MakeButton("ProgressButton", home.transform(), "PROGRESS", {0.0f, 0.0f}, [panelRef] { if (panelRef) panelRef->SetActive(true); },
+                     {300.0f, 100.0f}, "ui/button_orange"),
+          L(420, 160, 280, 96), L(170, -130, 300, 96));
 }
 
 void BuildSignInPanel(Menu& menu, FacebookScript& signIn) {
@@ -508,7 +579,7 @@ void BuildMainMenuScene() {
     handlerObject.AddComponent<LevelLoader>();
     Menu menu;
     menu.handler = &handlerObject.AddComponent<MenusHandler>();
-    GameObject& canvas = MakeCanvas("MenuCanvas", 0);
+    GameObject& canvas = MakeCanvas("MenuCanvas", 0, true);
     menu.root = &canvas;
     MakeFullImage("Background", canvas.transform(), "", Rgba{0.36f, 0.27f, 0.62f, 1.0f}).raycastTarget = false;
 
@@ -528,12 +599,14 @@ void BuildMainMenuScene() {
     GameObject& signInObject = GameObject::Create("FacebookScript");
     auto& signIn = signInObject.AddComponent<FacebookScript>();
     MenusHandler& h = *menu.handler;
-    h.LoginWithFacebookButton = &MakeButton("LoginWithFacebookButton", canvas.transform(), "FACEBOOK", {540.0f, 310.0f},
-                                            [ref = Ref<FacebookScript>(&signIn)] { if (ref) ref->FBlogin(); }, {180.0f, 64.0f},
-                                            "ui/button_blue").gameObject();
-    h.LoginWithAppleButton = &MakeButton("LoginWithAppleButton", canvas.transform(), "APPLE", {360.0f, 310.0f},
-                                         [ref = Ref<FacebookScript>(&signIn)] { if (ref) ref->AppleLogin(); }, {160.0f, 64.0f},
-                                         "ui/button_blue").gameObject();
+    h.LoginWithFacebookButton = &Place(MakeButton("LoginWithFacebookButton", canvas.transform(), "FACEBOOK", {0.0f, 0.0f},
+                                                  [ref = Ref<FacebookScript>(&signIn)] { if (ref) ref->FBlogin(); }, {180.0f, 64.0f},
+                                                  "ui/button_blue").gameObject(),
+                                       kSignInCorner, kSignInCornerPortrait);
+    h.LoginWithAppleButton = &Place(MakeButton("LoginWithAppleButton", canvas.transform(), "APPLE", {0.0f, 0.0f},
+                                               [ref = Ref<FacebookScript>(&signIn)] { if (ref) ref->AppleLogin(); }, {160.0f, 64.0f},
+                                               "ui/button_blue").gameObject(),
+                                    kAppleCorner, kAppleCornerPortrait);
     h.LoginWithAppleButton->SetActive(false);
     signIn.guestFacebookLoginButton = h.LoginWithFacebookButton;
     signIn.guestAppleLoginButton = h.LoginWithAppleButton;

@@ -34,7 +34,9 @@ void BuildStartupScene() {
     overlay.AddComponent<Image>().color = Rgba{0.13f, 0.09f, 0.27f, 1.0f};
     MakeImage("Logo", overlay.transform(), "ui/logo", {0.0f, 120.0f}, {640.0f, 240.0f});
     MakeImage("Spinner", overlay.transform(), "ui/loading/spinner", {0.0f, -90.0f}, {96.0f, 96.0f});
-    Text& hint = MakeLabel("Hint", overlay.transform(), "", {0.0f, -230.0f}, {1000.0f, 80.0f}, 28.0f, kGold);
+    // A hint may take two lines on a phone held upright.
+    Text& hint = Place(MakeLabel("Hint", overlay.transform(), "", {0.0f, 0.0f}, {1000.0f, 80.0f}, 28.0f, kGold),
+                       Centred({0.0f, -230.0f}, {1000.0f, 80.0f}), Centred({0.0f, -250.0f}, {640.0f, 120.0f}));
     overlay.SetActive(false);
     auto& loading = canvas.AddComponent<LoadingScreen>();
     loading.randomTexts = LoadingHints();

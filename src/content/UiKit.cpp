@@ -1,16 +1,33 @@
 #include "content/UiKit.h"
 
+#include "platform/ads.h"
+
 namespace sa::content {
 
-GameObject& MakeCanvas(const std::string& name, const int sortingOrder) {
+GameObject& MakeCanvas(const std::string& name, const int sortingOrder, const bool bannerBands) {
     GameObject& go = GameObject::Create(name);
     auto& rect = go.AddComponent<RectTransform>();
-    rect.sizeDelta = {1280.0f, 720.0f};
+    rect.sizeDelta = kLandscapeReference;
     auto& canvas = go.AddComponent<Canvas>();
-    canvas.referenceResolution = {1280.0f, 720.0f};
-    canvas.matchWidthOrHeight = 0.5f;
+    canvas.scaleMode = Canvas::ScaleMode::Expand;
+    canvas.referenceResolution = kLandscapeReference;
+    canvas.portraitReferenceResolution = kPortraitReference;
     canvas.sortingOrder = sortingOrder;
+    auto& area = go.AddComponent<SafeArea>();
+    area.margin = kScreenMargin;
+    // In landscape the banner sits between the bottom corners, which stay usable; in portrait it
+    // spans the width, so its whole band is kept free.
+    area.portraitBottomBand = bannerBands ? BannerSlot::kBottomGap + BannerSlot::kPortraitHeight : 0.0f;
     return go;
+}
+
+RectPlacement Centred(const Vec2 position, const Vec2 size, const float scale) {
+    return RectPlacement::At({0.5f, 0.5f}, position, size, scale);
+}
+
+GameObject& Place(GameObject& object, const RectPlacement& landscape, const RectPlacement& portrait) {
+    ShapeLayout::Attach(object, landscape, portrait);
+    return object;
 }
 
 GameObject& MakeRect(const std::string& name, Transform& parent, const Vec2 position, const Vec2 size) {
@@ -73,11 +90,13 @@ Button& MakeButton(const std::string& name, Transform& parent, const std::string
 }
 
 GameObject& MakePanel(const std::string& name, Transform& parent, const std::string& title) {
-    GameObject& panel = MakeRect(name, parent, {0.0f, -40.0f}, {1180.0f, 600.0f});
+    GameObject& panel = MakeRect(name, parent, {0.0f, 0.0f}, {0.0f, 0.0f});
+    Place(panel, RectPlacement::Fill(0.0f, 0.0f, 0.0f, kLandscapeTopRows), RectPlacement::Fill(0.0f, 0.0f, 0.0f, kPortraitTopRows));
     auto& background = panel.AddComponent<Image>();
     background.sprite.name = "ui/panel";
     background.type = Image::Type::Sliced;
-    MakeLabel("Title", panel.transform(), title, {0.0f, 255.0f}, {700.0f, 60.0f}, 44.0f, kInk);
+    Place(MakeLabel("Title", panel.transform(), title, {0.0f, 0.0f}, {640.0f, 60.0f}, 44.0f, kInk),
+          RectPlacement::At({0.5f, 1.0f}, {0.0f, -14.0f}, {640.0f, 60.0f}), RectPlacement::At({0.5f, 1.0f}, {0.0f, -14.0f}, {640.0f, 60.0f}));
     return panel;
 }
 

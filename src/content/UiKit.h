@@ -15,8 +15,26 @@ inline constexpr Rgba kInk{0.16f, 0.12f, 0.25f, 1.0f};
 inline constexpr Rgba kGold{1.0f, 0.84f, 0.25f, 1.0f};
 inline constexpr Rgba kShade{0.05f, 0.04f, 0.12f, 0.72f};
 
-// A screen-space canvas laid out on 1280 x 720, landscape.
-GameObject& MakeCanvas(const std::string& name, int sortingOrder);
+// The two shapes screens are arranged for: landscape on 1280 x 720, portrait on 720 x 1280. A canvas
+// always holds the whole reference (it grows along the screen's longer side), so an arrangement
+// made for it is never cropped.
+inline constexpr Vec2 kLandscapeReference{1280.0f, 720.0f};
+inline constexpr Vec2 kPortraitReference{720.0f, 1280.0f};
+// Kept free of the screen's edges by every arranged element, canvas units.
+inline constexpr float kScreenMargin = 12.0f;
+
+// A screen-space canvas for both shapes; its direct children with a placement keep to its safe part
+// (the margin, the device's insets and, with `bannerBands`, the advert banner's band in portrait).
+GameObject& MakeCanvas(const std::string& name, int sortingOrder, bool bannerBands = false);
+// The same place in both shapes, centred on `position` from the parent's centre.
+RectPlacement Centred(Vec2 position, Vec2 size, float scale = 1.0f);
+// Gives `object` its landscape and portrait places; returns it for chaining.
+GameObject& Place(GameObject& object, const RectPlacement& landscape, const RectPlacement& portrait);
+template <class T>
+T& Place(T& component, const RectPlacement& landscape, const RectPlacement& portrait) {
+    Place(component.gameObject(), landscape, portrait);
+    return component;
+}
 // An element centred on `position` (canvas units from the parent's centre).
 GameObject& MakeRect(const std::string& name, Transform& parent, Vec2 position, Vec2 size);
 // An element filling its parent.
@@ -29,7 +47,11 @@ Text& MakeLabel(const std::string& name, Transform& parent, const std::string& t
 // A button with its label as first child ("Label").
 Button& MakeButton(const std::string& name, Transform& parent, const std::string& label, Vec2 position,
                    std::function<void()> onClick, Vec2 size = {220.0f, 84.0f}, const std::string& style = "ui/button");
-// A panel background (nine-slice) filling most of the screen below the profile block.
+// A panel background (nine-slice) filling the screen's safe part below the profile rows, its title
+// along the top.
 GameObject& MakePanel(const std::string& name, Transform& parent, const std::string& title);
+// How much of the safe part's top the profile rows take above every panel, per shape.
+inline constexpr float kLandscapeTopRows = 96.0f;
+inline constexpr float kPortraitTopRows = 168.0f;
 
 }  // namespace sa::content

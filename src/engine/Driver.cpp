@@ -29,6 +29,11 @@ std::map<std::string, DriverHandler, std::less<>>& Commands() {
     return commands;
 }
 
+DriverObjectDetail& ObjectDetail() {
+    static DriverObjectDetail detail;
+    return detail;
+}
+
 const json& Require(const json& req, const char* member) {
     const auto it = req.find(member);
     if (it == req.end()) throw DriverError(std::string("missing \"") + member + "\"");
@@ -85,6 +90,7 @@ void Find(const json& req, json& reply) {
     const std::vector<std::string_view> want = Split(pattern);
     if (want.empty()) throw DriverError("\"path\" is empty");
     json paths = json::array();
+    json items = json::array();
     bool active = false;
     for (const auto& p : detail::World::Get().objects) {
         if (!p || p->isTemplate() || p->isDestroying()) continue;
@@ -94,10 +100,16 @@ void Find(const json& req, json& reply) {
         if (!std::equal(want.begin(), want.end(), names.end() - static_cast<std::ptrdiff_t>(want.size()))) continue;
         if (paths.empty()) active = p->activeInHierarchy();
         paths.push_back(PathOf(*p));
+        json item = {{"path", PathOf(*p)}, {"active", p->activeInHierarchy()}};
+        if (ObjectDetail()) ObjectDetail()(*p, item);
+        items.push_back(std::move(item));
     }
+    // The first match's details stand at the top too, as a single match is the usual question.
+    if (!items.empty() && items[0].contains("rect")) reply["rect"] = items[0]["rect"];
     reply["exists"] = !paths.empty();
     reply["active"] = active;
     reply["paths"] = std::move(paths);
+    reply["items"] = std::move(items);
 }
 
 void RegisterBuiltins() {
@@ -154,6 +166,7 @@ std::string Failure(std::string_view message) {
 }  // namespace
 
 void DriverCommands::Register(std::string name, DriverHandler handler) { Commands()[std::move(name)] = std::move(handler); }
+void DriverCommands::SetObjectDetail(DriverObjectDetail detail) { ObjectDetail() = std::move(detail); }
 bool DriverCommands::Has(std::string_view name) { return Commands().find(name) != Commands().end(); }
 std::vector<std::string> DriverCommands::Names() {
     std::vector<std::string> out;

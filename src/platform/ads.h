@@ -7,6 +7,17 @@
 
 namespace sa {
 
+// Where the ad networks put a banner: centred on the bottom edge of the screen's safe part, raised by
+// a small gap, in the canvas units of a 1280 x 720 landscape or 720 x 1280 portrait arrangement.
+// Screens keep their controls out of it.
+struct BannerSlot {
+    static constexpr float kLandscapeWidth = 728.0f;
+    static constexpr float kLandscapeHeight = 90.0f;
+    static constexpr float kPortraitWidth = 640.0f;
+    static constexpr float kPortraitHeight = 90.0f;
+    static constexpr float kBottomGap = 6.0f;
+};
+
 class AdsBackend {
 public:
     virtual ~AdsBackend() = default;

@@ -12,6 +12,8 @@
 
 namespace sa {
 
+class GameObject;
+
 // Thrown by a command handler for an {"ok":false,"error":...} answer.
 class DriverError : public std::runtime_error {
 public:
@@ -21,12 +23,17 @@ public:
 // Fills `reply` (a JSON object; "ok" is added by the driver). Throws DriverError on bad requests.
 using DriverHandler = std::function<void(const nlohmann::json& request, nlohmann::json& reply)>;
 
+// Adds what an area knows of one object to its entry in a `find` answer (the UI: its screen rectangle).
+using DriverObjectDetail = std::function<void(const GameObject& object, nlohmann::json& item)>;
+
 class DriverCommands {
 public:
     // Adds or replaces a command.
     static void Register(std::string name, DriverHandler handler);
     static bool Has(std::string_view name);
     static std::vector<std::string> Names();
+    // Replaces the detail `find` adds to each object it lists (none: paths and activity only).
+    static void SetObjectDetail(DriverObjectDetail detail);
 };
 
 class Driver {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "sandbox/FacebookSandbox.h"
@@ -76,13 +77,19 @@ void SandboxOverlay::Build() {
     auto& rect = gameObject().AddComponent<RectTransform>();
     rect.sizeDelta = {1280, 720};
     auto& canvas = gameObject().AddComponent<Canvas>();
+    // The same two shapes as the game's screens, so the banner lands in the band they keep free.
+    canvas.scaleMode = Canvas::ScaleMode::Expand;
     canvas.referenceResolution = {1280, 720};
+    canvas.portraitReferenceResolution = {720, 1280};
     canvas.sortingOrder = 1000;  // above every game screen
     Transform& root = transform();
 
     GameObject& bannerObject = Element("OrvaneBanner", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 50}, {728, 90});
+    ShapeLayout::Attach(bannerObject,
+                        RectPlacement::At({0.5f, 0.0f}, {0, BannerSlot::kBottomGap}, {BannerSlot::kLandscapeWidth, BannerSlot::kLandscapeHeight}),
+                        RectPlacement::At({0.5f, 0.0f}, {0, BannerSlot::kBottomGap}, {BannerSlot::kPortraitWidth, BannerSlot::kPortraitHeight}));
     Panel(bannerObject, {0.12f, 0.12f, 0.14f, 0.95f});
-    Label(bannerObject.transform(), "Text", "Test banner - Orvane Ads", {0, 0}, {700, 80}, 30);
+    Label(bannerObject.transform(), "Text", "Test banner - Orvane Ads", {0, 0}, {600, 80}, 30);
     banner = &bannerObject;
 
     GameObject& advertObject = Element("TestAdvert", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});

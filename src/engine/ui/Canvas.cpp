@@ -17,10 +17,19 @@ std::vector<Ref<Canvas>>& Registry() {
 
 }  // namespace
 
+Vec2 Canvas::activeReference() const {
+    const bool ownPortrait = portraitReferenceResolution.x > 0.0f && portraitReferenceResolution.y > 0.0f;
+    return Screen::portrait() && ownPortrait ? portraitReferenceResolution : referenceResolution;
+}
+
 float Canvas::scaleFactor() const {
-    if (scaleMode == ScaleMode::ConstantPixelSize) return 1.0f;
-    return CanvasScaleFactor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
-                             referenceResolution, matchWidthOrHeight);
+    const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    switch (scaleMode) {
+        case ScaleMode::ConstantPixelSize: return 1.0f;
+        case ScaleMode::Expand: return CanvasExpandFactor(screen, activeReference());
+        case ScaleMode::ScaleWithScreenSize: break;
+    }
+    return CanvasScaleFactor(screen, activeReference(), matchWidthOrHeight);
 }
 
 Vec2 Canvas::size() const {

@@ -10,15 +10,21 @@ namespace sa {
 
 class Canvas : public Component {
 public:
-    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    // Expand: the whole reference always fits, and the canvas grows along the screen's longer side,
+    // so an arrangement made for the reference is never cropped, whatever the shape.
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080.0f, 1920.0f};
+    // Used instead of the reference while the screen is portrait (0 x 0: the same reference).
+    Vec2 portraitReferenceResolution{0.0f, 0.0f};
     float matchWidthOrHeight = 0.5f;  // 0: fit the width, 1: fit the height
     int sortingOrder = 0;
 
     // Pixels per canvas unit.
     float scaleFactor() const;
+    // The reference resolution for the screen's current shape.
+    Vec2 activeReference() const;
     // The canvas in canvas units: the screen divided by the scale factor.
     Vec2 size() const;
 

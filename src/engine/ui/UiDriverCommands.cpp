@@ -48,10 +48,26 @@ Vec2 PressPoint(Selectable& control) {
     return {(left + right) * 0.5f, (bottom + top) * 0.5f};
 }
 
+// A rectangle of the UI model (origin bottom-left) in screen pixels as a screenshot shows them:
+// origin top-left, y down.
+json ScreenRectJson(const UiRect& r) {
+    return {{"x", r.x}, {"y", static_cast<float>(Screen::height()) - r.Top()}, {"w", r.width}, {"h", r.height}};
+}
+
+bool MiddleOnScreen(Selectable& control) {
+    auto* rect = control.GetComponent<RectTransform>();
+    if (!rect) return true;
+    const Vec2 middle = rect->ScreenRect().Center();
+    return middle.x >= 0.0f && middle.y >= 0.0f && middle.x <= static_cast<float>(Screen::width()) &&
+           middle.y <= static_cast<float>(Screen::height());
+}
+
 // Why a player could not press `control` now; empty when they could.
 std::string WhyNotPressable(Selectable& control) {
     const std::string path = UiQuery::PathOf(control.gameObject());
     if (!UiQuery::IsShown(control)) return "button " + path + " is hidden";
+    // A control pushed past the screen's edge cannot be pressed, even where a sliver of it shows.
+    if (!MiddleOnScreen(control)) return "button " + path + " lies off screen";
     if (!control.IsUsable()) return "button " + path + " is not usable";
     if (Graphic* top = UiQuery::RaycastTop(PressPoint(control))) {
         const bool ownPart = top->transform().IsChildOf(control.transform());
@@ -129,6 +145,23 @@ void TypeCommand(const json& request, json& reply) {
     reply["text"] = field->text();
 }
 
+// {"cmd":"resize","width":W,"height":H}: the screen takes that size, as a resized window does, and
+// every screen is arranged for it at once.
+void ResizeCommand(const json& request, json& reply) {
+    constexpr int kMaxSide = 8192;
+    const auto side = [&request](const char* key) {
+        const auto it = request.find(key);
+        if (it == request.end() || !it->is_number_integer() || it->get<int>() < 1 || it->get<int>() > kMaxSide) {
+            throw DriverError(std::string("\"") + key + "\" must be 1.." + std::to_string(kMaxSide) + " pixels");
+        }
+        return it->get<int>();
+    };
+    Screen::SetSize(side("width"), side("height"));
+    reply["width"] = Screen::width();
+    reply["height"] = Screen::height();
+    reply["portrait"] = Screen::portrait();
+}
+
 HookId& AudioHook() {
     static HookId id = 0;
     return id;
@@ -141,6 +174,10 @@ void UiDriverCommands::Install() {
     DriverCommands::Register("texts", TextsCommand);
     DriverCommands::Register("click", ClickCommand);
     DriverCommands::Register("type", TypeCommand);
+    DriverCommands::Register("resize", ResizeCommand);
+    DriverCommands::SetObjectDetail([](const GameObject& object, json& item) {
+        if (auto* rect = object.GetComponent<RectTransform>()) item["rect"] = ScreenRectJson(rect->ScreenRect());
+    });
     if (AudioHook() != 0) FrameLoop::RemoveHook(AudioHook());
     AudioHook() = FrameLoop::AddHook(FrameHook::Tweens, [] { AudioBackend::Current().Update(Time::unscaledDeltaTime()); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The automation driver's view of the UI: "text", "texts", "click" and "type", answering from what a
-// player can see and press. Install also hooks the audio backend into the frame.
+// player can see and press; "resize" to give the screen another size; and each UI object's screen
+// rectangle in "find" answers ("rect": x, y, w, h in pixels from the top-left, as a screenshot).
+// A click refuses a control whose middle lies off screen. Install also hooks the audio backend in.
 namespace sa {
 
 class UiDriverCommands {

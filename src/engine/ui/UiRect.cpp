@@ -47,4 +47,12 @@ float CanvasScaleFactor(const glm::vec2 screenPixels, const glm::vec2 referenceR
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
+float CanvasExpandFactor(const glm::vec2 screenPixels, const glm::vec2 referenceResolution) {
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenPixels.x <= 0.0f ||
+        screenPixels.y <= 0.0f) {
+        return 1.0f;
+    }
+    return std::min(screenPixels.x / referenceResolution.x, screenPixels.y / referenceResolution.y);
+}
+
 }  // namespace sa

@@ -34,5 +34,8 @@ UiRect ScaleAboutPivot(const UiRect& rect, glm::vec2 pivot, glm::vec2 scale);
 // Canvas units per pixel inverse: the factor that maps a reference-resolution layout onto a screen,
 // blending between matching the width (0) and the height (1) in log space so neither axis dominates.
 float CanvasScaleFactor(glm::vec2 screenPixels, glm::vec2 referenceResolution, float matchWidthOrHeight);
+// The largest factor at which the whole reference still fits on the screen (the canvas then holds at
+// least the reference on both axes).
+float CanvasExpandFactor(glm::vec2 screenPixels, glm::vec2 referenceResolution);
 
 }  // namespace sa
