@@ -2,13 +2,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiQuery.h"
+#include "platform/engine_gameobject.h"
 #include "platform/engine_application.h"
 #include "platform/engine_driver.h"
 #include "render/AssetLibrary.h"
@@ -19,6 +26,7 @@
 #include "render/OffscreenSurface.h"
 #include "render/Painter.h"
 #include "render/SdlAudioBackend.h"
+#include "render/UiDrawer.h"
 
 namespace sa {
 
@@ -90,6 +98,92 @@ bool Open(std::unique_ptr<View> view, const DisplayOptions& options) {
     Hook(*view);
     TheView() = std::move(view);
     return true;
+}
+
+// A model rectangle (origin bottom-left) as the driver reports it: pixels from the top-left.
+nlohmann::json RectJson(const UiRect& r) {
+    return {{"x", r.x}, {"y", static_cast<float>(Screen::height()) - r.Top()}, {"w", r.width}, {"h", r.height}};
+}
+
+// Whether the element lies wholly inside the viewport of every scroll list above it, so none of it
+// is scrolled out of sight.
+bool InView(const Component& element, const UiRect& rect) {
+    for (const Transform* t = element.transform().parent(); t != nullptr; t = t->parent()) {
+        const ScrollRect* const scroll = t->gameObject().GetComponent<ScrollRect>();
+        if (scroll == nullptr || !scroll->enabled()) continue;
+        RectTransform* view = scroll->viewport.get();
+        if (view == nullptr) view = scroll->GetComponent<RectTransform>();
+        if (view == nullptr) continue;
+        const UiRect v = view->ScreenRect();
+        if (rect.x < v.x - 0.5f || rect.y < v.y - 0.5f || rect.Right() > v.Right() + 0.5f || rect.Top() > v.Top() + 0.5f) return false;
+    }
+    return true;
+}
+
+// Whether a press at the control's middle reaches it; when it does not, what takes the press
+// instead and whether that is another control (an overlap) or a backdrop drawn over the screen.
+void Reach(Selectable& control, const UiRect& rect, nlohmann::json& item) {
+    Graphic* const top = UiQuery::RaycastTop(rect.Center());
+    const Selectable* const reached = top != nullptr ? top->gameObject().GetComponentInParent<Selectable>() : nullptr;
+    const bool own = top != nullptr && (top->transform().IsChildOf(control.transform()) || reached == &control);
+    item["reachable"] = own;
+    if (own || top == nullptr) return;
+    item["coveredBy"] = UiQuery::PathOf(top->gameObject());
+    item["coveredByControl"] = reached != nullptr;
+}
+
+// {"cmd":"ui.layout"}: every shown control and every visible label with its screen rectangle, for
+// checking an arrangement from the model: controls say whether a press reaches them, labels whether
+// their text fits their rect as drawn; both whether a scroll list shows them whole.
+void LayoutCommand(const nlohmann::json&, nlohmann::json& reply) {
+    const auto surface = OffscreenSurface::Create({Screen::width(), Screen::height()});
+    if (!surface) throw DriverError("no offscreen surface to measure text on");
+    Painter painter(*surface, Assets());
+    nlohmann::json controls = nlohmann::json::array();
+    nlohmann::json labels = nlohmann::json::array();
+    const std::vector<Graphic*> graphics = UiQuery::GraphicsInDrawOrder();
+    // Backdrops that take presses (a popup's shade, a panel's background): a control wholly under
+    // one drawn after it belongs to a screen the player cannot see or reach now.
+    struct Backdrop {
+        std::size_t order;
+        UiRect rect;
+        const Graphic* graphic;
+    };
+    std::vector<Backdrop> backdrops;
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        Graphic* const g = graphics[i];
+        RectTransform* const rt = g->rectTransform();
+        if (rt == nullptr || !g->raycastTarget || !UiQuery::IsShown(*g) || g->GetComponent<Selectable>() != nullptr) continue;
+        backdrops.push_back({i, rt->ScreenRect(), g});
+    }
+    const auto underBackdrop = [&backdrops](const std::size_t order, const Selectable& control, const UiRect& r) {
+        return std::any_of(backdrops.begin(), backdrops.end(), [&](const Backdrop& b) {
+            return b.order > order && !b.graphic->transform().IsChildOf(control.transform()) && b.rect.x <= r.x + 0.5f &&
+                   b.rect.y <= r.y + 0.5f && b.rect.Right() >= r.Right() - 0.5f && b.rect.Top() >= r.Top() - 0.5f;
+        });
+    };
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        Graphic* const g = graphics[i];
+        RectTransform* const rt = g->rectTransform();
+        if (rt == nullptr) continue;
+        const UiRect rect = rt->ScreenRect();
+        Selectable* const control = g->GetComponent<Selectable>();
+        if (control != nullptr && UiQuery::IsShown(*control)) {
+            nlohmann::json item{{"path", UiQuery::PathOf(control->gameObject())}, {"rect", RectJson(rect)},
+                                {"inView", InView(*control, rect)}, {"underBackdrop", underBackdrop(i, *control, rect)}};
+            Reach(*control, rect, item);
+            controls.push_back(std::move(item));
+        }
+        const auto* const text = dynamic_cast<const Text*>(g);
+        if (text == nullptr || !UiQuery::IsVisible(*text) || text->VisibleText().empty()) continue;
+        labels.push_back({{"path", UiQuery::PathOf(text->gameObject())}, {"text", text->VisibleText()}, {"rect", RectJson(rect)},
+                          {"fits", UiDrawer::TextFits(painter, *text)}, {"inView", InView(*text, rect)}});
+    }
+    reply["width"] = Screen::width();
+    reply["height"] = Screen::height();
+    reply["portrait"] = Screen::portrait();
+    reply["controls"] = std::move(controls);
+    reply["labels"] = std::move(labels);
 }
 
 }  // namespace
@@ -192,6 +286,7 @@ bool Display::SaveLastFrame(const std::filesystem::path& file) {
 }
 
 void Display::InstallDriverCommands() {
+    DriverCommands::Register("ui.layout", LayoutCommand);
     DriverCommands::Register("screenshot", [](const nlohmann::json& request, nlohmann::json& reply) {
         if (!request.contains("file") || !request["file"].is_string() || request["file"].get<std::string>().empty()) {
             throw DriverError("screenshot needs a \"file\"");

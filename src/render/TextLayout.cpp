@@ -70,26 +70,43 @@ std::vector<TextPiece> LayoutText(TextCache& cache, const std::vector<TextRun>& 
                                   const RectF& box) {
     const std::vector<Token> tokens = Tokenize(runs, style);
 
-    // Break into lines.
+    // Break into lines. A line is measured as it will be drawn, each same-style stretch as one string,
+    // since a string is a little wider or narrower than the sum of its words (kerning, rounding).
     std::vector<Line> lines(1);
-    float x = 0;
+    float x = 0;           // the line's width so far
+    float stretchX = 0;    // where the current same-style stretch starts
+    std::string stretch;   // its text
+    const auto newLine = [&] {
+        lines.emplace_back();
+        x = 0;
+        stretchX = 0;
+        stretch.clear();
+    };
     for (const Token& t : tokens) {
         if (t.kind == Token::Break) {
-            lines.emplace_back();
-            x = 0;
+            newLine();
             continue;
         }
-        const float w = static_cast<float>(cache.Measure(t.style.face, t.style.px, t.style.italic, t.text).w);
-        if (style.wrap && t.kind == Token::Word && x > 0 && x + w > box.w) {
+        const bool sameStretch = !lines.back().tokens.empty() && lines.back().tokens.back().style == t.style;
+        if (!sameStretch) {
+            stretchX = x;
+            stretch.clear();
+        }
+        const float widthWith = stretchX + static_cast<float>(cache.Measure(t.style.face, t.style.px, t.style.italic, stretch + t.text).w);
+        if (style.wrap && t.kind == Token::Word && x > 0 && widthWith > box.w) {
             while (!lines.back().tokens.empty() && lines.back().tokens.back().kind == Token::Space) {
                 lines.back().tokens.pop_back();
             }
-            lines.emplace_back();
-            x = 0;
+            newLine();
+            stretch = t.text;
+            lines.back().tokens.push_back(t);
+            x = static_cast<float>(cache.Measure(t.style.face, t.style.px, t.style.italic, t.text).w);
+            continue;
         }
         if (style.wrap && t.kind == Token::Space && x == 0 && lines.size() > 1) continue;
         lines.back().tokens.push_back(t);
-        x += w;
+        stretch += t.text;
+        x = widthWith;
     }
 
     // Merge same-style neighbours, measure, place.

@@ -177,31 +177,73 @@ void DrawEdge(Painter& painter, const UiText& text, std::vector<TextRun> runs, c
     for (const PointF o : offsets) painter.DrawRuns(runs, {rect.x + o.x * d, rect.y + o.y * d, rect.w, rect.h}, style);
 }
 
-void DrawLabel(Painter& painter, const UiText& text, const RectF& rect, const float alpha, const float scale) {
+// Whether laid-out text stays inside its box (a pixel of slack for rounding); `sideways` also
+// checks the left and right edges.
+bool Inside(const std::vector<TextPiece>& pieces, const RectF& rect, const bool sideways) {
+    for (const TextPiece& p : pieces) {
+        if (p.rect.y < rect.y - 1.0f || p.rect.y + p.rect.h > rect.y + rect.h + 1.0f) return false;
+        if (sideways && (p.rect.x < rect.x - 1.0f || p.rect.x + p.rect.w > rect.x + rect.w + 1.0f)) return false;
+    }
+    return true;
+}
+
+std::vector<TextRun> ScaledRuns(const UiText& text, const float scale) {
     std::vector<TextRun> runs = RunsOf(text);
-    if (runs.empty()) return;
     for (TextRun& run : runs) {
         if (run.size) run.size = *run.size * scale;
     }
+    return runs;
+}
+
+// The label's style at the size it is drawn: a best-fit label shrinks until its text fits the box.
+TextStyle FittedStyle(Painter& painter, const UiText& text, const std::vector<TextRun>& runs, const RectF& rect,
+                      const float alpha, const float scale) {
     TextStyle style = StyleOf(text, alpha, scale);
-    if (text.bestFit) {
-        // Shrink until the laid-out text fits the label's box, as a best-fit label does.
-        while (style.size > 8.0f) {
-            float bottom = rect.y;
-            float right = rect.x;
-            for (const TextPiece& p : LayoutText(painter.Text(), runs, style, rect)) {
-                bottom = std::max(bottom, p.rect.y + p.rect.h);
-                right = std::max(right, p.rect.x + p.rect.w);
-            }
-            if (bottom <= rect.y + rect.h + 1.0f && (style.wrap || right <= rect.x + rect.w + 1.0f)) break;
-            style.size *= 0.9f;
+    if (!text.bestFit) return style;
+    while (style.size > 8.0f) {
+        float bottom = rect.y;
+        float right = rect.x;
+        for (const TextPiece& p : LayoutText(painter.Text(), runs, style, rect)) {
+            bottom = std::max(bottom, p.rect.y + p.rect.h);
+            right = std::max(right, p.rect.x + p.rect.w);
         }
+        if (bottom <= rect.y + rect.h + 1.0f && (style.wrap || right <= rect.x + rect.w + 1.0f)) break;
+        style.size *= 0.9f;
     }
+    return style;
+}
+
+void DrawLabel(Painter& painter, const UiText& text, const RectF& rect, const float alpha, const float scale) {
+    const std::vector<TextRun> runs = ScaledRuns(text, scale);
+    if (runs.empty()) return;
+    const TextStyle style = FittedStyle(painter, text, runs, rect, alpha, scale);
     if (text.edge != TextEdge::None) DrawEdge(painter, text, runs, rect, style, alpha, scale);
     painter.DrawRuns(runs, rect, style);
 }
 
+
+// Pixels per font unit of a label: the canvas's scale times the scales of the label and its parents
+// (a card shrunk in a strip shrinks its name with it).
+float TextScale(RectTransform& rt, const float canvasScale) {
+    const float height = rt.size().y;
+    if (height <= 0.0f) return canvasScale;
+    return canvasScale * rt.CanvasRect().height / height;
+}
+
 }  // namespace
+
+bool UiDrawer::TextFits(Painter& painter, const UiText& text) {
+    RectTransform* const rt = text.rectTransform();
+    const Canvas* const canvas = text.gameObject().GetComponentInParent<Canvas>();
+    if (rt == nullptr || canvas == nullptr) return true;
+    const float scale = TextScale(*rt, canvas->scaleFactor());
+    const std::vector<TextRun> runs = ScaledRuns(text, scale);
+    if (runs.empty()) return true;
+    const RectF rect = ToScreen(rt->ScreenRect(), static_cast<float>(painter.Size().h));
+    const TextStyle style = FittedStyle(painter, text, runs, rect, 1.0f, scale);
+    const auto pieces = LayoutText(painter.Text(), runs, style, rect);
+    return Inside(pieces, rect, true);
+}
 
 void UiDrawer::Draw(Painter& painter) const {
     const PixelSize size = painter.Size();
@@ -224,7 +266,7 @@ void UiDrawer::Draw(Painter& painter) const {
         if (const auto* const image = dynamic_cast<const UiImage*>(g)) {
             DrawImage(painter, *image, rect, alpha, scale);
         } else if (const auto* const text = dynamic_cast<const UiText*>(g)) {
-            DrawLabel(painter, *text, rect, alpha, scale);
+            DrawLabel(painter, *text, rect, alpha, TextScale(*rt, scale));
         }
         if (clipped) painter.PopClip();
     }

@@ -65,9 +65,9 @@ bool MiddleOnScreen(Selectable& control) {
 // Why a player could not press `control` now; empty when they could.
 std::string WhyNotPressable(Selectable& control) {
     const std::string path = UiQuery::PathOf(control.gameObject());
-    if (!UiQuery::IsShown(control)) return "button " + path + " is hidden";
     // A control pushed past the screen's edge cannot be pressed, even where a sliver of it shows.
-    if (!MiddleOnScreen(control)) return "button " + path + " lies off screen";
+    if (control.isActiveAndEnabled() && !MiddleOnScreen(control)) return "button " + path + " lies off screen";
+    if (!UiQuery::IsShown(control)) return "button " + path + " is hidden";
     if (!control.IsUsable()) return "button " + path + " is not usable";
     if (Graphic* top = UiQuery::RaycastTop(PressPoint(control))) {
         const bool ownPart = top->transform().IsChildOf(control.transform());

@@ -1,0 +1,195 @@
+// Every menu screen at phone, tall-phone, desktop and ultra-wide shapes, checked from the UI model as
+// the driver reports it: what a player can see lies on the screen, controls do not overlap each other
+// or the advert banner, and no label's text is cut. A picture of each screen is taken as well; set
+// SA_LAYOUT_SHOTS to a folder to keep them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameProcess.h"
+
+namespace sa::test {
+namespace {
+
+using nlohmann::json;
+
+struct Shape {
+    int width;
+    int height;
+};
+
+std::string SizeText(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+struct Box {
+    float x, y, w, h;
+    static Box Of(const json& r) { return {r["x"].get<float>(), r["y"].get<float>(), r["w"].get<float>(), r["h"].get<float>()}; }
+    // Touching edges are not an overlap; half a pixel of rounding is forgiven.
+    bool Overlaps(const Box& o) const {
+        constexpr float e = 0.5f;
+        return x + e < o.x + o.w && o.x + e < x + w && y + e < o.y + o.h && o.y + e < y + h;
+    }
+    bool Inside(const float width, const float height) const {
+        constexpr float e = 0.5f;
+        return x >= -e && y >= -e && x + w <= width + e && y + h <= height + e;
+    }
+};
+
+bool Under(const std::string& path, const std::string& root) { return path.rfind(root + "/", 0) == 0 || path == root; }
+
+class MenuLayout : public ::testing::TestWithParam<Shape> {
+protected:
+    void SetUp() override {
+        const char* keep = std::getenv("SA_LAYOUT_SHOTS");
+        if (keep != nullptr && *keep != '\0') {
+            shots = keep;
+            std::filesystem::create_directories(shots);
+        }
+    }
+
+    // Checks the screen now shown, named `screen` in failures, and takes its picture.
+    void Check(GameProcess& game, const std::string& screen, const bool hasControls = true) {
+        const Shape shape = GetParam();
+        const std::string where = screen + " at " + SizeText(shape);
+        const json layout = game.Ok({{"cmd", "ui.layout"}});
+        ASSERT_EQ(layout["width"], shape.width) << where;
+        const auto w = static_cast<float>(shape.width);
+        const auto h = static_cast<float>(shape.height);
+
+        std::vector<std::pair<std::string, Box>> laidOut;  // controls in their own layer
+        std::vector<std::pair<std::string, Box>> menu;     // every control of the game's own screens
+        for (const json& c : layout["controls"]) {
+            if (!c["inView"].get<bool>()) continue;  // scrolled out of its list: not on show
+            const std::string path = c["path"];
+            const Box box = Box::Of(c["rect"]);
+            EXPECT_TRUE(box.Inside(w, h)) << where << ": " << path << " runs off the screen";
+            if (!Under(path, "SandboxOverlay")) menu.emplace_back(path, box);
+            // A control under a popup's shade, or under a panel drawn over its own, belongs to a
+            // screen behind the one on show.
+            if (c["underBackdrop"].get<bool>()) continue;
+            if (!c["reachable"].get<bool>() && !c.value("coveredByControl", false)) continue;
+            laidOut.emplace_back(path, box);
+        }
+        ++checkedScreens;
+        if (hasControls) EXPECT_FALSE(laidOut.empty()) << where << ": no control can be pressed";
+        for (std::size_t i = 0; i < laidOut.size(); ++i) {
+            for (std::size_t j = i + 1; j < laidOut.size(); ++j) {
+                EXPECT_FALSE(laidOut[i].second.Overlaps(laidOut[j].second))
+                    << where << ": " << laidOut[i].first << " overlaps " << laidOut[j].first;
+            }
+        }
+        for (const json& l : layout["labels"]) {
+            if (!l["inView"].get<bool>()) continue;
+            const std::string path = l["path"];
+            EXPECT_TRUE(Box::Of(l["rect"]).Inside(w, h)) << where << ": label " << path << " runs off the screen";
+            EXPECT_TRUE(l["fits"].get<bool>()) << where << ": the text of " << path << " (\"" << l["text"].get<std::string>()
+                                               << "\") is cut";
+        }
+        const json banner = game.Ok({{"cmd", "find"}, {"path", "SandboxOverlay/OrvaneBanner"}});
+        if (banner["active"].get<bool>()) {
+            ++bannerScreens;
+            const Box slot = Box::Of(banner["rect"]);
+            EXPECT_TRUE(slot.Inside(w, h)) << where << ": the banner runs off the screen";
+            for (const auto& [path, box] : menu) EXPECT_FALSE(box.Overlaps(slot)) << where << ": the banner covers " << path;
+        }
+        const std::filesystem::path picture = game.dataDir() / (screen + "-" + SizeText(shape) + ".png");
+        game.Ok({{"cmd", "screenshot"}, {"file", picture.string()}});
+        if (!shots.empty()) std::filesystem::copy_file(picture, shots / picture.filename(), std::filesystem::copy_options::overwrite_existing);
+    }
+
+    std::filesystem::path shots;
+    int checkedScreens = 0;
+    int bannerScreens = 0;
+};
+
+TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
+    const Shape shape = GetParam();
+    GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z", "--config", SA_EXAMPLE_CONFIG});
+    game.Frames(2);
+    Check(game, "loading", false);
+    game.Seconds(2.2);
+    Check(game, "signin");
+    game.Click("PLAY AS GUEST");
+    // The test banner of the example settings is ready after a second or so.
+    game.Seconds(2.0);
+    Check(game, "wheel");
+    game.Click("HOME");
+    game.Frames(2);
+    Check(game, "home");
+
+    struct Panel {
+        const char* button;
+        const char* name;
+    };
+    for (const Panel p : {Panel{"PLAY", "play"}, Panel{"SHOP", "shop"}, Panel{"SNAKES", "snakes"}, Panel{"UNLOCK", "unlock"},
+                          Panel{"SETTINGS", "settings"}, Panel{"PROGRESS", "progress"}}) {
+        game.Click(p.button);
+        game.Frames(2);
+        Check(game, p.name);
+        if (std::string(p.name) == "unlock") {
+            // A guest has no coins: the popup explains.
+            game.ClickPath("MenuCanvas/UnlockPanel/SnakesList/Content/astral/GetButton");
+            game.Frames(1);
+            Check(game, "popup");
+            game.Click("OK");
+        }
+        game.Click("HOME");
+        game.Frames(2);
+    }
+
+    game.ClickPath("MenuCanvas/Home/Showcase/Content/armourd/InfoButton");
+    game.Frames(2);
+    Check(game, "info");
+    game.Click("CLOSE");
+    game.Click("INVITE");
+    game.Frames(2);
+    Check(game, "invite");
+    game.Click("DONE");
+    game.Frames(1);
+
+    // The same screens follow a resize at once: the other shape, then back.
+    const auto playRect = [&game] { return game.Ok({{"cmd", "find"}, {"path", "MenuCanvas/Home/PlayButton"}})["rect"]; };
+    const json before = playRect();
+    game.Ok({{"cmd", "resize"}, {"width", shape.height}, {"height", shape.width}});
+    const json turned = playRect();
+    EXPECT_TRUE(Box::Of(turned).Inside(static_cast<float>(shape.height), static_cast<float>(shape.width))) << "after turning the screen";
+    EXPECT_NE(turned, before) << "the other shape has its own arrangement";
+    game.Ok({{"cmd", "resize"}, {"width", shape.width}, {"height", shape.height}});
+    EXPECT_EQ(playRect(), before);
+    EXPECT_EQ(checkedScreens, 13);
+    EXPECT_GE(bannerScreens, 10) << "the banner should have been on show to be checked against";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout,
+                         ::testing::Values(Shape{720, 1280}, Shape{1080, 2340}, Shape{1280, 720}, Shape{2560, 1080}),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return SizeText(info.param); });
+
+// A control pushed off the screen cannot be pressed, as a player could not reach it.
+TEST(MenuLayoutDriver, ClickRefusesAControlOffScreenAndFindGivesRects) {
+    GameProcess game({"--size", "720x1280", "--clock", "2026-06-01T12:00:00.000Z"});
+    game.Seconds(2.2);
+    game.Click("PLAY AS GUEST");
+    game.Click("HOME");
+    game.Click("UNLOCK");
+    game.Frames(1);
+    // Three cards show in portrait; the last of the thirty lies far to the right.
+    const json last = game.Ok({{"cmd", "find"}, {"path", "MenuCanvas/UnlockPanel/SnakesList/Content/warrior/GetButton"}});
+    ASSERT_TRUE(last.contains("rect"));
+    EXPECT_GT(last["rect"]["x"].get<float>(), 720.0f);
+    const json refused = game.Send({{"cmd", "click"}, {"path", "MenuCanvas/UnlockPanel/SnakesList/Content/warrior/GetButton"}});
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused["error"].get<std::string>().find("off screen"), std::string::npos) << refused.dump();
+    // The same control at a point on the screen is pressed: the popup says why nothing was bought.
+    game.ClickPath("MenuCanvas/UnlockPanel/SnakesList/Content/astral/GetButton");
+    game.Frames(1);
+    EXPECT_TRUE(game.Active("MenuCanvas/MessagePopup"));
+    const json home = game.Ok({{"cmd", "find"}, {"path", "MenuCanvas/UnlockPanel/HomeButton"}});
+    const Box box = Box::Of(home["rect"]);
+    EXPECT_TRUE(box.Inside(720.0f, 1280.0f));
+    EXPECT_GT(box.y, 640.0f) << "HOME sits at the bottom, measured from the top";
+}
+
+}  // namespace
+}  // namespace sa::test
