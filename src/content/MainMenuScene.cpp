@@ -261,10 +261,17 @@ void BuildShop(Menu& menu) {
     shop.SetActive(false);
 }
 
+// Room kept each side of a landscape list for its arrows.
+constexpr float kListSides = 90.0f;
+
 // One card per snake in a horizontal scrolling list; `fill` adds the entry's own controls.
 Ref<ScrollRect> BuildSnakeList(Transform& panel, const std::function<void(GameObject&, std::string_view)>& fill) {
     // As wide as the shape allows: five cards in landscape, three in portrait.
-    GameObject& view = Place(MakeRect("SnakesList", panel, {0.0f, 0.0f}, {1100.0f, 430.0f}), L(0, 22, 1100, 420), L(0, 60, 660, 420));
+    RectPlacement wide = L(0, 22, 0, 420);
+    wide.anchorMin = {0.0f, 0.5f};
+    wide.anchorMax = {1.0f, 0.5f};
+    wide.size = {-kListSides * 2.0f, 420.0f};
+    GameObject& view = Place(MakeRect("SnakesList", panel, {0.0f, 0.0f}, {1100.0f, 430.0f}), wide, L(0, 60, 660, 420));
     auto& scroll = view.AddComponent<ScrollRect>();
     scroll.vertical = false;
     constexpr float kStep = 210.0f;
@@ -336,7 +343,7 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
                                    {0.0f, 0.0f}, nullptr, {56.0f, 120.0f}, "ui/button_blue");
         // Beside the list in landscape; under it in portrait, where the list takes the whole width.
         const float side = right ? 1.0f : -1.0f;
-        Place(arrow, L(side * 584.0f, 22, 56, 120), L(side * 110.0f, -270, 120, 84));
+        Place(arrow, RectPlacement::At({right ? 1.0f : 0.0f, 0.5f}, {-side * 24.0f, 22.0f}, {56.0f, 120.0f}), L(side * 110.0f, -270, 120, 84));
         auto& hold = arrow.gameObject().AddComponent<HoldButton>();
         hold.onDown = [moverRef, right] {
             if (!moverRef) return;
