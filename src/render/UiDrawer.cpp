@@ -95,6 +95,21 @@ RectF PreserveAspect(const RectF& r, const float pictureW, const float pictureH)
     return {r.x, r.y + (r.h - h) * 0.5f, r.w, h};
 }
 
+// The sprite to draw into `rect`: the baked copy at twice the pixels ("name_2x") when the plain one
+// would be enlarged (a sliced one: when its borders would), so dense screens stay sharp. A sharp
+// copy's borders are twice as many pixels, so they are drawn at half the scale.
+std::string SharpCopy(const Painter& painter, const std::string& name, const RectF& rect, const bool sliced, float& borderScale) {
+    if (name.empty()) return name;
+    const SpriteInfo* const plain = painter.Assets().Manifest().Find(name);
+    if (plain == nullptr) return name;
+    const bool enlarged = sliced ? borderScale > 1.0f : rect.w > static_cast<float>(plain->w) + 0.5f || rect.h > static_cast<float>(plain->h) + 0.5f;
+    if (!enlarged) return name;
+    std::string sharp = name + "_2x";
+    if (painter.Assets().Manifest().Find(sharp) == nullptr) return name;
+    if (sliced) borderScale *= 0.5f;
+    return sharp;
+}
+
 void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const float alpha, const float scale) {
     std::string name = image.sprite.name;
     Color tint = Tinted(image.color, alpha);
@@ -120,6 +135,8 @@ void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const 
         }
         if (drawn || name.empty()) return;
     }
+    float borderScale = scale;
+    if (image.type != UiImage::Type::Tiled) name = SharpCopy(painter, name, rect, image.type == UiImage::Type::Sliced, borderScale);
     const SpriteInfo* const info = name.empty() ? nullptr : painter.Assets().Manifest().Find(name);
     const RectF r = image.preserveAspect && info != nullptr
                         ? PreserveAspect(rect, static_cast<float>(info->w), static_cast<float>(info->h))
@@ -130,8 +147,8 @@ void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const 
         // Tiles are baked at the reference resolution, as borders are.
         painter.DrawTiledImage(name, r, tint, scale);
     } else {
-        // Borders are baked at the reference resolution; they scale with the canvas.
-        painter.DrawImage(name, r, tint, image.type == UiImage::Type::Sliced ? scale : 0.0f);
+        // Borders are baked at the reference resolution (twice it for a sharp copy); they scale with the canvas.
+        painter.DrawImage(name, r, tint, image.type == UiImage::Type::Sliced ? borderScale : 0.0f);
     }
 }
 

@@ -88,7 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "not usable"},
         Refusal{"off screen",
                 [](Button& b, GameObject&) { b.GetComponent<RectTransform>()->SetAnchoredPosition({0.0f, -3000.0f}); },
-                "hidden"},
+                "lies off screen"},
+        // A sliver still shows at the edge, but the button's middle is past it.
+        Refusal{"middle past the edge",
+                [](Button& b, GameObject&) {
+                    auto* rect = b.GetComponent<RectTransform>();
+                    const float past = static_cast<float>(Screen::width()) - rect->ScreenRect().Center().x + 20.0f;
+                    rect->SetAnchoredPosition(rect->anchoredPosition() + Vec2{past, 0.0f});
+                },
+                "lies off screen"},
         Refusal{"covered by an overlay",
                 [](Button&, GameObject& m) {
                     GameObject& overlay = GameObject::Create("Blocker", m.transform());

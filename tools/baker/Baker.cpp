@@ -10,9 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace sa::baker {
 
@@ -63,6 +66,22 @@ nlohmann::json Names(const std::vector<std::string_view>& names) {
     return out;
 }
 
+// The menu's art again at twice the pixels, named "<name>_2x": a dense screen (a phone, a large
+// desktop) draws these rather than enlarging the plain ones. The match's own controls keep one size.
+std::vector<Sprite> SharpMenuCopies(const Fonts& fonts) {
+    constexpr std::array<std::string_view, 5> kMatchOnly{"ui/joystick/", "ui/boost/", "ui/chat/", "ui/ranking/", "ui/bar/energy"};
+    const BakeScale twice(2);
+    std::vector<Sprite> copies;
+    for (Sprite& s : UiPainter(fonts).Paint()) {
+        const bool matchOnly = std::any_of(kMatchOnly.begin(), kMatchOnly.end(), [&s](const std::string_view p) { return s.name.starts_with(p); });
+        if (matchOnly) continue;
+        s.name += kSharpSuffix;
+        s.border = {s.border.left * 2, s.border.top * 2, s.border.right * 2, s.border.bottom * 2};
+        copies.push_back(std::move(s));
+    }
+    return copies;
+}
+
 }  // namespace
 
 BakeSummary Bake(const BakeOptions& options) {
@@ -87,6 +106,7 @@ BakeSummary Bake(const BakeOptions& options) {
     parts.push_back(world.WallSprites());
     parts.push_back(world.Effects());
     parts.push_back(UiPainter(fonts).Paint());
+    parts.push_back(SharpMenuCopies(fonts));
     for (std::vector<Sprite>& part : parts) {
         for (Sprite& s : part) {
             book.Add(std::move(s));

@@ -16,6 +16,9 @@ struct BakeOptions {
     double contactScale = 1.0;  // sprite scale on the sheet, for close inspection
 };
 
+// Ends the name of a sprite's copy at twice the pixels (menu art for dense screens).
+inline constexpr const char* kSharpSuffix = "_2x";
+
 struct BakeSummary {
     int sprites = 0;
     int atlases = 0;

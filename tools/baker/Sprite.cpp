@@ -2,12 +2,27 @@
 
 namespace sa::baker {
 
+namespace {
+
+int& Scale() {
+    static int scale = 1;
+    return scale;
+}
+
+}  // namespace
+
+BakeScale::BakeScale(const int pixelsPerUnit) : _previous(Scale()) { Scale() = pixelsPerUnit > 0 ? pixelsPerUnit : 1; }
+BakeScale::~BakeScale() { Scale() = _previous; }
+int BakeScale::Current() { return Scale(); }
+
 Sprite MakeSprite(std::string name, int w, int h, const PaintFn& paint) {
     Sprite s;
     s.name = std::move(name);
-    s.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    const int k = Scale();
+    s.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * k, h * k));
     cairo_t* cr = cairo_create(s.surface.get());
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
+    cairo_scale(cr, k, k);
     paint(cr, w, h);
     cairo_destroy(cr);
     cairo_surface_flush(s.surface.get());

@@ -33,7 +33,22 @@ struct Sprite {
 
 using PaintFn = std::function<void(cairo_t*, int w, int h)>;
 
-// Draws a w x h transparent sprite with `paint`; the context is freed before returning.
+// Draws a w x h transparent sprite with `paint`; the context is freed before returning. While a
+// BakeScale of k is in force the picture has k times the pixels, drawn from the same w x h units.
 Sprite MakeSprite(std::string name, int w, int h, const PaintFn& paint);
+
+// Pixels per drawing unit of the sprites made while one is alive: 2 for the sharp copies that dense
+// screens draw instead of enlarging the plain ones. Scales do not nest.
+class BakeScale {
+public:
+    explicit BakeScale(int pixelsPerUnit);
+    ~BakeScale();
+    BakeScale(const BakeScale&) = delete;
+    BakeScale& operator=(const BakeScale&) = delete;
+    static int Current();
+
+private:
+    int _previous;
+};
 
 }  // namespace sa::baker
