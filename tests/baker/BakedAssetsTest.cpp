@@ -188,6 +188,28 @@ TEST_F(BakedAssets, AtlasPagesFitTheLimitAndEverySpriteLiesInsideItsPageWithoutO
     }
 }
 
+TEST_F(BakedAssets, TheMenuArtHasSharpCopiesAtTwiceThePixelsWithTwiceTheBorders) {
+    int copies = 0;
+    for (const auto& [name, e] : manifest["sprites"].items()) {
+        if (!name.ends_with("_2x")) continue;
+        ++copies;
+        const std::string plain = name.substr(0, name.size() - 3);
+        ASSERT_TRUE(Has(plain)) << name;
+        const nlohmann::json& p = manifest["sprites"][plain];
+        EXPECT_EQ(e["w"].get<int>(), p["w"].get<int>() * 2) << name;
+        EXPECT_EQ(e["h"].get<int>(), p["h"].get<int>() * 2) << name;
+        EXPECT_EQ(e["pivot"], p["pivot"]) << name;
+        if (p.contains("border")) {
+            for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(e["border"][i].get<int>(), p["border"][i].get<int>() * 2) << name;
+        }
+    }
+    for (const char* menu : {"ui/wheel/wheel", "ui/panel", "ui/button_orange/normal", "ui/icon/coin", "ui/logo"}) {
+        EXPECT_TRUE(Has(std::string(menu) + "_2x")) << menu;
+    }
+    EXPECT_FALSE(Has("ui/joystick/base_2x")) << "the match's controls keep one size";
+    EXPECT_GT(copies, 20);
+}
+
 TEST_F(BakedAssets, EverySpriteHasRealContent) {
     for (const auto& [name, e] : manifest["sprites"].items()) {
         const Pixels p = Cut(name);

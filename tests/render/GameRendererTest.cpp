@@ -187,6 +187,22 @@ TEST_F(GameRendererTest, HudLabelAndBarShowOverTheArena) {
     EXPECT_EQ(CountNear(full, 10, 10, 300, 40, {255, 255, 255, 255}, 40), 0);
 }
 
+TEST_F(GameRendererTest, AnImageDrawnLargerThanBakedUsesItsSharpCopy) {
+    struct Case {
+        float side;  // pixels on the screen; "dot" is baked at 8
+        Color seen;
+    };
+    for (const Case c : {Case{8.0f, {255, 255, 255, 255}}, Case{6.0f, {255, 255, 255, 255}}, Case{30.0f, kBlue}}) {
+        GameObject& canvas = Canvas();
+        Element("Picture", canvas, {100, 50}, {c.side, c.side}).AddComponent<sa::Image>().sprite.name = "dot";
+        const Image f = Draw();
+        const int middle = static_cast<int>(100.0f + c.side * 0.5f);
+        EXPECT_TRUE(Near(f.At(middle, static_cast<int>(200.0f - 50.0f - c.side * 0.5f)), c.seen, 2)) << c.side;
+        Destroy(&canvas);
+        FrameLoop::RunFrame();
+    }
+}
+
 TEST_F(GameRendererTest, FadedGroupsAndHiddenCanvasesDrawNothing) {
     GameObject& canvas = Canvas();
     GameObject& panel = Element("Panel", canvas, {0, 0}, {320, 200});

@@ -24,6 +24,9 @@ std::unique_ptr<AssetLibrary> MakeTestAssets() {
     SpriteInfo tile{0, 32, 0, 32, 32};  // the arrow picture, marked as repeating
     tile.tileable = true;
     manifest.Add("tile", "test-atlas.png", tile);
+    // A small white dot and its sharp copy for dense screens, told apart by colour (the panel's blue centre).
+    manifest.Add("dot", "test-atlas.png", SpriteInfo{0, 0, 0, 8, 8});
+    manifest.Add("dot_2x", "test-atlas.png", SpriteInfo{0, 74, 10, 10, 10});
 
     auto assets = std::make_unique<AssetLibrary>(std::move(manifest), "/nonexistent-test-assets");
     SDL_Surface* const atlas = SDL_CreateRGBSurfaceWithFormat(0, 128, 32, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -19,6 +19,7 @@ inline constexpr Color kBackground{10, 20, 30, 255};
 //  "corner" 32x32 white, pivot bottom-left
 //  "panel"  30x30 nine-sliced with 10-pixel borders: corners red, edges green, centre blue
 //  "tile"   the arrow picture marked tileable (a repeating ground)
+//  "dot"    8x8 plain white; "dot_2x" stands for its copy at twice the pixels, blue so a test sees which was drawn
 std::unique_ptr<AssetLibrary> MakeTestAssets();
 
 class RenderFixture : public ::testing::Test {
