@@ -178,6 +178,10 @@ GameOverPanel& BuildGameOver(Transform& canvas) {
     const Ref<GameOverPanel> self(panel);
     homeButton.onClick.AddListener([self] { if (self) self->OnHomeButtonClickedHandler(); });
     restartButton.onClick.AddListener([self] { if (self) self->OnRestartButtonClickedHandler(); });
+    // A landscape canvas is less tall than the panel: it shrinks there, so its bottom stays on the
+    // screen of a wide display.
+    ShapeLayout::Attach(body, RectPlacement::At({0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 1000.0f}, 0.8f),
+                        RectPlacement::At({0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 1000.0f}));
     panel.backgroundImage = Ref<Image>(backdrop);
     panel.panelContainerRTr = Ref<RectTransform>(body.GetComponent<RectTransform>());
     panel.titleTextRTr = Ref<RectTransform>(title.GetComponent<RectTransform>());

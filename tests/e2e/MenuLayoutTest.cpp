@@ -4,12 +4,16 @@
 // SA_LAYOUT_SHOTS to a folder to keep them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "GameProcess.h"
+#include "platform/engine_time.h"
+#include "progression/LocalTicks.h"
 
 namespace sa::test {
 namespace {
@@ -160,6 +164,38 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     EXPECT_EQ(playRect(), before);
     EXPECT_EQ(checkedScreens, 13);
     EXPECT_GE(bannerScreens, 10) << "the banner should have been on show to be checked against";
+}
+
+// Steps game time until `done` holds or `limit` seconds of it have passed, letting a little real time
+// pass each step for the embedded rooms service's own thread.
+template <class F>
+bool WaitFor(GameProcess& game, F&& done, const double limit) {
+    for (double t = 0.0; t <= limit; t += 1.0) {
+        if (done()) return true;
+        game.Seconds(1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return done();
+}
+
+TEST_P(MenuLayout, TheGameOverPanelFitsTheScreen) {
+    const Shape shape = GetParam();
+    GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z"});
+    // A spin was just taken: the menu opens on its home panel.
+    const auto now = WallClock::ParseIso("2026-06-01T12:00:00.000Z");
+    ASSERT_TRUE(now.has_value());
+    game.Ok({{"cmd", "pref.set"}, {"key", "LastDateSpin"}, {"value", std::to_string(LocalTicks::FromUtcMs(*now))}});
+    game.Seconds(2.2);
+    game.Click("PLAY AS GUEST");
+    game.Frames(1);
+    game.Click("PLAY");
+    game.Click("START");
+    ASSERT_TRUE(WaitFor(game, [&] { return game.Ok({{"cmd", "scene"}})["index"] == 2 && !game.Active("LoadingCanvas/LoadingScreen"); }, 20.0));
+    // Straight east until the wall ends the match.
+    game.Ok({{"cmd", "joystick"}, {"h", 1.0}, {"v", 0.0}});
+    ASSERT_TRUE(WaitFor(game, [&] { return game.Shows("HOME"); }, 150.0)) << "the game-over panel offers home";
+    game.Seconds(1.0);  // the panel has slid in
+    Check(game, "gameover");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout,
