@@ -77,7 +77,9 @@ protected:
             laidOut.emplace_back(path, box);
         }
         ++checkedScreens;
-        if (hasControls) EXPECT_FALSE(laidOut.empty()) << where << ": no control can be pressed";
+        if (hasControls) {
+            EXPECT_FALSE(laidOut.empty()) << where << ": no control can be pressed";
+        }
         for (std::size_t i = 0; i < laidOut.size(); ++i) {
             for (std::size_t j = i + 1; j < laidOut.size(); ++j) {
                 EXPECT_FALSE(laidOut[i].second.Overlaps(laidOut[j].second))
@@ -200,7 +202,7 @@ TEST_P(MenuLayout, TheGameOverPanelFitsTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout,
                          ::testing::Values(Shape{720, 1280}, Shape{1080, 2340}, Shape{1280, 720}, Shape{2560, 1080}),
-                         [](const ::testing::TestParamInfo<Shape>& info) { return SizeText(info.param); });
+                         [](const ::testing::TestParamInfo<Shape>& shape) { return SizeText(shape.param); });
 
 // A control pushed off the screen cannot be pressed, as a player could not reach it.
 TEST(MenuLayoutDriver, ClickRefusesAControlOffScreenAndFindGivesRects) {
