@@ -87,7 +87,10 @@ void BuildProfileBlock(Menu& menu) {
     fill.SetFillAmount(0.0f);
     h.expBarFillImage = &fill;
     // Drawn over the top of the panels, on a dark strip of its own so it reads on any of them.
-    GameObject& warning = MakeRect("SaveWarning", block.transform(), {0.0f, -60.0f}, {400.0f, 30.0f});
+    // Landscape: just under the block. Portrait: under the second row, centred on the screen, so it
+    // never lies over the free-spin marker.
+    GameObject& warning = Place(MakeRect("SaveWarning", block.transform(), {0.0f, -60.0f}, {400.0f, 30.0f}), L(0, -60, 400, 30),
+                                RectPlacement::At({0.0f, 1.0f}, {148.0f, -160.0f}, {400.0f, 30.0f}));
     auto& strip = warning.AddComponent<Image>();
     strip.sprite.name = "ui/panel_dark";
     strip.type = Image::Type::Sliced;
