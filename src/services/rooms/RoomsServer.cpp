@@ -342,6 +342,9 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
     }
     s.room = room;
     s.actor = room->Join(s.id, s.userId, s.nickname, now, _out);
+    // The count given at hello left this player out; the joiner hears it again, itself included, so a
+    // master filling its room with bots counts itself once.
+    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
     UpdateGauges();
 }
 
