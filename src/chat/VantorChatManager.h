@@ -47,6 +47,8 @@ public:
     bool HasChatService() const { return !_chatAppSettings.appIdChat.empty(); }
 
     const std::string& CurrentUserId() const;
+    // The name to show for a user id: the one its messages came with, else the id itself.
+    const std::string& DisplayNameOf(const std::string& p_userId) const;
     const std::string& CurrentChannelName() const { return _roomName; }
     ChatClient* Client() const { return _chatClient.get(); }
 
@@ -55,12 +57,13 @@ public:
     void OnDestroy() override;
     void OnApplicationQuit() override;
 
-    // The room-entry component's events: the joined room (nickname, room name), and the end of the
-    // rooms connection.
-    void OnJoinedRoomHandler(const std::string& p_nickname, const std::string& p_roomName);
+    // The room-entry component's events: the joined room (this player's rooms user id, its
+    // nickname, the room name), and the end of the rooms connection. The chat identity is the user
+    // id, which the rooms service gives one connection only; the nickname is only shown.
+    void OnJoinedRoomHandler(const std::string& p_userId, const std::string& p_nickname, const std::string& p_roomName);
     void OnRoomsDisconnectedHandler();
 
-    void Connect(const std::string& p_user);
+    void Connect(const std::string& p_userId, const std::string& p_displayName);
     void Disconnect();
     void ToggleChat(bool p_enabled);
     void SubscribeToChannel(const std::string& p_channelName);

@@ -137,7 +137,7 @@ TEST_F(ChatPanelTest, TwoPlayersChatInTheirRoomsChannel) {
 
     EXPECT_FALSE(LiveChatUsable());
     EXPECT_FALSE(Click("CHAT"));
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
 
     // Before the subscription is confirmed a send is refused by the chat client and nothing goes out.
     parts.panel->messageIField->SetText("too early");
@@ -194,7 +194,7 @@ TEST_F(ChatPanelTest, TwoPlayersChatInTheirRoomsChannel) {
 }
 
 TEST_F(ChatPanelTest, ChannelGuardsAndUnsubscribing) {
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
     ASSERT_TRUE(PumpUntil([&] { return LiveChatUsable(); }));
     ASSERT_TRUE(Click("CHAT"));
 
@@ -211,7 +211,7 @@ TEST_F(ChatPanelTest, ChannelGuardsAndUnsubscribing) {
 }
 
 TEST_F(ChatPanelTest, AnEmptyFieldSendsNothingAndASecondManagerRemovesItself) {
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
     ASSERT_TRUE(PumpUntil([&] { return LiveChatUsable(); }));
     Other& bob = Join("bob");
     ASSERT_TRUE(Click("CHAT"));
@@ -230,7 +230,7 @@ TEST_F(ChatPanelTest, AnEmptyFieldSendsNothingAndASecondManagerRemovesItself) {
 }
 
 TEST_F(ChatPanelTest, ALostChatConnectionDisablesTheButtonAndClosesTheWindow) {
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
     ASSERT_TRUE(PumpUntil([&] { return LiveChatUsable(); }));
     ASSERT_TRUE(Click("CHAT"));
     server.Stop();
