@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Price{"lamborghini", 0, 3}, Price{"mr_snake", 0, 3}, Price{"origami", 0, 3}, Price{"pirate", 0, 3},
                       Price{"pumpkin", 0, 3}, Price{"steampunk", 0, 3}, Price{"sword", 0, 3}, Price{"taco", 0, 3},
                       Price{"toy", 0, 3}, Price{"warrior", 0, 3}),
-    [](const ::testing::TestParamInfo<Price>& info) { return std::string(info.param.id); });
+    [](const ::testing::TestParamInfo<Price>& p) { return std::string(p.param.id); });
 
 TEST_F(UnlockPanel, EverySnakeButTheFirstHasAPriceAndTheFirstIsFree) {
     int priced = 0;

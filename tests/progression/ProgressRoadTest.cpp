@@ -166,8 +166,8 @@ TEST_P(ProgressRewards, EachWayPointPaysItsRowOfTheTable) {
 INSTANTIATE_TEST_SUITE_P(Table, ProgressRewards,
                          ::testing::Values(Arrival{1, 2000, 0, -1}, Arrival{3, 6000, 0, 0}, Arrival{7, 10000, 0, 1},
                                            Arrival{11, 20000, 0, 2}, Arrival{17, 6000, 2, 3}),
-                         [](const ::testing::TestParamInfo<Arrival>& info) {
-                             return "WayPoint" + std::to_string(info.param.wayPoint);
+                         [](const ::testing::TestParamInfo<Arrival>& p) {
+                             return "WayPoint" + std::to_string(p.param.wayPoint);
                          });
 
 TEST_F(ProgressRoad, ReopeningWithTheStickOnAPaidEggPaysNothingThenMovesOn) {
