@@ -75,7 +75,7 @@ void VantorChatManager::Connect(const std::string& p_userId, const std::string& 
     // A new client on every connect; the old one (if any) ends with it.
     _chatClient = std::make_unique<ChatClient>(*this, ConnectionProtocol::Udp);
     _chatClient->SetUseBackgroundWorkerForSending(true);
-    _chatClient->Connect(_chatAppSettings, AuthenticationValues{p_userId, p_displayName});
+    _chatClient->Connect(_chatAppSettings, AuthenticationValues{p_userId, p_displayName, _chatTicket});
 }
 
 void VantorChatManager::Disconnect() {

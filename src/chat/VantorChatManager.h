@@ -43,6 +43,8 @@ public:
     // Points this wrapper at a chat service found after it woke (the one started beside an embedded
     // rooms service); the next Connect goes there. The game version is kept.
     void UseChatService(const std::string& host, std::uint16_t port, const std::string& appId);
+    // The rooms connection's proof of its user id, presented on the next Connect.
+    void UseChatTicket(std::string p_ticket) { _chatTicket = std::move(p_ticket); }
     // False while no chat service is known (no app id to present there).
     bool HasChatService() const { return !_chatAppSettings.appIdChat.empty(); }
 
@@ -94,6 +96,7 @@ private:
     ChatAppSettings _chatAppSettings;
     std::string _userName;
     std::string _roomName;
+    std::string _chatTicket;  // a secret: never logged
     Ref<ChatUI> _chatUIGObj;
 };
 

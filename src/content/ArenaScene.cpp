@@ -294,6 +294,7 @@ void ConnectChat(ConnectAndJoinRandom& entry, VantorChatManager* manager) {
             log::Info("### OnJoinedRoom ### no chat service is configured; the chat stays off");
             return;
         }
+        chat->UseChatTicket(Network::ChatTicket());
         chat->OnJoinedRoomHandler(MatchNet::LocalPlayer().userId, nickname, room);
     };
     entry.OnDisconnectedEvent = [chat] {

@@ -58,6 +58,7 @@ ChatAppSettings DeriveChatAppSettings(const std::string& roomsAddress, const std
 struct AuthenticationValues {
     std::string UserId;
     std::string DisplayName;
+    std::string Ticket;  // from the rooms connection of that user id; a secret
 };
 
 // A subscribed public channel as the client knows it.

@@ -130,6 +130,27 @@ TEST_F(ChatServiceTest, TwoUsersOfOneDisplayNameStayApartAndTheirNameTravelsWith
     EXPECT_FALSE(service.IsOnline("u4-0004"));
 }
 
+TEST(ChatServiceIdentity, AUserIdNeedsItsTicketAndARefusedClaimPushesNobodyOut) {
+    Recorder outbox;
+    ChatServiceOptions options;
+    options.appId = "app-1";
+    options.identity = [](const std::string& user, const std::string& ticket) { return user == "u1-0001" && ticket == "t1"; };
+    ChatService service(options, outbox);
+    const auto claim = [&](const SessionId id, const std::string& ticket) {
+        service.OnPeerConnected(id, "127.0.0.1:1", 1000);
+        service.OnPacket(id, Bytes(AuthenticateOp{"app-1", "1.0", "u1-0001", "Guest-000", ticket}), 1000);
+    };
+    claim(1, "t1");
+    ASSERT_EQ(outbox.Of<AuthenticatedEvent>(1).size(), 1u);
+    for (const char* forged : {"", "t2", "t1 "}) {
+        claim(2, forged);
+        EXPECT_EQ(outbox.dropped[2], ChatDisconnectCode::NotAuthenticated) << "'" << forged << "'";
+        EXPECT_FALSE(outbox.dropped.contains(1)) << "the holder keeps its chat";
+        outbox.dropped.erase(2);
+    }
+    EXPECT_TRUE(service.IsOnline("u1-0001"));
+}
+
 TEST_F(ChatServiceTest, WrongAppIdIsRefused) {
     service.OnPeerConnected(7, "127.0.0.1:1", now);
     Op(7, AuthenticateOp{"app-2", "1.0", "ann"});

@@ -14,6 +14,7 @@
 #include "../server/ServerProcess.h"
 #include "../storage/TempFolder.h"
 #include "GameProcess.h"
+#include "net/rooms/RoomsClient.h"
 #include "platform/chat.h"
 #include "platform/engine_time.h"
 #include "progression/LocalTicks.h"
@@ -64,6 +65,7 @@ struct ServerAndSettings {
     std::filesystem::path gameConfig = work.Path() / "game.toml";
     std::unique_ptr<ServerProcess> server;
     int chatPort = 0;
+    int roomsPort = 0;
 
     ServerAndSettings() {
         const std::filesystem::path serverConfig = work.Path() / "server.toml";
@@ -75,6 +77,7 @@ struct ServerAndSettings {
         const auto ports = server->Ports();
         if (!ports) return;
         chatPort = (*ports)["chat_port"].get<int>();
+        roomsPort = (*ports)["rooms_port"].get<int>();
         std::ofstream(gameConfig) << "[rooms]\naddress = \"127.0.0.1:" << (*ports)["rooms_port"].get<int>()
                                   << "\"\napp_id = \"" << kAppId << "\"\n[chat]\nhost = \"127.0.0.1\"\nport = " << chatPort
                                   << "\napp_id = \"" << kAppId << "\"\n";
@@ -95,6 +98,18 @@ struct ServerAndSettings {
 struct Sender final : IChatClientListener {
     ChatClient client{*this};
     bool connected = false;
+    // Connects as `userId`: with the ticket of a rooms connection of that id when `rooms` is given.
+    bool Connect(const ServerAndSettings& services, const std::string& userId, const std::string& name,
+                 const RoomsClient* rooms) {
+        const ChatAppSettings settings{"127.0.0.1", static_cast<std::uint16_t>(services.chatPort), kAppId, "1"};
+        if (!client.Connect(settings, AuthenticationValues{userId, name, rooms ? rooms->ChatTicket() : std::string()}))
+            return false;
+        for (int i = 0; i < 300 && !connected && client.State() != ChatState::Disconnected; ++i) {
+            client.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return connected;
+    }
     void DebugReturn(DebugLevel, const std::string&) override {}
     void OnDisconnected() override {}
     void OnConnected() override { connected = true; }
@@ -158,15 +173,21 @@ TEST(MatchChat, TwoGuestsOfOneNameBothKeepTheirChatAndTheirOwnPrivateMessages) {
         EXPECT_TRUE(game->Shows("Guest-000"));
     }
 
+    // Nobody can take a player's chat identity: the first guest's user id without its rooms ticket is refused.
+    Sender intruder;
+    EXPECT_FALSE(intruder.Connect(services, users[0], "Guest-000", nullptr));
+    EXPECT_EQ(intruder.client.DisconnectedCause(), ChatDisconnectCause::InvalidAuthentication);
+
     // A private message goes to the one user id it names.
-    Sender carol;
-    ASSERT_TRUE(carol.client.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(services.chatPort), kAppId, "1"},
-                                     AuthenticationValues{"carol-test", "Carol"}));
-    for (int i = 0; i < 200 && !carol.connected; ++i) {
-        carol.client.Service();
+    RoomsClient carolsRooms;
+    ASSERT_TRUE(carolsRooms.Connect({"127.0.0.1:" + std::to_string(services.roomsPort), kAppId, "1", "carol-test", "Carol"}));
+    for (int i = 0; i < 300 && carolsRooms.ChatTicket().empty(); ++i) {
+        carolsRooms.Service();
+        carolsRooms.Flush();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(carol.connected);
+    Sender carol;
+    ASSERT_TRUE(carol.Connect(services, "carol-test", "Carol", &carolsRooms));
     ASSERT_TRUE(carol.client.SendPrivateMessage(users[0], "only for the first"));
     ASSERT_TRUE(carol.client.SendPrivateMessage(users[1], "only for the second"));
     EXPECT_TRUE(WaitFor(first, [&] { return first.Shows("only for the first"); }));

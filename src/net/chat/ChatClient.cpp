@@ -214,7 +214,7 @@ bool ChatClient::Connect(const ChatAppSettings& settings, const AuthenticationVa
     impl.localChanges.push_back({ChatState::ConnectingToServer});
     impl.state = ChatState::ConnectingToServer;
     impl.connection = std::make_unique<ChatConnection>(
-        settings.host, settings.port, settings.connectTimeoutMs, EncodeOp(AuthenticateOp{settings.appIdChat, settings.appVersion, auth.UserId, auth.DisplayName}));
+        settings.host, settings.port, settings.connectTimeoutMs, EncodeOp(AuthenticateOp{settings.appIdChat, settings.appVersion, auth.UserId, auth.DisplayName, auth.Ticket}));
     return true;
 }
 

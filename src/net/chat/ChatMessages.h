@@ -64,9 +64,10 @@ struct AuthenticateOp {
     std::string appVersion;
     std::string userId;       // the identity: the rooms user id
     std::string displayName;  // only shown to others
+    std::string ticket;       // the rooms service's proof of the user id; a secret, never logged
     template <typename S> bool Serialize(S& s) {
         return s.Str(appId, kMaxAppIdBytes) && s.Str(appVersion, kMaxVersionBytes) && Name(s, userId, kMaxUserIdBytes) &&
-               OptionalName(s, displayName, kMaxDisplayNameBytes);
+               OptionalName(s, displayName, kMaxDisplayNameBytes) && s.Str(ticket, kMaxAppIdBytes);
     }
 };
 

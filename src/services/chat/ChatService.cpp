@@ -108,6 +108,9 @@ void ChatService::Tick(const std::int64_t nowMs) {
 
 void ChatService::Handle(const SessionId id, Session& session, AuthenticateOp& op) {
     if (!AppIdAccepted(op.appId)) return Drop(id, ChatDisconnectCode::WrongAppId, "");
+    // A user id is a rooms connection's: without its ticket nobody can chat (or be pushed out) as it.
+    if (_options.identity && !_options.identity(op.userId, op.ticket))
+        return Drop(id, ChatDisconnectCode::NotAuthenticated, "no valid ticket for the user id");
     // The newer connection wins: a client that lost its link reconnects at once instead of waiting
     // for the old one to time out.
     if (const auto existing = _users.find(op.userId); existing != _users.end()) {
