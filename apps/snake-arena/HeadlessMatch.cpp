@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -31,6 +33,7 @@
 #include "world/BotSnake.h"
 #include "world/FoodManager.h"
 #include "world/FoodMaster.h"
+#include "world/FoodPiece.h"
 
 namespace sa {
 
@@ -115,6 +118,41 @@ private:
     std::optional<Vec2> _crashHeading;
 };
 
+// The food field over the match: the count the master keeps against its cap, and the zones' own
+// pieces that are in the field (a death's pieces come on top of those).
+class FieldWatch {
+public:
+    void Sample() {
+        _countMin = std::min(_countMin, FoodMaster::FoodCount);
+        _countMax = std::max(_countMax, FoodMaster::FoodCount);
+        int zonePieces = 0, others = 0;
+        for (const Ref<GameObject>& piece : GameObject::FindGameObjectsWithTag("Food")) {
+            if (const auto* counted = piece->GetComponent<FoodPiece>(); counted && !counted->eaten()) ++zonePieces;
+            else if (!counted) ++others;
+        }
+        _othersMax = std::max(_othersMax, others);
+        _zoneMax = std::max(_zoneMax, zonePieces);
+        _zoneLast = zonePieces;
+        // On the master every spawn and every meal is counted at once, so the count is the pieces.
+        if (MatchNet::IsMasterClient()) _offMax = std::max(_offMax, std::abs(FoodMaster::FoodCount - zonePieces));
+        ++_samples;
+    }
+    nlohmann::ordered_json Report() const {
+        return {{"samples", _samples},
+                {"food_count", FoodMaster::FoodCount},
+                {"food_count_min", _samples ? _countMin : 0},
+                {"food_count_max", _samples ? _countMax : 0},
+                {"zone_food", _zoneLast},
+                {"zone_food_max", _zoneMax},
+                {"count_off_max", _offMax},
+                {"other_food_max", _othersMax}};
+    }
+
+private:
+    std::int32_t _countMin = INT32_MAX, _countMax = INT32_MIN;
+    int _zoneMax = 0, _zoneLast = 0, _offMax = 0, _othersMax = 0, _samples = 0;
+};
+
 double Percentile(std::vector<double> values, const double p) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
@@ -158,6 +196,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     int ran = 0;
     // The field is sampled while the client is in the room (leaving it at death drops its copies).
     std::size_t food = 0, critters = 0;
+    FieldWatch field;
     // With other processes on a shared server the frames keep real time, so the clients meet.
     const auto frameLength = std::chrono::microseconds(16667);
     auto nextFrame = std::chrono::steady_clock::now();
@@ -171,6 +210,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         if (ran % 30 == 0 && MatchNet::InRoom()) {
             food = GameObject::FindGameObjectsWithTag("Food").size();
             critters = GameObject::FindGameObjectsWithTag("Char").size();
+            field.Sample();
         }
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::RunFrame();
@@ -194,6 +234,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         critters = GameObject::FindGameObjectsWithTag("Char").size();
     }
     report["food"] = food;
+    report["field"] = field.Report();
     report["critters"] = critters;
     report["frames"] = ran;
     report["seconds"] = static_cast<double>(ran) / 60.0;

@@ -14,6 +14,7 @@
 #include "profile/DataManager.h"
 #include "rooms/GameMultiplayer.h"
 #include "world/FoodMaster.h"
+#include "world/FoodPiece.h"
 
 namespace sa {
 
@@ -249,7 +250,7 @@ void PlayerControl::OnEatFood(const MatchPlayer& sender, const std::int32_t owne
         const NetView* eater = NetView::Find(static_cast<std::uint32_t>(ownerId));
         if (eater) RankingPanel::Instance->UpdateScore(eater->Owner().userId, 1);
     }
-    FoodMaster::FoodCount -= 1;
+    FoodPiece::Eaten(static_cast<std::uint32_t>(viewId));
     if (MatchNet::IsMasterClient()) MatchNet::DestroyById(static_cast<std::uint32_t>(viewId));
 }
 

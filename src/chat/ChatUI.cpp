@@ -113,16 +113,17 @@ void ChatUI::OnSendButtonClickedHandler() {
     messageIField->SetText("");
 }
 
+// Entries go by the sender's user id (whose colour, whose message) and show its display name.
 void ChatUI::AddChannelMessageEntry(const std::string& p_user, const std::string& p_message) {
     const VantorChatManager* const chat = VantorChatManager::Instance();
     const bool mine = chat && p_user == chat->CurrentUserId();
-    AddEntry(p_user, p_message, mine ? myMessagesColor : othersMessagesColor);
+    AddEntry(chat ? chat->DisplayNameOf(p_user) : p_user, p_message, mine ? myMessagesColor : othersMessagesColor);
 }
 
 void ChatUI::AddPrivateMessageEntry(const std::string& p_user, const std::string& p_message) {
     const VantorChatManager* const chat = VantorChatManager::Instance();
     const bool mine = chat && p_user == chat->CurrentUserId();
-    AddEntry(p_user, p_message, mine ? myMessagesColor : privateMessageColor);
+    AddEntry(chat ? chat->DisplayNameOf(p_user) : p_user, p_message, mine ? myMessagesColor : privateMessageColor);
 }
 
 void ChatUI::AddEntry(const std::string& user, const std::string& message, const Rgba& color) {

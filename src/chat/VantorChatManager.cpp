@@ -30,6 +30,10 @@ void VantorChatManager::UseChatService(const std::string& host, const std::uint1
 
 const std::string& VantorChatManager::CurrentUserId() const { return _chatClient ? _chatClient->UserId() : kNoUser; }
 
+const std::string& VantorChatManager::DisplayNameOf(const std::string& p_userId) const {
+    return _chatClient ? _chatClient->DisplayNameOf(p_userId) : p_userId;
+}
+
 void VantorChatManager::Awake() {
     if (_instance && _instance.get() != this) {
         Destroy(&gameObject());
@@ -57,20 +61,21 @@ void VantorChatManager::OnApplicationQuit() {
     if (_chatClient) _chatClient->Disconnect(ChatDisconnectCause::DisconnectByClientLogic);
 }
 
-void VantorChatManager::OnJoinedRoomHandler(const std::string& p_nickname, const std::string& p_roomName) {
+void VantorChatManager::OnJoinedRoomHandler(const std::string& p_userId, const std::string& p_nickname,
+                                            const std::string& p_roomName) {
     _userName = p_nickname;
     _roomName = p_roomName;
-    Connect(p_nickname);
+    Connect(p_userId, p_nickname);
 }
 
 void VantorChatManager::OnRoomsDisconnectedHandler() { Disconnect(); }
 
-void VantorChatManager::Connect(const std::string& p_user) {
-    log::Info("### Connect ### Connecting to Vantor Chat with user \"{}\".", p_user);
+void VantorChatManager::Connect(const std::string& p_userId, const std::string& p_displayName) {
+    log::Info("### Connect ### Connecting to Vantor Chat with user \"{}\".", p_displayName);
     // A new client on every connect; the old one (if any) ends with it.
     _chatClient = std::make_unique<ChatClient>(*this, ConnectionProtocol::Udp);
     _chatClient->SetUseBackgroundWorkerForSending(true);
-    _chatClient->Connect(_chatAppSettings, AuthenticationValues{p_user});
+    _chatClient->Connect(_chatAppSettings, AuthenticationValues{p_userId, p_displayName, _chatTicket});
 }
 
 void VantorChatManager::Disconnect() {

@@ -43,10 +43,14 @@ public:
     // Points this wrapper at a chat service found after it woke (the one started beside an embedded
     // rooms service); the next Connect goes there. The game version is kept.
     void UseChatService(const std::string& host, std::uint16_t port, const std::string& appId);
+    // The rooms connection's proof of its user id, presented on the next Connect.
+    void UseChatTicket(std::string p_ticket) { _chatTicket = std::move(p_ticket); }
     // False while no chat service is known (no app id to present there).
     bool HasChatService() const { return !_chatAppSettings.appIdChat.empty(); }
 
     const std::string& CurrentUserId() const;
+    // The name to show for a user id: the one its messages came with, else the id itself.
+    const std::string& DisplayNameOf(const std::string& p_userId) const;
     const std::string& CurrentChannelName() const { return _roomName; }
     ChatClient* Client() const { return _chatClient.get(); }
 
@@ -55,12 +59,13 @@ public:
     void OnDestroy() override;
     void OnApplicationQuit() override;
 
-    // The room-entry component's events: the joined room (nickname, room name), and the end of the
-    // rooms connection.
-    void OnJoinedRoomHandler(const std::string& p_nickname, const std::string& p_roomName);
+    // The room-entry component's events: the joined room (this player's rooms user id, its
+    // nickname, the room name), and the end of the rooms connection. The chat identity is the user
+    // id, which the rooms service gives one connection only; the nickname is only shown.
+    void OnJoinedRoomHandler(const std::string& p_userId, const std::string& p_nickname, const std::string& p_roomName);
     void OnRoomsDisconnectedHandler();
 
-    void Connect(const std::string& p_user);
+    void Connect(const std::string& p_userId, const std::string& p_displayName);
     void Disconnect();
     void ToggleChat(bool p_enabled);
     void SubscribeToChannel(const std::string& p_channelName);
@@ -91,6 +96,7 @@ private:
     ChatAppSettings _chatAppSettings;
     std::string _userName;
     std::string _roomName;
+    std::string _chatTicket;  // a secret: never logged
     Ref<ChatUI> _chatUIGObj;
 };
 

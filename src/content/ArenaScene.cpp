@@ -298,7 +298,8 @@ void ConnectChat(ConnectAndJoinRandom& entry, VantorChatManager* manager) {
             log::Info("### OnJoinedRoom ### no chat service is configured; the chat stays off");
             return;
         }
-        chat->OnJoinedRoomHandler(nickname, room);
+        chat->UseChatTicket(Network::ChatTicket());
+        chat->OnJoinedRoomHandler(MatchNet::LocalPlayer().userId, nickname, room);
     };
     entry.OnDisconnectedEvent = [chat] {
         if (chat) chat->OnRoomsDisconnectedHandler();

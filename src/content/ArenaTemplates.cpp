@@ -17,6 +17,7 @@
 #include "world/BotSnake.h"
 #include "world/CharControl.h"
 #include "world/FoodManager.h"
+#include "world/FoodPiece.h"
 
 namespace sa {
 
@@ -71,10 +72,15 @@ SpriteRenderer& AddSprite(GameObject& go, std::string sprite, const float size, 
     return renderer;
 }
 
-void RegisterFood(const std::string& name, std::string sprite) {
-    Templates::Register(name, [sprite = std::move(sprite)](GameObject& root) {
+// A piece a dead critter leaves: an apple the zones never counted.
+constexpr const char* kCritterDropTemplate = "CritterApple";
+
+// `counted`: a zone's piece, which the field counts against its cap (see FoodPiece).
+void RegisterFood(const std::string& name, std::string sprite, const bool counted) {
+    Templates::Register(name, [sprite = std::move(sprite), counted](GameObject& root) {
         root.SetTag("Food");
         root.AddComponent<NetView>();
+        if (counted) root.AddComponent<FoodPiece>();
         NetworkMatchNet::Prepare(root);
         AddTrigger(root, ArenaContent::kFoodRadius);
         AddSprite(root, sprite, 0.5f, 1);
@@ -91,7 +97,7 @@ void RegisterCritter(const std::string& name, const std::string& sprite) {
         root.AddComponent<AudioSource>().clip = "critter_die";
         auto& control = root.AddComponent<CharControl>();
         control.chickMat = Material{"critter", Rgba{1.0f, 1.0f, 1.0f, 1.0f}};
-        control.food = Templates::Load("Apple");
+        control.food = Templates::Load(kCritterDropTemplate);
         control.direction = 0;
     });
 }
@@ -199,10 +205,11 @@ std::vector<std::string> ArenaContent::SnakeTemplatePaths() {
 }
 
 void ArenaContent::RegisterTemplates() {
-    RegisterFood(std::string(kSnakePieceTemplate), "food/snake/piece");
+    RegisterFood(std::string(kSnakePieceTemplate), "food/snake/piece", false);
+    RegisterFood(kCritterDropTemplate, FoodSprite("grass", "Apple"), false);
     for (const Zone& zone : Zones())
         for (const char* kind : zone.food)
-            if (!Templates::Has(kind)) RegisterFood(kind, FoodSprite(zone.ground, kind));
+            if (!Templates::Has(kind)) RegisterFood(kind, FoodSprite(zone.ground, kind), true);
     for (const char* critter : {"Chick", "Mouse", "Frog", "Penguin", "Lizard"}) {
         std::string sprite = "critters/";
         for (const char* c = critter; *c; ++c) sprite += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));

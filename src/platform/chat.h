@@ -53,9 +53,12 @@ struct ChatAppSettings {
 ChatAppSettings DeriveChatAppSettings(const std::string& roomsAddress, const std::string& roomsAppId,
                                       const std::string& appVersion, const DeploymentSettings* deployment = nullptr);
 
-// Who the client is on the chat service: the user id is the rooms nickname.
+// Who the client is on the chat service: the user id is the rooms user id, the identity that messages
+// and private messages go by; the display name is only shown to the others (empty: the user id).
 struct AuthenticationValues {
     std::string UserId;
+    std::string DisplayName;
+    std::string Ticket;  // from the rooms connection of that user id; a secret
 };
 
 // A subscribed public channel as the client knows it.
@@ -104,7 +107,8 @@ public:
     void SetDebugOut(DebugLevel level);
 
     // Starts connecting and authenticating as auth.UserId. False when already connected or connecting,
-    // or when the user id is not 1..64 bytes of valid UTF-8 without control characters.
+    // or when the user id is not 1..128 bytes (the display name 0..64) of valid UTF-8 without control
+    // characters.
     bool Connect(const ChatAppSettings& settings, const AuthenticationValues& auth);
     // Delivers every callback that arrived since the last call, on this thread, in arrival order.
     void Service();
@@ -124,6 +128,8 @@ public:
     bool CanChat() const;  // connected and authenticated
     ChatDisconnectCause DisconnectedCause() const;
     const std::string& UserId() const;
+    // The name a user's messages came with (this client's own included), else the user id itself.
+    const std::string& DisplayNameOf(const std::string& userId) const;
     // The public channels the service confirmed, by name.
     const std::map<std::string, ChatChannel>& PublicChannels() const;
     bool IsSubscribed(const std::string& channelName) const;

@@ -150,6 +150,8 @@ public:
     virtual std::optional<RoomPlayer> MasterClient() const = 0;
     virtual bool IsMasterClient() const = 0;
     virtual int CountOfPlayersInRooms() const = 0;               // service-wide, as last reported
+    // The secret that lets this connection's user id into the chat service; empty before the welcome.
+    virtual std::string ChatTicket() const { return {}; }
     virtual int32_t PlayerNumber(int32_t actorNumber) const = 0; // -1 until assigned
 
     // Toolkit: on every join, instantiate this template as the local player's object (empty: off).

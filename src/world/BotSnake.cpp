@@ -12,6 +12,7 @@
 #include "platform/visuals.h"
 #include "rooms/GameMultiplayer.h"
 #include "world/FoodMaster.h"
+#include "world/FoodPiece.h"
 
 namespace sa {
 
@@ -183,7 +184,7 @@ void BotSnake::OnEatFood(const std::int32_t /*ownerId*/, const std::int32_t view
     if (_info) _info->length = static_cast<std::uint8_t>(_info->length + 1);
     // A client that has not built the bot yet counts the length only; the body is built with it.
     if (_built) AddBodyPart();
-    FoodMaster::FoodCount -= 1;
+    FoodPiece::Eaten(static_cast<std::uint32_t>(viewId));
     if (MatchNet::IsMasterClient()) MatchNet::DestroyById(static_cast<std::uint32_t>(viewId));
     if (RankingPanel::Instance && _info) RankingPanel::Instance->UpdateScore(RankingPanel::BotKey(_info->id), 1);
 }

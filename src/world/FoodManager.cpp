@@ -28,8 +28,11 @@ void FoodManager::Update() {
     if (remainigTimeUntilSpawnFood <= 0.0f) {
         remainigTimeUntilSpawnFood = timeUntilSpawnFood;
         if (FoodMaster::FoodCount < FoodMaster::FoodMax) {
-            view->Rpc("CreateFood", NetTarget::MasterClient);
-            view->Rpc("CreateFoodLogic", NetTarget::All);
+            _foodSpawned = false;
+            view->Rpc("CreateFood", NetTarget::MasterClient);  // runs here, at once
+            // A piece that never came into being (no view id left, refused) is not counted, or the
+            // field would believe itself full while it is empty.
+            if (_foodSpawned) view->Rpc("CreateFoodLogic", NetTarget::All);
         }
     }
     if (remainigTimeUntilSpawnChar <= 0.0f) {
@@ -60,17 +63,17 @@ bool FoodManager::OnRpc(std::string_view method, const NetArgs& /*args*/, const 
     return true;
 }
 
-void FoodManager::SpawnFrom(const std::vector<Ref<GameObject>>& kinds) {
-    if (kinds.empty() || !MatchNet::IsMasterClient()) return;
+bool FoodManager::SpawnFrom(const std::vector<Ref<GameObject>>& kinds) {
+    if (kinds.empty() || !MatchNet::IsMasterClient()) return false;
     const Vec3 point = RandomPosition();
     const Ref<GameObject>& kind = kinds[static_cast<std::size_t>(Random::Range(0, static_cast<int>(kinds.size())))];
-    if (kind) MatchNet::InstantiateRoomObject(kind->name(), point, math::Identity());
+    return kind && MatchNet::InstantiateRoomObject(kind->name(), point, math::Identity());
 }
 
 void FoodManager::CreateFood() {
     if (!MatchNet::IsMasterClient()) return;
-    SpawnFrom(foodPrefab);
-    ++SpawnedHere;
+    _foodSpawned = SpawnFrom(foodPrefab);
+    if (_foodSpawned) ++SpawnedHere;
 }
 void FoodManager::CreateFoodLogic() { FoodMaster::FoodCount += 1; }
 void FoodManager::CreateChar() { SpawnFrom(charr); }

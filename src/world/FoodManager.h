@@ -31,7 +31,10 @@ public:
     void CreateCharLogic();
 
 private:
-    void SpawnFrom(const std::vector<Ref<GameObject>>& kinds);
+    // Spawns one of `kinds` at a random point; whether it came into being.
+    bool SpawnFrom(const std::vector<Ref<GameObject>>& kinds);
+
+    bool _foodSpawned = false;  // set by the last "CreateFood" run here
 };
 
 // Lets an authored piece circle around a point.

@@ -199,6 +199,36 @@ TEST_F(ForgedMessageTest, ControllerMessagesFromTheWrongSenderChangeNothing) {
     EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Food").empty());
 }
 
+TEST_F(ForgedMessageTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce) {
+    JoinOfflineRoom();
+    GameObject& go = GameObject::Create("Controller");
+    auto& view = go.AddComponent<NetView>();
+    view.viewId = 900;
+    view.ownerActor = 1;
+    view.Awake();
+    auto& control = go.AddComponent<PlayerControl>();
+    control.SetEnabled(false);
+    view.Receive("SyncData", {std::string(R"({"skinId":2,"length":20,"displayName":""})")}, MatchNet::LocalPlayer());
+    const auto eat = [&](const char* kind, const int times) {
+        const Ref<GameObject> piece = MatchNet::InstantiateRoomObject(kind, Vec3{0.0f}, math::Identity());
+        if (!piece) return;
+        const auto id = static_cast<std::int32_t>(piece->GetComponent<NetView>()->viewId);
+        for (int i = 0; i < times; ++i) view.Receive("OnEatFood", {std::int32_t{900}, id}, MatchNet::LocalPlayer());
+        FrameLoop::RunFrame();
+    };
+    struct Meal {
+        const char* kind;
+        int times;
+        int countAfter;
+    };
+    FoodMaster::FoodCount = 5;
+    for (const Meal m : {Meal{"SnakePiece", 1, 5}, Meal{"CritterApple", 1, 5}, Meal{"Apple", 2, 4}, Meal{"Chili", 1, 3}}) {
+        eat(m.kind, m.times);
+        EXPECT_EQ(FoodMaster::FoodCount, m.countAfter) << m.kind;
+    }
+    EXPECT_EQ(control.Data()->length, 25) << "every meal grows the snake";
+}
+
 TEST_F(ForgedMessageTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnly) {
     JoinOfflineRoom();
     GameObject& go = GameObject::Create("Controller");
@@ -210,9 +240,12 @@ TEST_F(ForgedMessageTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnl
     control.SetEnabled(false);
     view.Receive("SyncData", {std::string(R"({"skinId":2,"length":20,"displayName":""})")}, MatchNet::LocalPlayer());
     FoodMaster::FoodCount = 5;
-    view.Receive("OnEatFood", {std::int32_t{900}, std::int32_t{0}}, MatchNet::LocalPlayer());
+    const Ref<GameObject> piece = MatchNet::InstantiateRoomObject("Apple", Vec3{0.0f}, math::Identity());
+    ASSERT_TRUE(piece);
+    const auto pieceId = static_cast<std::int32_t>(piece->GetComponent<NetView>()->viewId);
+    view.Receive("OnEatFood", {std::int32_t{900}, pieceId}, MatchNet::LocalPlayer());
     EXPECT_EQ(control.Data()->length, 21);
-    EXPECT_EQ(FoodMaster::FoodCount, 4);
+    EXPECT_EQ(FoodMaster::FoodCount, 4) << "a zone's piece";
     EXPECT_FALSE(control.SnakeInstance());
 }
 

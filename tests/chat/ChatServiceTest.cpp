@@ -96,6 +96,61 @@ TEST_F(ChatServiceTest, AuthenticationAnswersWithTheUserId) {
     EXPECT_EQ(service.Counters().users, 1u);
 }
 
+TEST_F(ChatServiceTest, TwoUsersOfOneDisplayNameStayApartAndTheirNameTravelsWithWhatTheySend) {
+    const auto join = [&](const std::string& user, const std::string& name) {
+        const SessionId id = next++;
+        service.OnPeerConnected(id, "127.0.0.1:1", now);
+        Op(id, AuthenticateOp{"app-1", "1.0", user, name});
+        return id;
+    };
+    const SessionId first = join("u1-0001", "Guest-000");
+    Op(first, Subscribe({"room"}));
+    Publish(first, "room", "earlier");
+    const SessionId second = join("u2-0002", "Guest-000");
+    Op(second, Subscribe({"room"}));
+    EXPECT_TRUE(outbox.dropped.empty()) << "one name, two users: nobody is pushed out";
+    const std::vector<MessagesEvent> history = outbox.Of<MessagesEvent>(second);
+    ASSERT_EQ(history.size(), 1u);
+    ASSERT_EQ(history[0].lines.size(), 1u);
+    EXPECT_EQ(history[0].lines[0].sender, "u1-0001");
+    EXPECT_EQ(history[0].lines[0].senderName, "Guest-000") << "history keeps the name";
+
+    outbox.Clear();
+    const SessionId carol = join("u3-0003", "Carol");
+    Op(carol, PrivateMessageOp{"u2-0002", "psst"});
+    EXPECT_TRUE(outbox.Of<PrivateMessageEvent>(first).empty());
+    const std::vector<PrivateMessageEvent> got = outbox.Of<PrivateMessageEvent>(second);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].sender, "u3-0003");
+    EXPECT_EQ(got[0].senderName, "Carol");
+
+    // A name the protocol does not accept (a control character) ends the connection undecoded.
+    service.OnPeerConnected(99, "127.0.0.1:1", now);
+    Op(99, AuthenticateOp{"app-1", "1.0", "u4-0004", "bad\nname"});
+    EXPECT_FALSE(service.IsOnline("u4-0004"));
+}
+
+TEST(ChatServiceIdentity, AUserIdNeedsItsTicketAndARefusedClaimPushesNobodyOut) {
+    Recorder outbox;
+    ChatServiceOptions options;
+    options.appId = "app-1";
+    options.identity = [](const std::string& user, const std::string& ticket) { return user == "u1-0001" && ticket == "t1"; };
+    ChatService service(options, outbox);
+    const auto claim = [&](const SessionId id, const std::string& ticket) {
+        service.OnPeerConnected(id, "127.0.0.1:1", 1000);
+        service.OnPacket(id, Bytes(AuthenticateOp{"app-1", "1.0", "u1-0001", "Guest-000", ticket}), 1000);
+    };
+    claim(1, "t1");
+    ASSERT_EQ(outbox.Of<AuthenticatedEvent>(1).size(), 1u);
+    for (const char* forged : {"", "t2", "t1 "}) {
+        claim(2, forged);
+        EXPECT_EQ(outbox.dropped[2], ChatDisconnectCode::NotAuthenticated) << "'" << forged << "'";
+        EXPECT_FALSE(outbox.dropped.contains(1)) << "the holder keeps its chat";
+        outbox.dropped.erase(2);
+    }
+    EXPECT_TRUE(service.IsOnline("u1-0001"));
+}
+
 TEST_F(ChatServiceTest, WrongAppIdIsRefused) {
     service.OnPeerConnected(7, "127.0.0.1:1", now);
     Op(7, AuthenticateOp{"app-2", "1.0", "ann"});

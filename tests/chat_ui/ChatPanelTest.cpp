@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "chat/ChatPanelLayout.h"
@@ -67,10 +68,11 @@ protected:
         server.Stop();
     }
 
-    Other& Join(const std::string& name, const std::string& channel = "room-1") {
+    Other& Join(const std::string& name, const std::string& channel = "room-1", const std::string& shownName = "") {
         others.push_back(std::make_unique<Other>(name));
         Other& o = *others.back();
-        EXPECT_TRUE(o.client.Connect(ChatAppSettings{"127.0.0.1", server.Port(), "test-app", "1.0"}, AuthenticationValues{name}));
+        EXPECT_TRUE(o.client.Connect(ChatAppSettings{"127.0.0.1", server.Port(), "test-app", "1.0"},
+                                     AuthenticationValues{name, shownName}));
         EXPECT_TRUE(PumpUntil([&] { return o.client.CanChat(); }));
         EXPECT_TRUE(o.client.Subscribe({channel}));
         EXPECT_TRUE(PumpUntil([&] { return o.client.IsSubscribed(channel); }));
@@ -137,7 +139,7 @@ TEST_F(ChatPanelTest, TwoPlayersChatInTheirRoomsChannel) {
 
     EXPECT_FALSE(LiveChatUsable());
     EXPECT_FALSE(Click("CHAT"));
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
 
     // Before the subscription is confirmed a send is refused by the chat client and nothing goes out.
     parts.panel->messageIField->SetText("too early");
@@ -193,8 +195,31 @@ TEST_F(ChatPanelTest, TwoPlayersChatInTheirRoomsChannel) {
     EXPECT_FALSE(parts.panel->gameObject().activeSelf());  // the panel goes with the chat
 }
 
+TEST_F(ChatPanelTest, EntriesShowTheSendersNameAndGoByTheirUserId) {
+    Other& twin = Join("u2-0002", "room-1", "Guest-000");
+    parts.manager->OnJoinedRoomHandler("u1-0001", "Guest-000", "room-1");
+    ASSERT_TRUE(PumpUntil([&] { return LiveChatUsable(); }));
+    ASSERT_TRUE(twin.client.PublishMessage("room-1", "from my twin"));
+    ASSERT_TRUE(PumpUntil([&] { return Entries().size() == 1; }));
+    ASSERT_TRUE(Click("CHAT"));
+    ASSERT_TRUE(parts.panel->messageIField->Type("from me"));
+    ASSERT_TRUE(Click("SEND"));
+    ASSERT_TRUE(twin.client.SendPrivateMessage("u1-0001", "just us"));
+    ASSERT_TRUE(PumpUntil([&] { return Entries().size() == 3; }));
+    const ChatUI& panel = *parts.panel;
+    std::map<std::string, Rgba> colourOf;
+    for (const Shown& e : Entries()) {
+        EXPECT_EQ(e.user, "Guest-000") << e.message;
+        colourOf[e.message] = e.messageColor;
+    }
+    EXPECT_EQ(colourOf["from my twin"], panel.othersMessagesColor) << "the same name is not the same player";
+    EXPECT_EQ(colourOf["from me"], panel.myMessagesColor);
+    EXPECT_EQ(colourOf["just us"], panel.privateMessageColor);
+    EXPECT_EQ(parts.manager->CurrentUserId(), "u1-0001");
+}
+
 TEST_F(ChatPanelTest, ChannelGuardsAndUnsubscribing) {
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
     ASSERT_TRUE(PumpUntil([&] { return LiveChatUsable(); }));
     ASSERT_TRUE(Click("CHAT"));
 
@@ -211,7 +236,7 @@ TEST_F(ChatPanelTest, ChannelGuardsAndUnsubscribing) {
 }
 
 TEST_F(ChatPanelTest, AnEmptyFieldSendsNothingAndASecondManagerRemovesItself) {
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
     ASSERT_TRUE(PumpUntil([&] { return LiveChatUsable(); }));
     Other& bob = Join("bob");
     ASSERT_TRUE(Click("CHAT"));
@@ -230,7 +255,7 @@ TEST_F(ChatPanelTest, AnEmptyFieldSendsNothingAndASecondManagerRemovesItself) {
 }
 
 TEST_F(ChatPanelTest, ALostChatConnectionDisablesTheButtonAndClosesTheWindow) {
-    parts.manager->OnJoinedRoomHandler("ann", "room-1");
+    parts.manager->OnJoinedRoomHandler("ann", "ann", "room-1");
     ASSERT_TRUE(PumpUntil([&] { return LiveChatUsable(); }));
     ASSERT_TRUE(Click("CHAT"));
     server.Stop();

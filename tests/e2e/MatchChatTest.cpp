@@ -5,12 +5,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../server/ServerProcess.h"
 #include "../storage/TempFolder.h"
 #include "GameProcess.h"
+#include "net/rooms/RoomsClient.h"
+#include "platform/chat.h"
 #include "platform/engine_time.h"
 #include "progression/LocalTicks.h"
 
@@ -54,19 +59,74 @@ std::string PathOf(GameProcess& game, const std::string& pattern) {
     return found["paths"].empty() ? std::string() : found["paths"][0].get<std::string>();
 }
 
-TEST(MatchChat, TwoPlayersInOneRoomChatInItsChannelAndMarkupStaysText) {
+// A snake-arena-server on free loopback ports and a game settings file pointing at it.
+struct ServerAndSettings {
     TempFolder work;
-    const std::filesystem::path serverConfig = work.Path() / "server.toml";
-    std::ofstream(serverConfig) << "[server]\nbind_address = \"127.0.0.1\"\n[rooms]\napp_id = \"" << kAppId << "\"\n";
-    ServerProcess server({SA_SERVER_PROGRAM, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "-1",
-                          "--config", serverConfig.string()},
-                         work.Path() / "server.log");
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports.has_value()) << "the server did not start";
-    const std::filesystem::path gameConfig = work.Path() / "game.toml";
-    std::ofstream(gameConfig) << "[rooms]\naddress = \"127.0.0.1:" << (*ports)["rooms_port"].get<int>() << "\"\napp_id = \""
-                              << kAppId << "\"\n[chat]\nhost = \"127.0.0.1\"\nport = " << (*ports)["chat_port"].get<int>()
-                              << "\napp_id = \"" << kAppId << "\"\n";
+    std::filesystem::path gameConfig = work.Path() / "game.toml";
+    std::unique_ptr<ServerProcess> server;
+    int chatPort = 0;
+    int roomsPort = 0;
+
+    ServerAndSettings() {
+        const std::filesystem::path serverConfig = work.Path() / "server.toml";
+        std::ofstream(serverConfig) << "[server]\nbind_address = \"127.0.0.1\"\n[rooms]\napp_id = \"" << kAppId << "\"\n";
+        server = std::make_unique<ServerProcess>(
+            std::vector<std::string>{SA_SERVER_PROGRAM, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "-1",
+                                     "--config", serverConfig.string()},
+            work.Path() / "server.log");
+        const auto ports = server->Ports();
+        if (!ports) return;
+        chatPort = (*ports)["chat_port"].get<int>();
+        roomsPort = (*ports)["rooms_port"].get<int>();
+        std::ofstream(gameConfig) << "[rooms]\naddress = \"127.0.0.1:" << (*ports)["rooms_port"].get<int>()
+                                  << "\"\napp_id = \"" << kAppId << "\"\n[chat]\nhost = \"127.0.0.1\"\nport = " << chatPort
+                                  << "\napp_id = \"" << kAppId << "\"\n";
+    }
+    bool Started() const { return chatPort > 0; }
+    // The chat user ids the server logged as connected, in order.
+    std::vector<std::string> ChatUsers() const {
+        std::vector<std::string> users;
+        const std::string log = server->Log();
+        const std::regex connected(R"re(\[Chat\] user "([^"]+)" \([^)]*\) connected)re");
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), connected); it != std::sregex_iterator(); ++it)
+            users.push_back((*it)[1]);
+        return users;
+    }
+};
+
+// A chat client of the test's own that only sends.
+struct Sender final : IChatClientListener {
+    ChatClient client{*this};
+    bool connected = false;
+    // Connects as `userId`: with the ticket of a rooms connection of that id when `rooms` is given.
+    bool Connect(const ServerAndSettings& services, const std::string& userId, const std::string& name,
+                 const RoomsClient* rooms) {
+        const ChatAppSettings settings{"127.0.0.1", static_cast<std::uint16_t>(services.chatPort), kAppId, "1"};
+        if (!client.Connect(settings, AuthenticationValues{userId, name, rooms ? rooms->ChatTicket() : std::string()}))
+            return false;
+        for (int i = 0; i < 300 && !connected && client.State() != ChatState::Disconnected; ++i) {
+            client.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return connected;
+    }
+    void DebugReturn(DebugLevel, const std::string&) override {}
+    void OnDisconnected() override {}
+    void OnConnected() override { connected = true; }
+    void OnChatStateChange(ChatState) override {}
+    void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
+    void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
+    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
+    void OnUnsubscribed(const std::vector<std::string>&) override {}
+    void OnStatusUpdate(const std::string&, int, bool, const std::string&) override {}
+    void OnUserSubscribed(const std::string&, const std::string&) override {}
+    void OnUserUnsubscribed(const std::string&, const std::string&) override {}
+};
+
+TEST(MatchChat, TwoPlayersInOneRoomChatInItsChannelAndMarkupStaysText) {
+    ServerAndSettings services;
+    ASSERT_TRUE(services.Started()) << "the server did not start";
+    const std::filesystem::path& gameConfig = services.gameConfig;
 
     GameProcess ann({"--config", gameConfig.string(), "--clock", kClock});
     GameProcess bob({"--config", gameConfig.string(), "--clock", kClock});
@@ -84,6 +144,57 @@ TEST(MatchChat, TwoPlayersInOneRoomChatInItsChannelAndMarkupStaysText) {
     // Bob sees ann's message under her name, the markup as plain characters; ann sees her own too.
     EXPECT_TRUE(WaitFor(bob, [&] { return bob.Shows(markup) && bob.Shows("ann"); })) << ::testing::PrintToString(bob.ShownTexts());
     EXPECT_TRUE(WaitFor(ann, [&] { return ann.Shows(markup); }));
+}
+
+
+TEST(MatchChat, TwoGuestsOfOneNameBothKeepTheirChatAndTheirOwnPrivateMessages) {
+    ServerAndSettings services;
+    ASSERT_TRUE(services.Started()) << "the server did not start";
+    const std::string gameConfig = services.gameConfig.string();
+    GameProcess first({"--config", gameConfig, "--clock", kClock});
+    GameProcess second({"--config", gameConfig, "--clock", kClock});
+    IntoTheMatch(first, "Guest-000");
+    ASSERT_TRUE(WaitFor(first, [&] { return TryClick(first, "CHAT"); })) << "the first guest's chat never came up";
+    IntoTheMatch(second, "Guest-000");
+    ASSERT_TRUE(WaitFor(second, [&] { return TryClick(second, "CHAT"); })) << "the second guest's chat never came up";
+    const std::vector<std::string> users = services.ChatUsers();
+    ASSERT_EQ(users.size(), 2u) << "each guest is its own chat user";
+    EXPECT_NE(users[0], users[1]);
+    EXPECT_NE(users[0], "Guest-000") << "the chat identity is the rooms user id, not the name";
+
+    // Both stay in the channel: each one's message reaches the other, shown under the common name.
+    first.Ok({{"cmd", "type"}, {"path", PathOf(first, "**/MessageField")}, {"text", "from the first"}});
+    first.Click("SEND");
+    second.Ok({{"cmd", "type"}, {"path", PathOf(second, "**/MessageField")}, {"text", "from the second"}});
+    second.Click("SEND");
+    for (GameProcess* game : {&first, &second}) {
+        EXPECT_TRUE(WaitFor(*game, [&] { return game->Shows("from the first") && game->Shows("from the second"); }))
+            << ::testing::PrintToString(game->ShownTexts());
+        EXPECT_TRUE(game->Shows("Guest-000"));
+    }
+
+    // Nobody can take a player's chat identity: the first guest's user id without its rooms ticket is refused.
+    Sender intruder;
+    EXPECT_FALSE(intruder.Connect(services, users[0], "Guest-000", nullptr));
+    EXPECT_EQ(intruder.client.DisconnectedCause(), ChatDisconnectCause::InvalidAuthentication);
+
+    // A private message goes to the one user id it names.
+    RoomsClient carolsRooms;
+    ASSERT_TRUE(carolsRooms.Connect({"127.0.0.1:" + std::to_string(services.roomsPort), kAppId, "1", "carol-test", "Carol"}));
+    for (int i = 0; i < 300 && carolsRooms.ChatTicket().empty(); ++i) {
+        carolsRooms.Service();
+        carolsRooms.Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Sender carol;
+    ASSERT_TRUE(carol.Connect(services, "carol-test", "Carol", &carolsRooms));
+    ASSERT_TRUE(carol.client.SendPrivateMessage(users[0], "only for the first"));
+    ASSERT_TRUE(carol.client.SendPrivateMessage(users[1], "only for the second"));
+    EXPECT_TRUE(WaitFor(first, [&] { return first.Shows("only for the first"); }));
+    EXPECT_TRUE(WaitFor(second, [&] { return second.Shows("only for the second"); }));
+    EXPECT_TRUE(first.Shows("Carol")) << "shown under the sender's name";
+    EXPECT_FALSE(first.Shows("only for the second"));
+    EXPECT_FALSE(second.Shows("only for the first"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "profile/AchievementsPanel.h"
 #include "profile/CharsSellection.h"
+#include "profile/SnakeCatalogue.h"
 #include "profile/SnakeStorePanel.h"
 
 namespace sa::test {
@@ -121,7 +122,9 @@ protected:
         popup->messageText = &GameObject::Create("Message", popupObject.transform()).AddComponent<Text>();
         popupObject.SetActive(false);
         unlock->messagePopup = popup;
-        unlock->snakesSRect = MakeList({"armourd", "astral", "cop", "zombie", "sword"}, true).GetComponent<ScrollRect>();
+        std::vector<std::string> everySnake;
+        for (const std::string_view id : SnakeCatalogue::kIds) everySnake.emplace_back(id);
+        unlock->snakesSRect = MakeList(everySnake, true).GetComponent<ScrollRect>();
         unlock->coinsText = &GameObject::Create("Coins").AddComponent<Text>();
         unlock->eggsText = &GameObject::Create("Eggs").AddComponent<Text>();
         panel.SetActive(true);
@@ -172,6 +175,56 @@ INSTANTIATE_TEST_SUITE_P(
                       UnlockCase{"cop", 0, 2, nullptr, 0, 0},
                       UnlockCase{"sword", 100000, 1, AchievementsPanel::kNotEnoughEggs, 100000, 1},
                       UnlockCase{"zombie", 0, 1, nullptr, 0, 0}));
+
+// Every priced snake of the catalogue: its exact price unlocks it and leaves nothing; one coin or egg
+// short shows the message and changes nothing.
+struct Price {
+    const char* id;
+    int coins, eggs;
+};
+
+class EveryPrice : public UnlockPanel, public ::testing::WithParamInterface<Price> {};
+
+TEST_P(EveryPrice, TheExactPriceUnlocksAndOneShortDoesNot) {
+    const Price p = GetParam();
+    const bool inCoins = p.coins > 0;
+    Wallet(inCoins ? p.coins - 1 : 0, inCoins ? 0 : p.eggs - 1);
+    Press(p.id, "GetButton");
+    EXPECT_FALSE(DataManager::IsSnakeAcquired(p.id));
+    EXPECT_EQ(popup->messageText->text(), inCoins ? AchievementsPanel::kNotEnoughCoins : AchievementsPanel::kNotEnoughEggs);
+    EXPECT_EQ(DataManager::CurrentCoins(), inCoins ? p.coins - 1 : 0);
+    EXPECT_EQ(DataManager::CurrentEggs(), inCoins ? 0 : p.eggs - 1);
+    popup->Hide();
+
+    Wallet(p.coins, p.eggs);
+    Press(p.id, "GetButton");
+    EXPECT_TRUE(DataManager::IsSnakeAcquired(p.id));
+    EXPECT_EQ(DataManager::CurrentCoins(), 0);
+    EXPECT_EQ(DataManager::CurrentEggs(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryPrice,
+    ::testing::Values(Price{"astral", 5000, 0}, Price{"caterpillar", 15000, 0}, Price{"donut", 30000, 0},
+                      Price{"green", 50000, 0}, Price{"jormungundr", 0, 1}, Price{"lava", 0, 1}, Price{"lazy_bird", 0, 1},
+                      Price{"pizza", 0, 1}, Price{"rainbow", 0, 1}, Price{"skeleton", 0, 1}, Price{"spectral", 0, 1},
+                      Price{"spiky", 0, 1}, Price{"turtle", 0, 1}, Price{"zombie", 0, 1}, Price{"clown", 0, 2},
+                      Price{"cop", 0, 2}, Price{"cyberpunk", 0, 2}, Price{"native_brave", 0, 2}, Price{"ninja", 0, 2},
+                      Price{"lamborghini", 0, 3}, Price{"mr_snake", 0, 3}, Price{"origami", 0, 3}, Price{"pirate", 0, 3},
+                      Price{"pumpkin", 0, 3}, Price{"steampunk", 0, 3}, Price{"sword", 0, 3}, Price{"taco", 0, 3},
+                      Price{"toy", 0, 3}, Price{"warrior", 0, 3}),
+    [](const ::testing::TestParamInfo<Price>& p) { return std::string(p.param.id); });
+
+TEST_F(UnlockPanel, EverySnakeButTheFirstHasAPriceAndTheFirstIsFree) {
+    int priced = 0;
+    for (const std::string_view id : SnakeCatalogue::kIds) {
+        const SnakePrice price = AchievementsPanel::PriceOf(id);
+        EXPECT_TRUE(price.coins == 0 || price.eggs == 0) << id << ": coins or eggs, never both";
+        if (price.coins > 0 || price.eggs > 0) ++priced;
+    }
+    EXPECT_EQ(priced, 29);
+    EXPECT_EQ(AchievementsPanel::PriceOf("armourd").coins + AchievementsPanel::PriceOf("armourd").eggs, 0);
+}
 
 TEST_F(UnlockPanel, SelectingMovesTheSelectedMarkAndTheFirstSnakeNeverShowsAPrice) {
     EXPECT_FALSE(Active("armourd", "Background/cost"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "core/DeploymentSettings.h"
@@ -52,19 +53,39 @@ TEST_F(EmbeddedChatTest, TheChatServiceStartsWithTheRoomsOneAndAdmitsItsAppId) {
     EXPECT_NE(Network::ServerAddress(), "127.0.0.1:" + std::to_string(chat->port)) << "its own port";
     EXPECT_FALSE(chat->appId.empty());
 
-    ConnectProbe probe;
-    ChatClient client(probe);
+    // The chat identity is the rooms user id, proven by the ticket the rooms welcome brought.
+    const auto welcomed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Network::ChatTicket().empty() && std::chrono::steady_clock::now() < welcomed) {
+        FrameLoop::RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string ticket = Network::ChatTicket();
+    const std::string userId = Network::LocalPlayer().userId;
+    ASSERT_FALSE(ticket.empty());
+    ASSERT_FALSE(userId.empty());
+
     ChatAppSettings settings;
     settings.host = chat->host;
     settings.port = chat->port;
     settings.appIdChat = chat->appId;
-    ASSERT_TRUE(client.Connect(settings, AuthenticationValues{"Tester"}));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!probe.connected && std::chrono::steady_clock::now() < end) {
-        client.Service();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    struct Attempt {
+        std::string ticket;
+        bool admitted;
+    };
+    for (const Attempt& a : {Attempt{"", false}, Attempt{"0123456789abcdef0123456789abcdef", false}, Attempt{ticket, true}}) {
+        ConnectProbe probe;
+        ChatClient client(probe);
+        ASSERT_TRUE(client.Connect(settings, AuthenticationValues{userId, "Tester", a.ticket}));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!probe.connected && client.State() != ChatState::Disconnected && std::chrono::steady_clock::now() < end) {
+            client.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(probe.connected, a.admitted) << "ticket '" << a.ticket << "'";
+        if (!a.admitted) {
+            EXPECT_EQ(client.DisconnectedCause(), ChatDisconnectCause::InvalidAuthentication);
+        }
     }
-    EXPECT_TRUE(probe.connected);
 
     Network::Shutdown();
     EXPECT_FALSE(Network::EmbeddedChat()) << "stopped with the rooms service";

@@ -139,5 +139,69 @@ TEST_F(ProgressRoad, ATeleportWayPointIsReachedByAJumpAndSeveralLevelsPayInOneRu
     EXPECT_EQ(rewards, 2);
 }
 
+
+// Every kind of way point the stick can arrive at, from the one before it.
+struct Arrival {
+    int wayPoint;
+    int coins, eggs;
+    int animation;  // -1: a plain way point, paid without an egg
+};
+
+class ProgressRewards : public ProgressRoad, public ::testing::WithParamInterface<Arrival> {};
+
+TEST_P(ProgressRewards, EachWayPointPaysItsRowOfTheTable) {
+    const Arrival a = GetParam();
+    Open(a.wayPoint - 1, a.wayPoint);
+    Run(0.55 + 0.6);
+    ASSERT_EQ(road->currentWayPointIndex(), a.wayPoint);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(road->eggAnimationsCollection[static_cast<std::size_t>(i)]->activeSelf(), i == a.animation) << i;
+    Run(3.0);
+    EXPECT_EQ(DataManager::CurrentCoins(), a.coins);
+    EXPECT_EQ(DataManager::CurrentEggs(), a.eggs);
+    EXPECT_EQ(DataManager::CurrentLastProgressLevel(), a.wayPoint);
+    EXPECT_EQ(rewards, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgressRewards,
+                         ::testing::Values(Arrival{1, 2000, 0, -1}, Arrival{3, 6000, 0, 0}, Arrival{7, 10000, 0, 1},
+                                           Arrival{11, 20000, 0, 2}, Arrival{17, 6000, 2, 3}),
+                         [](const ::testing::TestParamInfo<Arrival>& p) {
+                             return "WayPoint" + std::to_string(p.param.wayPoint);
+                         });
+
+TEST_F(ProgressRoad, ReopeningWithTheStickOnAPaidEggPaysNothingThenMovesOn) {
+    Open(7, 7);
+    Run(4.0);
+    EXPECT_EQ(road->currentWayPointIndex(), 7);
+    EXPECT_EQ(road->stickTr->parent(), &WayPoint(7));
+    EXPECT_EQ(WayPoint(7).GetChild(WayPoint(7).childCount() - 1), road->stickTr.get()) << "the stick is the last child";
+    EXPECT_FALSE(EggShown(7)) << "a paid egg stays open";
+    EXPECT_TRUE(EggShown(11));
+    EXPECT_EQ(DataManager::CurrentCoins(), 0);
+    EXPECT_FALSE(overlay->activeSelf());
+    panel->SetActive(false);
+    Open(7, 8);
+    Run(1.0);
+    EXPECT_EQ(road->currentWayPointIndex(), 8);
+    EXPECT_EQ(DataManager::CurrentCoins(), 2000);
+    EXPECT_FALSE(EggShown(7));
+}
+
+TEST_F(ProgressRoad, ClosingWhileAnEggOpensPaysItOnceOnTheNextOpening) {
+    Open(6, 7);
+    Run(1.5);
+    ASSERT_TRUE(road->eggAnimationsCollection[1]->activeSelf());
+    panel->SetActive(false);
+    Run(3.0);
+    EXPECT_EQ(DataManager::CurrentCoins(), 0) << "a closed panel pays nothing";
+    panel->SetActive(true);  // still unpaid: the stick comes from 6 again and the egg is whole again
+    EXPECT_TRUE(EggShown(7));
+    Run(0.55 + 3.1);
+    EXPECT_EQ(DataManager::CurrentCoins(), 10000);
+    EXPECT_EQ(DataManager::CurrentLastProgressLevel(), 7);
+    EXPECT_EQ(rewards, 1);
+}
+
 }  // namespace
 }  // namespace sa::test

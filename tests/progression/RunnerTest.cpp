@@ -4,6 +4,7 @@
 #include "progression/CoinPayer.h"
 #include "platform/visuals.h"
 #include "progression/RunnerAnimation.h"
+#include "progression/RunnerStarter.h"
 
 namespace sa::test {
 namespace {
@@ -120,6 +121,65 @@ TEST_F(Runner, StopsForEveryValueAlongTheTrack) {
     for (const Stop s : {Stop{0.0f, 0}, Stop{62.4f, 0}, Stop{62.5f, 1}, Stop{249.9f, 3}, Stop{250.0f, 4}, Stop{937.5f, 15},
                          Stop{999.9f, 15}, Stop{1000.0f, 16}, Stop{5000.0f, 16}}) {
         EXPECT_EQ(runner->StopOf(s.value), s.stop) << s.value;
+    }
+}
+
+
+// The menu's RUN control: a level's progress is run (and paid) once.
+class RunControl : public Runner {
+protected:
+    void SetUp() override {
+        Runner::SetUp();
+        starter = &GameObject::Create("RunControl").AddComponent<RunnerStarter>();
+        starter->runner = runner;
+        FrameLoop::RunFrames(1);
+    }
+    static void SetExp(const std::int32_t exp) {
+        PlayerData record = *DataManager::CurrentPlayerData();
+        record.exp = exp;
+        DataManager::SetLocalPlayerData(record);
+    }
+    // Presses RUN `presses` times, letting each walk finish, and answers the coins they paid.
+    std::int32_t Press(const int presses) {
+        const std::int32_t before = DataManager::CurrentCoins();
+        for (int i = 0; i < presses; ++i) {
+            starter->OnRunButtonClickedHandler();
+            Run(8.0);
+        }
+        return DataManager::CurrentCoins() - before;
+    }
+    RunnerStarter* starter = nullptr;
+};
+
+TEST_F(RunControl, ThirtyPressesPayALevelsProgressOnceAndLaterPlayOnlyItsNewPart) {
+    SetExp(900);
+    EXPECT_EQ(Press(30), 40000) << "200 + 900 reaches egg4 once";
+    EXPECT_EQ(SettingsStore::GetInt(RunnerStarter::kPaidExp, -1), 900);
+    SetExp(930);
+    EXPECT_EQ(Press(1), 2000) << "the 30 new points: 200 + 30 is cake3";
+    EXPECT_EQ(Press(29), 0);
+    SetExp(1100);
+    EXPECT_EQ(Press(30), 6000) << "the new level's 100 points: 200 + 100 is egg1";
+}
+
+TEST_F(RunControl, TwoPressesBeforeTheWalkPaysStartOneWalk) {
+    SetExp(300);
+    starter->OnRunButtonClickedHandler();
+    starter->OnRunButtonClickedHandler();
+    Run(8.0);
+    EXPECT_EQ(DataManager::CurrentCoins(), 10000) << "200 + 300 is egg2, paid once";
+}
+
+TEST(RunBonus, CountsOnlyTheCurrentLevelsExperienceNotYetRun) {
+    struct Case {
+        std::int32_t exp, paid;
+        float bonus;
+    };
+    for (const Case c : {Case{0, 0, 0.0f}, Case{900, 0, 900.0f}, Case{900, 900, 0.0f}, Case{950, 900, 50.0f},
+                         Case{1100, 900, 100.0f}, Case{2000, 1999, 0.0f}, Case{2500, 2100, 400.0f},
+                         Case{400, 900, 400.0f} /* a mark above the record: another player's */,
+                         Case{-5, 0, 0.0f}}) {
+        EXPECT_FLOAT_EQ(RunnerStarter::BonusFromExperience(c.exp, c.paid), c.bonus) << c.exp << " paid " << c.paid;
     }
 }
 

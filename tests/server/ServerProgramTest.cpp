@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include "net/rooms/RoomsClient.h"
 #include "platform/chat.h"
 #include "tests/server/ServerProcess.h"
 
@@ -42,6 +43,21 @@ bool ServiceUntil(ChatClient& client, const std::function<bool()>& done) {
     }
     return false;
 }
+
+// A player's rooms connection, held while its chat ticket is used: chat user ids are the rooms'.
+struct RoomsIdentity {
+    RoomsClient rooms;
+    RoomsIdentity(const int port, const std::string& appId, const std::string& userId) {
+        rooms.Connect({"127.0.0.1:" + std::to_string(port), appId, "1", userId, userId});
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (rooms.ChatTicket().empty() && std::chrono::steady_clock::now() < deadline) {
+            rooms.Service();
+            rooms.Flush();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    AuthenticationValues Chat(const std::string& userId) const { return {userId, userId, rooms.ChatTicket()}; }
+};
 
 std::filesystem::path Scratch(const std::string& name) {
     const auto folder = std::filesystem::temp_directory_path() / ("sa-server-test-" + std::to_string(getpid()));
@@ -76,18 +92,18 @@ TEST(ServerProgramTest, ServesHealthAndMetricsAndStopsOnSigterm) {
     EXPECT_EQ(health->status, 200);
     EXPECT_EQ(health->body, "ok\n");
 
-    // A chat user connects; the counter says so.
+    // A chat user connects (as the user id of its rooms connection); the counter says so.
+    const RoomsIdentity ann(rooms, "", "ann");  // no app id set: the rooms service takes the empty one
     NoopListener listener;
     ChatClient client(listener);
-    ASSERT_TRUE(client.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(chat), "any", "1"},
-                               AuthenticationValues{"ann"}));
+    ASSERT_TRUE(client.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(chat), "any", "1"}, ann.Chat("ann")));
     ASSERT_TRUE(ServiceUntil(client, [&] { return client.CanChat(); }));
     const auto text = http.Get("/metrics");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->status, 200);
     for (const char* line : {"snake_arena_chat_connects_total 1\n", "snake_arena_chat_users 1\n",
                              "# TYPE snake_arena_chat_connects_total counter\n", "snake_arena_rooms_rooms 0\n",
-                             "snake_arena_rooms_connected_peers 0\n", "snake_arena_rooms_refused_connects_total 0\n"}) {
+                             "snake_arena_rooms_connected_peers 1\n", "snake_arena_rooms_refused_connects_total 0\n"}) {
         EXPECT_NE(text->body.find(line), std::string::npos) << line;
     }
     client.Disconnect();
@@ -121,6 +137,7 @@ TEST(ServerProgramTest, SettingsFileGivesTheAppIdWhichIsNeverLogged) {
     const auto ports = server.Ports();
     ASSERT_TRUE(ports);
     const auto chat = static_cast<std::uint16_t>((*ports)["chat_port"].get<int>());
+    const RoomsIdentity ann((*ports)["rooms_port"].get<int>(), "secret-app-id-77", "ann");
 
     NoopListener listener;
     ChatClient wrong(listener);
@@ -128,7 +145,7 @@ TEST(ServerProgramTest, SettingsFileGivesTheAppIdWhichIsNeverLogged) {
     ASSERT_TRUE(ServiceUntil(wrong, [&] { return wrong.State() == ChatState::Disconnected; }));
     EXPECT_EQ(wrong.DisconnectedCause(), ChatDisconnectCause::InvalidAuthentication);
     ChatClient right(listener);
-    ASSERT_TRUE(right.Connect(ChatAppSettings{"127.0.0.1", chat, "secret-app-id-77", "1"}, AuthenticationValues{"ann"}));
+    ASSERT_TRUE(right.Connect(ChatAppSettings{"127.0.0.1", chat, "secret-app-id-77", "1"}, ann.Chat("ann")));
     ASSERT_TRUE(ServiceUntil(right, [&] { return right.CanChat(); }));
 
     ASSERT_EQ(server.Stop(SIGTERM, 2s), 0);

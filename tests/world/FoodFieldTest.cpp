@@ -69,6 +69,18 @@ TEST_F(FoodFieldTest, AtTheCapOnlyTheFirstZoneSpawnsAndBothCountdownsRestart) {
     }
 }
 
+TEST_F(FoodFieldTest, APieceThatCouldNotBeSpawnedIsNotCounted) {
+    JoinOfflineRoom();
+    Ref<GameObject> zone = MatchNet::InstantiateRoomObject("FoodManager/lava1", Vec3{0.0f}, math::Identity());
+    FoodManager* manager = zone->GetComponent<FoodManager>();
+    GameObject& unknown = GameObject::Create("NoSuchFood");
+    manager->foodPrefab = {Ref<GameObject>(unknown)};
+    FoodMaster::CharCount = FoodMaster::CharMax;
+    FrameLoop::RunFrame();
+    EXPECT_EQ(Count("Food"), 0);
+    EXPECT_EQ(FoodMaster::FoodCount, 0) << "the field does not believe in a piece that is not there";
+}
+
 TEST_F(FoodFieldTest, SpawnPointsFallInsideTheirZoneAndGrassMeansTheGreenZone) {
     FoodMaster& field = MakeField();
     JoinOfflineRoom();

@@ -22,6 +22,8 @@ struct LocalStateChange {
 
 std::string ErrorText(const ErrorEvent& error) { return "Chat service refused an operation: " + error.text; }
 
+constexpr std::size_t kMaxKnownNames = 4096;  // shown names kept per connection
+
 }  // namespace
 
 struct ChatClient::Impl {
@@ -34,6 +36,7 @@ struct ChatClient::Impl {
     ChatDisconnectCause cause = ChatDisconnectCause::None;
     bool disconnectRequested = false;
     std::string userId;
+    std::map<std::string, std::string> displayNames;  // by user id, as the senders' messages brought them
     std::map<std::string, ChatChannel> channels;
     std::map<std::string, std::vector<ChatLine>> pendingHistory;  // batches of a history still arriving
     std::deque<LocalStateChange> localChanges;
@@ -144,6 +147,7 @@ struct ChatClient::Impl {
         std::vector<std::string> senders;
         std::vector<std::string> messages;
         for (ChatLine& line : lines) {
+            NoteName(line.sender, line.senderName);
             senders.push_back(std::move(line.sender));
             messages.push_back(std::move(line.text));
         }
@@ -151,7 +155,17 @@ struct ChatClient::Impl {
         listener.OnGetMessages(e.channel, senders, messages);
     }
 
-    void OnEvent(PrivateMessageEvent& e) { listener.OnPrivateMessage(e.sender, e.message, e.channelName); }
+    void OnEvent(PrivateMessageEvent& e) {
+        NoteName(e.sender, e.senderName);
+        listener.OnPrivateMessage(e.sender, e.message, e.channelName);
+    }
+
+    // Remembers the newest name shown for a user; bounded, since every sender can bring one.
+    void NoteName(const std::string& user, const std::string& name) {
+        if (name.empty()) return;
+        if (displayNames.size() >= kMaxKnownNames && !displayNames.contains(user)) return;
+        displayNames[user] = name;
+    }
     void OnEvent(StatusUpdateEvent& e) { listener.OnStatusUpdate(e.user, e.status, e.gotMessage, e.message); }
     void OnEvent(UserSubscribedEvent& e) { listener.OnUserSubscribed(e.channel, e.user); }
     void OnEvent(UserUnsubscribedEvent& e) { listener.OnUserUnsubscribed(e.channel, e.user); }
@@ -180,7 +194,11 @@ bool ChatClient::Connect(const ChatAppSettings& settings, const AuthenticationVa
         return false;
     }
     if (!IsValidName(auth.UserId, kMaxUserIdBytes)) {
-        impl.Debug(DebugLevel::Error, "Connect: the user id is not 1..64 bytes of valid UTF-8 without control characters");
+        impl.Debug(DebugLevel::Error, "Connect: the user id is not 1..128 bytes of valid UTF-8 without control characters");
+        return false;
+    }
+    if (!auth.DisplayName.empty() && !IsValidName(auth.DisplayName, kMaxDisplayNameBytes)) {
+        impl.Debug(DebugLevel::Error, "Connect: the display name is not 1..64 bytes of valid UTF-8 without control characters");
         return false;
     }
     if (!IsValidText(settings.appIdChat, kMaxAppIdBytes) || !IsValidText(settings.appVersion, kMaxVersionBytes)) {
@@ -191,10 +209,12 @@ bool ChatClient::Connect(const ChatAppSettings& settings, const AuthenticationVa
     impl.cause = ChatDisconnectCause::None;
     impl.disconnectRequested = false;
     impl.userId = auth.UserId;
+    impl.displayNames.clear();
+    if (!auth.DisplayName.empty()) impl.displayNames[auth.UserId] = auth.DisplayName;
     impl.localChanges.push_back({ChatState::ConnectingToServer});
     impl.state = ChatState::ConnectingToServer;
     impl.connection = std::make_unique<ChatConnection>(
-        settings.host, settings.port, settings.connectTimeoutMs, EncodeOp(AuthenticateOp{settings.appIdChat, settings.appVersion, auth.UserId}));
+        settings.host, settings.port, settings.connectTimeoutMs, EncodeOp(AuthenticateOp{settings.appIdChat, settings.appVersion, auth.UserId, auth.DisplayName, auth.Ticket}));
     return true;
 }
 
@@ -278,6 +298,11 @@ bool ChatClient::CanChat() const { return _impl->state == ChatState::ConnectedTo
 ChatDisconnectCause ChatClient::DisconnectedCause() const { return _impl->cause; }
 
 const std::string& ChatClient::UserId() const { return _impl->userId; }
+
+const std::string& ChatClient::DisplayNameOf(const std::string& userId) const {
+    const auto it = _impl->displayNames.find(userId);
+    return it == _impl->displayNames.end() ? userId : it->second;
+}
 
 const std::map<std::string, ChatChannel>& ChatClient::PublicChannels() const { return _impl->channels; }
 

@@ -8,7 +8,8 @@
 namespace sa::chat {
 
 inline constexpr std::size_t kMaxPacketBytes = wire::limits::kMaxPacketBytes;  // either direction
-inline constexpr std::size_t kMaxUserIdBytes = wire::limits::kMaxNickname;      // the rooms nickname
+inline constexpr std::size_t kMaxUserIdBytes = wire::limits::kMaxId;            // the rooms user id
+inline constexpr std::size_t kMaxDisplayNameBytes = wire::limits::kMaxNickname; // the rooms nickname, shown only
 inline constexpr std::size_t kMaxChannelNameBytes = wire::limits::kMaxId;       // room names
 inline constexpr std::size_t kMaxPrivateChannelBytes = 2 * kMaxUserIdBytes + 1;  // "sender:target"
 inline constexpr std::size_t kMaxTextBytes = wire::limits::kMaxText;            // chat, private, status

@@ -20,6 +20,12 @@ bool Name(S& s, std::string& value, const std::size_t maxBytes) {
     return s.Str(value, maxBytes) && (!S::kReading || IsValidName(value, maxBytes));
 }
 
+// A shown name: empty (show the user id instead) or as a name field.
+template <typename S>
+bool OptionalName(S& s, std::string& value, const std::size_t maxBytes) {
+    return s.Str(value, maxBytes) && (!S::kReading || value.empty() || IsValidName(value, maxBytes));
+}
+
 // A chat text field: valid UTF-8 within the bound and without NUL.
 template <typename S>
 bool Text(S& s, std::string& value) {
@@ -39,11 +45,14 @@ struct SubscribeResult {
     template <typename S> bool Serialize(S& s) { return Name(s, name, kMaxChannelNameBytes) && s.Bool(ok); }
 };
 
-// A list item holding one channel message.
+// A list item holding one channel message: who sent it (the user id) and the name shown for them.
 struct ChatLine {
     std::string sender;
     std::string text;
-    template <typename S> bool Serialize(S& s) { return Name(s, sender, kMaxUserIdBytes) && Text(s, text); }
+    std::string senderName;
+    template <typename S> bool Serialize(S& s) {
+        return Name(s, sender, kMaxUserIdBytes) && Text(s, text) && OptionalName(s, senderName, kMaxDisplayNameBytes);
+    }
 };
 
 // ---- operations: client -> server ----
@@ -53,9 +62,12 @@ struct AuthenticateOp {
     static constexpr std::uint8_t kType = 64;
     std::string appId;
     std::string appVersion;
-    std::string userId;
+    std::string userId;       // the identity: the rooms user id
+    std::string displayName;  // only shown to others
+    std::string ticket;       // the rooms service's proof of the user id; a secret, never logged
     template <typename S> bool Serialize(S& s) {
-        return s.Str(appId, kMaxAppIdBytes) && s.Str(appVersion, kMaxVersionBytes) && Name(s, userId, kMaxUserIdBytes);
+        return s.Str(appId, kMaxAppIdBytes) && s.Str(appVersion, kMaxVersionBytes) && Name(s, userId, kMaxUserIdBytes) &&
+               OptionalName(s, displayName, kMaxDisplayNameBytes) && s.Str(ticket, kMaxAppIdBytes);
     }
 };
 
@@ -139,8 +151,10 @@ struct PrivateMessageEvent {
     std::string sender;
     std::string message;
     std::string channelName;  // "sender:target", the same on both ends
+    std::string senderName;   // shown for the sender
     template <typename S> bool Serialize(S& s) {
-        return Name(s, sender, kMaxUserIdBytes) && Text(s, message) && Name(s, channelName, kMaxPrivateChannelBytes);
+        return Name(s, sender, kMaxUserIdBytes) && Text(s, message) && Name(s, channelName, kMaxPrivateChannelBytes) &&
+               OptionalName(s, senderName, kMaxDisplayNameBytes);
     }
 };
 

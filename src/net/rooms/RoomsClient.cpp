@@ -259,6 +259,7 @@ void RoomsClient::HandleDisconnect(uint32_t code) {
     _link.reset();
     _state = RoomsState::Disconnected;
     _welcomed = false;
+    _chatTicket.clear();
     Notify([&](RoomsListener& l) { l.OnDisconnected(cause, reason); });
 }
 

@@ -61,6 +61,7 @@ public:
     std::optional<RoomPlayer> MasterClient() const override;
     bool IsMasterClient() const override;
     int CountOfPlayersInRooms() const override { return _playersInRooms; }
+    std::string ChatTicket() const override { return _chatTicket; }
     int32_t PlayerNumber(int32_t actorNumber) const override;
 
     void SpawnPlayerObjectOnJoin(const std::string& templatePath, WireVec3 position, WireQuat rotation) override;
@@ -85,6 +86,7 @@ private:
     bool _welcomed = false;
     bool _everConnected = false;
     int _playersInRooms = 0;
+    std::string _chatTicket;
 
     // the current room
     std::string _roomName;

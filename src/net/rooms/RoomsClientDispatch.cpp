@@ -53,6 +53,12 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
                 Notify([&](RoomsListener& l) { l.OnServiceError(m.text); });
                 break;
             }
+            case wire::ChatTicket::kType: {
+                wire::ChatTicket m;
+                if (!reader.Read(m)) break;
+                _chatTicket = m.ticket;
+                break;
+            }
             case wire::PlayersInRooms::kType: {
                 wire::PlayersInRooms m;
                 if (!reader.Read(m)) break;

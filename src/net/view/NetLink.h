@@ -136,6 +136,7 @@ public:
     virtual std::optional<Player> MasterClient() const = 0;
     virtual bool IsMasterClient() const = 0;
     virtual int CountOfPlayersInRooms() const = 0;
+    virtual std::string ChatTicket() const { return {}; }
     virtual std::int32_t PlayerNumber(std::int32_t actorNumber) const = 0;
 };
 

@@ -127,6 +127,11 @@ int Network::CountOfPlayersInRooms() {
     const netview::Link* link = Session::Get().link();
     return link ? link->CountOfPlayersInRooms() : 0;
 }
+
+std::string Network::ChatTicket() {
+    const netview::Link* link = Session::Get().link();
+    return link ? link->ChatTicket() : std::string();
+}
 std::string Network::ServerAddress() { return Session::Get().ConnectedAddress(); }
 
 std::optional<EmbeddedChatService> Network::EmbeddedChat() {

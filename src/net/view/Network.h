@@ -58,6 +58,8 @@ public:
     static std::optional<NetPlayer> MasterClient();
     // Players in rooms across the whole service, as the service last reported it.
     static int CountOfPlayersInRooms();
+    // What lets this player's rooms user id into the chat service beside the rooms one.
+    static std::string ChatTicket();
     // The address the client is connected to ("host:port"); in embedded mode, where others may join.
     static std::string ServerAddress();
     // In embedded mode, once connecting has started it: where this process's chat service listens.

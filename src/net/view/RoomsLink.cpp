@@ -135,6 +135,7 @@ public:
     }
     bool IsMasterClient() const override { return _client.IsMasterClient(); }
     int CountOfPlayersInRooms() const override { return _client.CountOfPlayersInRooms(); }
+    std::string ChatTicket() const override { return _client.ChatTicket(); }
     int32_t PlayerNumber(int32_t actorNumber) const override { return _client.PlayerNumber(actorNumber); }
 
 private:

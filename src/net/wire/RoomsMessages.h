@@ -77,6 +77,16 @@ struct Welcome {
     bool Serialize(S& s) { return s.Str(userId, limits::kMaxId) && s.I32(playersInRooms); }
 };
 
+// Server -> client, right after Welcome: the secret that lets this connection's user id into the
+// chat service beside this one. Never logged.
+struct ChatTicket {
+    static constexpr uint8_t kType = 20;
+    std::string ticket;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.Str(ticket, limits::kMaxId); }
+};
+
 // Server -> client: the connect is refused or the peer is being dropped; the reason is for logs.
 struct Refused {
     static constexpr uint8_t kType = 3;

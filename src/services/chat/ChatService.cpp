@@ -108,12 +108,16 @@ void ChatService::Tick(const std::int64_t nowMs) {
 
 void ChatService::Handle(const SessionId id, Session& session, AuthenticateOp& op) {
     if (!AppIdAccepted(op.appId)) return Drop(id, ChatDisconnectCode::WrongAppId, "");
+    // A user id is a rooms connection's: without its ticket nobody can chat (or be pushed out) as it.
+    if (_options.identity && !_options.identity(op.userId, op.ticket))
+        return Drop(id, ChatDisconnectCode::NotAuthenticated, "no valid ticket for the user id");
     // The newer connection wins: a client that lost its link reconnects at once instead of waiting
     // for the old one to time out.
     if (const auto existing = _users.find(op.userId); existing != _users.end()) {
         Drop(existing->second, ChatDisconnectCode::ReplacedByNewer, "");
     }
     session.userId = op.userId;
+    session.displayName = op.displayName;
     _users[session.userId] = id;
     ++_counters.connects;
     _counters.users = _users.size();
@@ -180,16 +184,16 @@ void ChatService::Handle(const SessionId id, Session& session, PublishOp& op) {
     }
     ServiceChannel& channel = _channels.at(op.channel);
     // The sender is always the authenticated user id; a client has no say in it.
-    const std::uint32_t messageId = channel.Append(session.userId, op.message);
+    const std::uint32_t messageId = channel.Append(session.userId, session.displayName, op.message);
     ++_counters.published;
-    Notify(channel, MessagesEvent{op.channel, messageId, {ChatLine{session.userId, op.message}}, false}, {});
+    Notify(channel, MessagesEvent{op.channel, messageId, {ChatLine{session.userId, op.message, session.displayName}}, false}, {});
 }
 
 void ChatService::Handle(const SessionId id, Session& session, PrivateMessageOp& op) {
     const auto target = _users.find(op.target);
     if (target == _users.end()) return SendError(id, ChatErrorCode::UserOffline, "the user is not online");
     ++_counters.privateMessages;
-    const PrivateMessageEvent event{session.userId, op.message, session.userId + ":" + op.target};
+    const PrivateMessageEvent event{session.userId, op.message, session.userId + ":" + op.target, session.displayName};
     _outbox.Send(target->second, event);
     if (target->second != id) _outbox.Send(id, event);
 }

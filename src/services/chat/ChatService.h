@@ -67,12 +67,13 @@ public:
 private:
     struct Session {
         std::string address;
-        std::string userId;  // empty until authenticated
+        std::string userId;  // empty until authenticated; the identity
         std::int64_t connectedMs = 0;
         TokenBucket bucket;
         std::uint32_t violations = 0;
         std::set<std::string> channels;
         std::int32_t status = 0;
+        std::string displayName;  // shown with the user's messages; may be empty
     };
 
     // False when the session was dropped on the way.

@@ -2,6 +2,7 @@
 // What a chat service is configured with: the app id it accepts and the limits it holds peers to.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace sa {
@@ -25,6 +26,9 @@ struct ChatServiceLimits {
 struct ChatServiceOptions {
     std::string appId;  // empty: every app id is accepted (development only; a warning is logged)
     ChatServiceLimits limits;
+    // Whether a ticket proves the user id (the rooms service beside this one issues them); unset:
+    // every user id is taken as given, as by a chat service on its own.
+    std::function<bool(const std::string& userId, const std::string& ticket)> identity;
 };
 
 // Reads "chat.app_id" (else "rooms.app_id") and the "chat.*" limits of a deployment settings file.

@@ -7,7 +7,7 @@ namespace sa::chat {
 namespace {
 
 // What one entry costs in a batch: its two strings and MessagePack's headers for them.
-std::size_t EntryCost(const std::string& sender, const std::string& text) { return sender.size() + text.size() + 8; }
+std::size_t EntryCost(const ChatLine& line) { return line.sender.size() + line.senderName.size() + line.text.size() + 12; }
 
 }  // namespace
 
@@ -22,11 +22,11 @@ bool ServiceChannel::Leave(const std::string& user, const std::int64_t nowMs) {
     return true;
 }
 
-std::uint32_t ServiceChannel::Append(const std::string& sender, const std::string& text) {
+std::uint32_t ServiceChannel::Append(const std::string& sender, const std::string& senderName, const std::string& text) {
     const std::uint32_t id = _nextId++;
     if (_historyLimit == 0) return id;
     if (_history.size() == _historyLimit) _history.pop_front();
-    _history.push_back(Entry{id, ChatLine{sender, text}});
+    _history.push_back(Entry{id, ChatLine{sender, text, senderName}});
     return id;
 }
 
@@ -42,7 +42,7 @@ std::vector<MessagesEvent> ServiceChannel::History(const std::uint32_t fromMessa
 
     std::size_t bytes = 0;
     for (auto it = first; it != _history.end(); ++it) {
-        const std::size_t cost = EntryCost(it->line.sender, it->line.text);
+        const std::size_t cost = EntryCost(it->line);
         if (batches.empty() || batches.back().lines.size() == kMaxMessagesPerBatch ||
             bytes + cost > kBatchBudgetBytes) {
             if (!batches.empty()) batches.back().more = true;

@@ -25,7 +25,7 @@ public:
     std::int64_t EmptySinceMs() const { return _emptySinceMs; }
 
     // Keeps the message (dropping the oldest beyond the limit) and gives its id.
-    std::uint32_t Append(const std::string& sender, const std::string& text);
+    std::uint32_t Append(const std::string& sender, const std::string& senderName, const std::string& text);
     // Of the kept messages with an id above fromMessageId, the last `count` (-1: all), split into
     // batches that each fit one packet; empty when there is nothing to send.
     std::vector<MessagesEvent> History(std::uint32_t fromMessageId, std::int32_t count) const;

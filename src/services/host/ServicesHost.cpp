@@ -38,7 +38,13 @@ ServicesHost::~ServicesHost() { Stop(); }
 bool ServicesHost::Start(const ServicesHostOptions& options) {
     if (Running()) return false;
     if (!_rooms.Start(options.rooms)) return false;
-    if (!_chat.Start(options.chat)) {
+    // Chat users are this rooms service's: a user id is let in only with the ticket its rooms
+    // connection was given.
+    chat::ChatServerOptions chat = options.chat;
+    chat.service.identity = [this](const std::string& userId, const std::string& ticket) {
+        return _rooms.ChatTicketValid(userId, ticket);
+    };
+    if (!_chat.Start(chat)) {
         _rooms.Stop();
         return false;
     }

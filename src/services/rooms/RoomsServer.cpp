@@ -61,6 +61,7 @@ public:
     bool Running() const { return _thread.joinable(); }
     uint16_t Port() const { return _port; }
     RoomsServerMetrics Metrics() const;
+    const ChatTickets& Tickets() const { return _tickets; }
 
 private:
     void Loop();
@@ -92,6 +93,7 @@ private:
     SessionId _nextSession = 1;
     InMemoryRoomDirectory _directory;
     Outbox _out;
+    ChatTickets _tickets;
     uint64_t _roomCounter = 0;
     std::mt19937 _rng{std::random_device{}()};
     int64_t _nextHousekeepingMs = 0;
@@ -126,6 +128,7 @@ void RoomsServer::Impl::Stop() {
     _stop = true;
     _thread.join();
     _sessions.clear();
+    _tickets.Clear();
     _host.reset();
     _library.reset();
     log::Info("### RoomsServer ### stopped");
@@ -199,6 +202,7 @@ void RoomsServer::Impl::OnDisconnect(Session& s, int64_t now) {
     if (s.room != nullptr) LeaveRoom(s, now, true);
     log::Info("[rooms] disconnect {} user {}{}", s.address, LogSafe(s.userId), s.dropping ? " (dropped)" : "");
     _out.Forget(s.id);
+    if (s.welcomed) _tickets.Revoke(s.userId);
     _sessions.erase(s.id);
     --_connected;
     UpdateGauges();
@@ -318,6 +322,7 @@ void RoomsServer::Impl::OnHello(Session& s, const wire::Hello& hello, int64_t no
     s.nickname = hello.nickname;
     s.userId = hello.userId.empty() ? fmt::format("u{}-{:08x}", s.id, _rng()) : hello.userId;
     _out.Send(s.id, wire::kReliableChannel, wire::Welcome{s.userId, _directory.PlayersInRooms()});
+    _out.Send(s.id, wire::kReliableChannel, wire::ChatTicket{_tickets.Issue(s.userId)});
     log::Info("[rooms] hello {} user {} version {}", s.address, LogSafe(s.userId), LogSafe(s.gameVersion));
 }
 
@@ -342,6 +347,9 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
     }
     s.room = room;
     s.actor = room->Join(s.id, s.userId, s.nickname, now, _out);
+    // The count given at hello left this player out; the joiner hears it again, itself included, so a
+    // master filling its room with bots counts itself once.
+    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
     UpdateGauges();
 }
 
@@ -448,5 +456,8 @@ void RoomsServer::Stop() { _impl->Stop(); }
 bool RoomsServer::Running() const { return _impl->Running(); }
 uint16_t RoomsServer::Port() const { return _impl->Port(); }
 RoomsServerMetrics RoomsServer::Metrics() const { return _impl->Metrics(); }
+bool RoomsServer::ChatTicketValid(const std::string& userId, const std::string& ticket) const {
+    return _impl->Tickets().Valid(userId, ticket);
+}
 
 }  // namespace sa::rooms

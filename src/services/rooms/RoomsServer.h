@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/rooms/ChatTickets.h"
 #include "services/rooms/Room.h"
 
 namespace sa::rooms {
@@ -59,6 +60,8 @@ public:
     bool Running() const;
     uint16_t Port() const;
     RoomsServerMetrics Metrics() const;
+    // Whether the ticket is the one this service gave the user id's live connection.
+    bool ChatTicketValid(const std::string& userId, const std::string& ticket) const;
 
 private:
     class Impl;

@@ -1,0 +1,54 @@
+#include "services/rooms/ChatTickets.h"
+
+#include <array>
+#include <random>
+
+#include <fmt/format.h>
+
+namespace sa::rooms {
+
+namespace {
+
+// 128 bits from the system's random source, as hex.
+std::string NewTicket() {
+    std::random_device source;
+    std::string ticket;
+    for (int i = 0; i < 4; ++i) ticket += fmt::format("{:08x}", static_cast<std::uint32_t>(source()));
+    return ticket;
+}
+
+// Compares without stopping at the first difference, so timing tells nothing about the ticket.
+bool SameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+std::string ChatTickets::Issue(const std::string& userId) {
+    std::string ticket = NewTicket();
+    const std::lock_guard lock(_mutex);
+    _byUser[userId] = ticket;
+    return ticket;
+}
+
+void ChatTickets::Revoke(const std::string& userId) {
+    const std::lock_guard lock(_mutex);
+    _byUser.erase(userId);
+}
+
+void ChatTickets::Clear() {
+    const std::lock_guard lock(_mutex);
+    _byUser.clear();
+}
+
+bool ChatTickets::Valid(const std::string& userId, const std::string& ticket) const {
+    if (ticket.empty()) return false;
+    const std::lock_guard lock(_mutex);
+    const auto it = _byUser.find(userId);
+    return it != _byUser.end() && SameSecret(it->second, ticket);
+}
+
+}  // namespace sa::rooms

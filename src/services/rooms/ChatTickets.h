@@ -1,0 +1,25 @@
+#pragma once
+// The proof that a chat connection belongs to a rooms connection: the rooms service gives every
+// welcomed peer a random ticket for its user id, and the chat service beside it accepts that user id
+// only with that ticket, so nobody can chat as another player. Shared by the two services' threads.
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace sa::rooms {
+
+class ChatTickets {
+public:
+    // A new ticket for the user id, replacing any earlier one.
+    std::string Issue(const std::string& userId);
+    // The user's rooms connection ended: its ticket is worth nothing any more.
+    void Revoke(const std::string& userId);
+    void Clear();
+    bool Valid(const std::string& userId, const std::string& ticket) const;
+
+private:
+    mutable std::mutex _mutex;
+    std::unordered_map<std::string, std::string> _byUser;
+};
+
+}  // namespace sa::rooms
