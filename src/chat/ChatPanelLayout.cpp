@@ -29,6 +29,15 @@ Text& Label(GameObject& owner, const std::string& name, const std::string& text,
     return label;
 }
 
+void Place(Component& c, const Vec2 anchorMin, const Vec2 anchorMax, const Vec2 pivot, const Vec2 position, const Vec2 size) {
+    auto* rect = c.GetComponent<RectTransform>();
+    rect->anchorMin = anchorMin;
+    rect->anchorMax = anchorMax;
+    rect->pivot = pivot;
+    rect->sizeDelta = size;
+    rect->SetAnchoredPosition(position);
+}
+
 Button& MakeButton(const std::string& name, Transform& parent, const std::string& text, const Vec2 anchor,
                    const Vec2 position, const Vec2 size) {
     GameObject& go = Element(name, parent, anchor, anchor, {0.5f, 0.5f}, position, size);
@@ -56,7 +65,8 @@ ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
     GameObject& list = Element("Messages", window.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 40}, {-20, -100});
     auto& scroll = list.AddComponent<ScrollRect>();
     scroll.horizontal = false;
-    GameObject& content = Element("Content", list.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 600});
+    GameObject& content = Element("Content", list.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    content.AddComponent<ListLayout>();
     scroll.content = content.GetComponent<RectTransform>();
 
     GameObject& field = Element("MessageField", window.transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {320, 56});
@@ -69,9 +79,16 @@ ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
     Button& send = MakeButton("SendButton", window.transform(), "SEND", {1, 0}, {-60, 38}, {110, 56});
     Button& minimise = MakeButton("MinimizeButton", window.transform(), "_", {1, 1}, {-30, -30}, {48, 48});
 
-    GameObject& entry = Element("MessageEntry", panelObject.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 44});
-    Label(entry, "UsernameText", "", 24, TextAnchor::UpperLeft).richText = false;
-    Label(entry, "MessageText", "", 24, TextAnchor::LowerLeft).richText = false;
+    // One entry: the sender's name on its own line, the message below it (shrunk to fit when long).
+    GameObject& entry = Element("MessageEntry", panelObject.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 74});
+    Text& user = Label(entry, "UsernameText", "", 22, TextAnchor::UpperLeft);
+    user.richText = false;
+    Place(user, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 26});
+    Text& message = Label(entry, "MessageText", "", 24, TextAnchor::UpperLeft);
+    message.richText = false;
+    message.wrap = true;
+    message.bestFit = true;
+    Place(message, {0, 0}, {1, 1}, {0.5f, 0}, {0, 0}, {0, -28});
     entry.SetActive(false);
 
     panel.liveChatButton = &live;

@@ -44,12 +44,12 @@ Task ChatUI::Start() {
             for (std::size_t i = 0; i < senders.size() && i < messages.size(); ++i) {
                 self->AddChannelMessageEntry(senders[i], messages[i]);
             }
-            self->ScrollTo(1.0f);
+            self->ScrollToNewest();
         });
         add(chat->OnPrivateMessageCallback, [self](const std::string& sender, const std::string& message, const std::string&) {
             if (!self) return;
             self->AddPrivateMessageEntry(sender, message);
-            self->ScrollTo(1.0f);
+            self->ScrollToNewest();
         });
         add(chat->OnSubscribedCallback, [self](const std::vector<std::string>&, const std::vector<bool>&) {
             log::Info("### ChatUI - OnSubscribedCallbackHandler ###");
@@ -148,6 +148,10 @@ void ChatUI::SetButtonUsable(const bool usable) {
 void ChatUI::ShowWindow(const bool shown) {
     if (chatContainerGObj) chatContainerGObj->SetActive(shown);
 }
+
+// The newest entry is the lowest in the list: an arrival brings the bottom end into view, and older
+// lines scroll up out of it.
+void ChatUI::ScrollToNewest() { ScrollTo(0.0f); }
 
 void ChatUI::ScrollTo(const float position) {
     if (messagesContainerSRect) messagesContainerSRect->SetVerticalNormalizedPosition(position);

@@ -55,6 +55,7 @@ private:
     void SetButtonUsable(bool usable);
     void ShowWindow(bool shown);
     void ScrollTo(float position);
+    void ScrollToNewest();
 
     // Takes one handler off the chat client's event again when the panel goes.
     std::vector<std::function<void()>> _unsubscribe;

@@ -19,6 +19,7 @@
 #include "progression/RunnerAnimation.h"
 #include "progression/RunnerStarter.h"
 #include "progression/SpiningManager.h"
+#include "signin/AppleSignInOffer.h"
 #include "signin/FacebookScript.h"
 
 namespace sa::content {
@@ -348,7 +349,10 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
         const float side = right ? 1.0f : -1.0f;
         Place(arrow, RectPlacement::At({right ? 1.0f : 0.0f, 0.5f}, {-side * 24.0f, 22.0f}, {56.0f, 120.0f}), L(side * 110.0f, -270, 120, 84));
         auto& hold = arrow.gameObject().AddComponent<HoldButton>();
-        hold.onDown = [moverRef, right] {
+        const Ref<ScrollRect> listRef = unlock.snakesSRect;
+        hold.onDown = [moverRef, listRef, right] {
+            // A tap moves one card; holding on keeps the strip moving.
+            if (listRef) listRef->StepEntries(right ? 1 : -1);
             if (!moverRef) return;
             if (right) moverRef->Next();
             else moverRef->Previous();
@@ -562,6 +566,12 @@ void BuildSignInPanel(Menu& menu, FacebookScript& signIn) {
                {540.0f, 96.0f}, "ui/button_orange");
     MakeButton("FacebookButton", box.transform(), "LOG IN WITH FACEBOOK", {0.0f, -160.0f},
                [signInRef] { if (signInRef) signInRef->FBlogin(); }, {540.0f, 96.0f}, "ui/button_blue");
+    // Sign in with Apple, offered only where the platform supports it.
+    box.GetComponent<RectTransform>()->sizeDelta.y += 120.0f;
+    panel.AddComponent<AppleSignInOffer>().appleLoginButton =
+        &MakeButton("AppleButton", box.transform(), "SIGN IN WITH APPLE", {0.0f, -268.0f},
+                    [signInRef] { if (signInRef) signInRef->AppleLogin(); }, {540.0f, 96.0f}, "ui/button_blue")
+             .gameObject();
     h.FBPanel = &panel;
     signIn.faceLoginPanel = &panel;
 }

@@ -5,6 +5,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiQuery.h"
+#include "platform/engine_time.h"
 
 namespace sa::render {
 
@@ -45,11 +46,9 @@ void InputBridge::EndFrame() {
 
 void InputBridge::ReleaseAll() {
     Input::ReleaseAll();
-    if (Selectable* const s = _pressed.get()) s->SetPressed(false);
+    _pointer.Cancel();
     if (Selectable* const s = _hovered.get()) s->SetHovered(false);
-    _pressed = nullptr;
     _hovered = nullptr;
-    _pressedBy = -1;
     for (Touch& t : _touches) t.phase = TouchPhase::Canceled;
     _touchesChanged = true;
 }
@@ -71,6 +70,7 @@ InputBridge::WindowAction InputBridge::Feed(const InputEvent& e, const PixelSize
             return WindowAction::None;
         }
         case Kind::TextInput: TypeText(e.text); return WindowAction::None;
+        case Kind::Wheel: Wheel(e.wheel); return WindowAction::None;
         case Kind::PointerDown:
         case Kind::PointerMove:
         case Kind::PointerUp: {
@@ -89,6 +89,7 @@ InputBridge::WindowAction InputBridge::Feed(const InputEvent& e, const PixelSize
             }
             Input::SetMousePosition(at);
             if (e.kind == Kind::PointerMove) {
+                _pointer.Move(at, e.pointer, Time::realtimeSinceStartup());
                 if (e.pointer == 0) Hover(at);
                 return WindowAction::None;
             }
@@ -108,34 +109,22 @@ InputBridge::WindowAction InputBridge::Feed(const InputEvent& e, const PixelSize
 }
 
 void InputBridge::PointerDown(const Vec2 at, const int pointer) {
-    Selectable* const target = UiQuery::SelectableAt(at);
+    Selectable* const target = _pointer.Down(at, pointer, Time::realtimeSinceStartup());
     if (InputField* const field = _editing.get(); field != nullptr && target != field) {
         field->Type(field->text());  // leaving the field ends its edit
         _editing = nullptr;
     }
-    if (target == nullptr) return;
-    target->SetPressed(true);
-    _pressed = target;
-    _pressedBy = pointer;
 }
 
 void InputBridge::PointerUp(const Vec2 at, const int pointer) {
-    Selectable* const pressed = _pressed.get();
-    if (pressed == nullptr || pointer != _pressedBy) return;
-    pressed->SetPressed(false);
-    _pressed = nullptr;
-    _pressedBy = -1;
-    // A click needs the release on the same control, still usable.
-    if (UiQuery::SelectableAt(at) != pressed) return;
-    if (auto* const field = dynamic_cast<InputField*>(pressed)) {
-        if (field->IsUsable()) {
-            field->ActivateInputField();
-            _editing = field;
-        }
-        return;
+    Selectable* const clicked = _pointer.Up(at, pointer, Time::realtimeSinceStartup());
+    if (auto* const field = dynamic_cast<InputField*>(clicked); field != nullptr && field->IsUsable()) {
+        field->ActivateInputField();
+        _editing = field;
     }
-    pressed->Press();
 }
+
+void InputBridge::Wheel(const float steps) { _pointer.Wheel(Input::mousePosition(), {0.0f, steps}); }
 
 void InputBridge::Hover(const Vec2 at) {
     Selectable* const now = UiQuery::SelectableAt(at);

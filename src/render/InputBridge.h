@@ -1,10 +1,12 @@
 #pragma once
 // Hands the player's events to the game: keys to the engine's Input (arrows and WASD feed its axes),
 // the mouse and fingers to its pointer model (the first finger also moves the mouse, so steering
-// toward a held pointer works the same by touch), and presses to the UI: a control looks pressed
-// while the pointer is down on it and is clicked when the pointer comes up still on it.
+// toward a held pointer works the same by touch), and presses, drags and wheel turns to the UI's
+// pointer model: a control looks pressed while the pointer is down on it and is clicked when the
+// pointer comes up still on it; a drag moves the list under it; the wheel scrolls it.
 #include <vector>
 
+#include "engine/ui/UiPointer.h"
 #include "platform/engine_input.h"
 #include "platform/engine_object.h"
 #include "render/InputEvent.h"
@@ -33,12 +35,12 @@ public:
 private:
     void PointerDown(Vec2 at, int pointer);
     void PointerUp(Vec2 at, int pointer);
+    void Wheel(float steps);
     void Hover(Vec2 at);
     void TypeText(const std::string& text);
     void EditKey(const std::string& key);
 
-    Ref<Selectable> _pressed;
-    int _pressedBy = -1;
+    UiPointer _pointer;
     Ref<Selectable> _hovered;
     Ref<InputField> _editing;
     std::vector<Touch> _touches;

@@ -307,6 +307,23 @@ void Painter::DrawImage(const std::string_view name, const RectF& rect, const Co
     DrawResolvedImage(s, rect, tint, sliceScale);
 }
 
+void Painter::DrawTurnedImage(const std::string_view name, const RectF& rect, const PointF pivot, const float angleDegrees,
+                              const Color tint) {
+    if (rect.Empty() || tint.a == 0) return;
+    const Resolved s = name.empty() ? Resolved{} : Resolve(name);
+    if (s.texture == nullptr) {
+        DrawImage(name, rect, tint, 0.0f);
+        return;
+    }
+    // The element's pivot, not the sprite's own, is what the picture turns about.
+    SpriteInfo placed = *s.info;
+    placed.pivotX = pivot.x;
+    placed.pivotY = pivot.y;
+    placed.tileable = false;
+    DrawResolvedSprite({s.texture, &placed, s.surface}, {rect.x + pivot.x * rect.w, rect.y + pivot.y * rect.h}, {rect.w, rect.h},
+                       angleDegrees, tint);
+}
+
 bool Painter::DrawImage(const Picture& picture, const RectF& rect, const Color tint) {
     SpriteInfo scratch;
     const Resolved s = Resolve(picture, scratch);

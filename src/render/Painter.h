@@ -72,6 +72,9 @@ public:
     // above 0 (borders scaled by it). No name draws a plain rectangle of the tint; a missing sprite a
     // rounded one.
     void DrawImage(std::string_view name, const RectF& rect, Color tint, float sliceScale = 1.0f);
+    // A UI image turned clockwise on screen by `angleDegrees` about `pivot`, a fraction of `rect` from
+    // its top-left (the wheel, a spinner). A missing sprite draws its unturned stand-in.
+    void DrawTurnedImage(std::string_view name, const RectF& rect, PointF pivot, float angleDegrees, Color tint);
     // Only the filled part of an image (bars, dials, the boost button).
     void DrawFilledImage(std::string_view name, const RectF& rect, Color tint, const Fill& fill);
     // A UI image repeated at `tileScale` times its own size from the rectangle's bottom-left corner, the

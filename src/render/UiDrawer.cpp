@@ -58,15 +58,7 @@ std::string StateSprite(const std::string& name, const Selectable& s, const Pain
 
 // The clip of every scroll list above the graphic (their viewports), or the whole screen.
 RectF ClipOf(const Graphic& g, const RectF& screen, const float screenHeight) {
-    RectF clip = screen;
-    for (const Transform* t = g.transform().parent(); t != nullptr; t = t->parent()) {
-        const ScrollRect* const scroll = t->gameObject().GetComponent<ScrollRect>();
-        if (scroll == nullptr || !scroll->enabled()) continue;
-        RectTransform* view = scroll->viewport.get();
-        if (view == nullptr) view = scroll->GetComponent<RectTransform>();
-        if (view != nullptr) clip = clip.Intersect(ToScreen(view->ScreenRect(), screenHeight));
-    }
-    return clip;
+    return screen.Intersect(ToScreen(UiQuery::ClipOf(g), screenHeight));
 }
 
 Fill FillOf(const UiImage& image) {
@@ -110,13 +102,27 @@ std::string SharpCopy(const Painter& painter, const std::string& name, const Rec
     return sharp;
 }
 
-void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const float alpha, const float scale) {
+// How a UI image turns on the screen: degrees counter-clockwise about its element's pivot.
+struct Turn {
+    float degrees = 0.0f;
+    PointF pivot{0.5f, 0.5f};  // a fraction of the rect from its top-left
+    bool Any() const { return std::fabs(degrees) > 0.01f; }
+};
+
+void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const float alpha, const float scale, const Turn& turn) {
     std::string name = image.sprite.name;
     Color tint = Tinted(image.color, alpha);
     if (const Selectable* const control = image.GetComponent<Selectable>()) {
         name = StateSprite(name, *control, painter);
         const float shade = StateShade(*control);
         tint = tint * Color::FromFloat(shade, shade, shade, control->state() == Selectable::State::Disabled ? 0.5f : 1.0f);
+    }
+    // A turned picture (the wheel, a spinner) is drawn turned; the screen's y runs down, so the
+    // model's counter-clockwise is the painter's negative angle.
+    if (turn.Any() && !image.sprite.texture && image.type == UiImage::Type::Simple) {
+        float unusedBorders = scale;
+        painter.DrawTurnedImage(SharpCopy(painter, name, rect, false, unusedBorders), rect, turn.pivot, -turn.degrees, tint);
+        return;
     }
     // A picture held in memory wins over the name, which stays as the fallback when it cannot be drawn.
     if (image.sprite.texture) {
@@ -281,7 +287,8 @@ void UiDrawer::Draw(Painter& painter) const {
         const bool clipped = clip.w < screen.w || clip.h < screen.h || clip.x > 0 || clip.y > 0;
         if (clipped) painter.PushClip(clip);
         if (const auto* const image = dynamic_cast<const UiImage*>(g)) {
-            DrawImage(painter, *image, rect, alpha, scale);
+            const Turn turn{rt->ScreenAngle(), {rt->pivot.x, 1.0f - rt->pivot.y}};
+            DrawImage(painter, *image, rect, alpha, scale, turn);
         } else if (const auto* const text = dynamic_cast<const UiText*>(g)) {
             DrawLabel(painter, *text, rect, alpha, TextScale(*rt, scale));
         }

@@ -157,7 +157,7 @@ TEST_F(ChatPanelTest, TwoPlayersChatInTheirRoomsChannel) {
     EXPECT_EQ(entries[1].user, "bob");
     EXPECT_EQ(entries[1].message, "hi ann");
     EXPECT_EQ(entries[1].userColor, panel.othersMessagesColor);
-    EXPECT_NEAR(parts.panel->messagesContainerSRect->verticalNormalizedPosition(), 1.0f, 1e-4f);
+    EXPECT_NEAR(parts.panel->messagesContainerSRect->verticalNormalizedPosition(), 0.0f, 1e-4f) << "the newest end is in view";
 
     EXPECT_FALSE(WindowShown());
     ASSERT_TRUE(Click("CHAT"));

@@ -232,6 +232,23 @@ TEST_F(GameRendererTest, ScrollListsClipToTheirViewport) {
     EXPECT_EQ(CountNear(f, 0, 0, 320, 200, kGreen, 2), 100 * 100);
 }
 
+TEST_F(GameRendererTest, TurnedUiImagesAreDrawnTurnedAboutTheirPivot) {
+    GameObject& canvas = Canvas();
+    // The arrow's white half is on top; its element's pivot is its bottom-left corner.
+    GameObject& go = Element("Arrow", canvas, {100, 50}, {40, 40});
+    go.AddComponent<sa::Image>().sprite.name = "arrow";
+    Image f = Draw();
+    EXPECT_TRUE(Near(f.At(120, 118), {255, 255, 255, 255}, 10));  // top half
+    EXPECT_TRUE(Near(f.At(120, 142), kBlue, 10));                  // bottom half
+    // A quarter turn clockwise about the bottom-left corner: the picture hangs below that corner,
+    // white half on the right.
+    go.transform().Rotate({0.0f, 0.0f, -90.0f});
+    f = Draw();
+    EXPECT_TRUE(Near(f.At(130, 170), {255, 255, 255, 255}, 10));
+    EXPECT_TRUE(Near(f.At(110, 170), kBlue, 10));
+    EXPECT_TRUE(Near(f.At(120, 118), {0, 0, 0, 255}, 10)) << "nothing is left where the unturned picture lay";
+}
+
 TEST_F(GameRendererTest, ButtonsShowHoverAndPressAndClickOnReleaseInside) {
     GameObject& canvas = Canvas();
     GameObject& go = Element("Play", canvas, {100, 50}, {100, 60});

@@ -44,6 +44,26 @@ TEST_F(UiModel, MovingTheTransformMovesTheElementAndItsAnchoredPosition) {
     EXPECT_EQ(stickRect->CanvasRect().Center(), b.GetComponent<RectTransform>()->CanvasRect().Center());
 }
 
+TEST_F(UiModel, ATurnedElementTurnsItsChildrenAboutItsPivot) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& wheel = MakeElement("Wheel", canvas, {0.0f, 0.0f}, {400.0f, 400.0f});
+    GameObject& label = MakeElement("Label", wheel, {100.0f, 0.0f}, {40.0f, 20.0f});
+    auto* wheelRect = wheel.GetComponent<RectTransform>();
+    auto* labelRect = label.GetComponent<RectTransform>();
+    EXPECT_FLOAT_EQ(wheelRect->ScreenAngle(), 0.0f);
+    EXPECT_EQ(labelRect->ScreenPivot(), (Vec2{640.0f, 960.0f}));
+    // A quarter turn counter-clockwise, as a wheel stepping up its z angle turns.
+    wheel.transform().Rotate({0.0f, 0.0f, 90.0f});
+    EXPECT_NEAR(wheelRect->ScreenAngle(), 90.0f, 1e-3f);
+    EXPECT_NEAR(labelRect->ScreenAngle(), 90.0f, 1e-3f);
+    EXPECT_NEAR(labelRect->ScreenPivot().x, 540.0f, 1e-3f);
+    EXPECT_NEAR(labelRect->ScreenPivot().y, 1060.0f, 1e-3f);
+    // The wheel itself stays where it was: it turns about its own pivot.
+    EXPECT_EQ(wheelRect->ScreenRect(), (UiRect{340.0f, 760.0f, 400.0f, 400.0f}));
+    label.transform().Rotate({0.0f, 0.0f, -30.0f});
+    EXPECT_NEAR(labelRect->ScreenAngle(), 60.0f, 1e-3f);
+}
+
 TEST_F(UiModel, CornerAnchoredElementsFollowAScreenResize) {
     GameObject& canvas = MakeCanvas();
     canvas.GetComponent<Canvas>()->scaleMode = Canvas::ScaleMode::ConstantPixelSize;

@@ -1,10 +1,26 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cmath>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "platform/engine_gameobject.h"
 
 namespace sa {
+
+namespace {
+
+// The element's own turn about the screen's z axis, radians counter-clockwise.
+float OwnAngle(const Transform& t) { return glm::radians(t.localEulerAngles().z); }
+
+Vec2 Turned(const Vec2 v, const float angle) {
+    if (angle == 0.0f) return v;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+}  // namespace
 
 RectTransform* RectTransform::parentRect() const {
     const Transform* parent = transform().parent();
@@ -83,23 +99,37 @@ RectTransform::Frame RectTransform::ComputeFrame() {
         // The top element fills its canvas (or the screen) whatever its transform says.
         const Vec2 container = canvas() ? canvas()->size()
                                         : Vec2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-        if (GetComponent<Canvas>()) return {s * pivot, {1.0f, 1.0f}, s};
+        if (GetComponent<Canvas>()) return {s * pivot, {1.0f, 1.0f}, s, 0.0f};
         const UiRect r = LayoutRect({0, 0, container.x, container.y}, anchorMin, anchorMax, pivot, anchoredPosition(),
                                     sizeDelta);
         const Vec3 scale = transform().localScale();
-        return {Vec2{r.x, r.y} + s * pivot, {scale.x, scale.y}, s};
+        return {Vec2{r.x, r.y} + s * pivot, {scale.x, scale.y}, s, OwnAngle(transform())};
     }
     const Frame p = parent->ComputeFrame();
     Sync();
     const Vec3 local = transform().localPosition();
     const Vec3 scale = transform().localScale();
-    return {p.pivotPoint + p.scale * Vec2(local.x, local.y), p.scale * Vec2(scale.x, scale.y), size()};
+    // A turned parent swings its children round its pivot.
+    return {p.pivotPoint + Turned(p.scale * Vec2(local.x, local.y), p.angle), p.scale * Vec2(scale.x, scale.y), size(),
+            p.angle + OwnAngle(transform())};
 }
 
 UiRect RectTransform::CanvasRect() {
     const Frame f = ComputeFrame();
     const UiRect unscaled{f.pivotPoint.x - f.size.x * pivot.x, f.pivotPoint.y - f.size.y * pivot.y, f.size.x, f.size.y};
     return ScaleAboutPivot(unscaled, pivot, f.scale);
+}
+
+float RectTransform::ScreenAngle() {
+    // Kept to -180..180, whichever way the turns were summed.
+    const float degrees = std::remainder(glm::degrees(ComputeFrame().angle), 360.0f);
+    return degrees == -180.0f ? 180.0f : degrees;
+}
+
+Vec2 RectTransform::ScreenPivot() {
+    const Frame f = ComputeFrame();
+    const Canvas* c = canvas();
+    return f.pivotPoint * (c ? c->scaleFactor() : 1.0f);
 }
 
 UiRect RectTransform::ScreenRect() {

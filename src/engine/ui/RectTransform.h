@@ -29,8 +29,13 @@ public:
 
     // The rect in canvas units from the canvas's bottom-left, local scales included.
     UiRect CanvasRect();
-    // The rect in screen pixels, origin bottom-left.
+    // The rect in screen pixels, origin bottom-left. A turned element keeps its unturned rect here:
+    // it turns about its pivot by ScreenAngle().
     UiRect ScreenRect();
+    // Degrees the element is turned on the screen, counter-clockwise: its own z turn and its parents'.
+    float ScreenAngle();
+    // The pivot in screen pixels (children of turned parents swing round with them).
+    Vec2 ScreenPivot();
     // The canvas above (or on) this element, or nullptr.
     Canvas* canvas() const;
     // The nearest ancestor element, or nullptr at the top.
@@ -41,6 +46,7 @@ private:
         Vec2 pivotPoint;  // canvas units
         Vec2 scale;
         Vec2 size;
+        float angle = 0.0f;  // radians, counter-clockwise, accumulated from the top element down
     };
     Frame ComputeFrame();
     Vec2 AnchorReference() const;

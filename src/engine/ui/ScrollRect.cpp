@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ListLayout.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/engine_gameobject.h"
+#include "platform/engine_time.h"
 
 namespace sa {
 
@@ -19,12 +21,20 @@ void Scrollbar::SetValueWithoutNotify(const float value) {
     _value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
 }
 
+void ScrollRect::SettleLayout() const {
+    // Entries added this frame count at once, so a position set right after adding them holds.
+    if (RectTransform* c = content.get()) {
+        if (auto* layout = c->GetComponent<ListLayout>(); layout && layout->isActiveAndEnabled()) layout->Rebuild();
+    }
+}
+
 RectTransform* ScrollRect::View() const {
     if (RectTransform* v = viewport.get()) return v;
     return GetComponent<RectTransform>();
 }
 
 Vec2 ScrollRect::normalizedPosition() {
+    SettleLayout();
     RectTransform* c = content.get();
     RectTransform* v = View();
     if (!c || !v) return {0.0f, 0.0f};
@@ -38,6 +48,7 @@ Vec2 ScrollRect::normalizedPosition() {
 }
 
 void ScrollRect::SetNormalizedPosition(const Vec2& position) {
+    SettleLayout();
     RectTransform* c = content.get();
     RectTransform* v = View();
     if (!c || !v) return;
@@ -82,6 +93,61 @@ void ScrollRect::ScrollBy(const Vec2& delta) {
     SetNormalizedPosition(n);
 }
 
+void ScrollRect::BeginDrag() {
+    _dragging = true;
+    _velocity = {0.0f, 0.0f};
+}
+
+void ScrollRect::Drag(const Vec2& delta) { ScrollBy(delta); }
+
+void ScrollRect::EndDrag(const Vec2& velocity) {
+    _dragging = false;
+    _velocity = inertia ? Vec2{horizontal ? velocity.x : 0.0f, vertical ? velocity.y : 0.0f} : Vec2{0.0f, 0.0f};
+}
+
+void ScrollRect::Scroll(const Vec2& steps) {
+    Vec2 delta{steps.x, -steps.y};
+    if (horizontal && !vertical && std::fabs(steps.y) > std::fabs(steps.x)) delta = {steps.y, 0.0f};
+    _velocity = {0.0f, 0.0f};
+    ScrollBy(delta * scrollSensitivity);
+}
+
+void ScrollRect::StepEntries(const int count) {
+    RectTransform* c = content.get();
+    RectTransform* v = View();
+    if (!c || !v || c->transform().childCount() < 2) return;
+    auto* first = c->transform().GetChild(0)->gameObject().GetComponent<RectTransform>();
+    auto* second = c->transform().GetChild(1)->gameObject().GetComponent<RectTransform>();
+    if (!first || !second) return;
+    const UiRect cr = c->CanvasRect();
+    const UiRect vr = v->CanvasRect();
+    const Vec2 spacing = glm::abs(second->CanvasRect().Center() - first->CanvasRect().Center());
+    Vec2 n = normalizedPosition();
+    const auto step = [count](float position, const float space, const float hidden) {
+        if (space <= 0.0f || hidden <= 0.0f) return position;
+        const float entry = std::round(position * hidden / space) + static_cast<float>(count);
+        return std::clamp(entry * space / hidden, 0.0f, 1.0f);
+    };
+    if (horizontal) n.x = step(n.x, spacing.x, cr.width - vr.width);
+    // Entries down a list count from its top end.
+    if (vertical && !horizontal) n.y = 1.0f - step(1.0f - n.y, spacing.y, cr.height - vr.height);
+    _velocity = {0.0f, 0.0f};
+    SetNormalizedPosition(n);
+}
+
+void ScrollRect::Glide() {
+    if (_dragging || (_velocity.x == 0.0f && _velocity.y == 0.0f)) return;
+    const float dt = Time::unscaledDeltaTime();
+    const Vec2 before = normalizedPosition();
+    const Vec2 velocity = _velocity;
+    ScrollBy(velocity * dt);
+    const Vec2 after = normalizedPosition();
+    _velocity = velocity * std::pow(decelerationRate, dt);
+    // An end reached stops the glide on that axis, as does a speed too slow to see.
+    if (after.x == before.x || std::fabs(_velocity.x) < 1.0f) _velocity.x = 0.0f;
+    if (after.y == before.y || std::fabs(_velocity.y) < 1.0f) _velocity.y = 0.0f;
+}
+
 void ScrollRect::MirrorScrollbars(const Vec2& position) {
     if (Scrollbar* h = horizontalScrollbar.get()) h->SetValueWithoutNotify(position.x);
     if (Scrollbar* v = verticalScrollbar.get()) v->SetValueWithoutNotify(position.y);
@@ -103,8 +169,14 @@ void ScrollRect::LateUpdate() {
         wanted.y = v->value();
         dragged = true;
     }
-    if (dragged) SetNormalizedPosition(wanted);
-    else MirrorScrollbars(wanted);
+    if (dragged) {
+        // A bar moved by the player or by code takes over from any glide.
+        _velocity = {0.0f, 0.0f};
+        SetNormalizedPosition(wanted);
+    } else {
+        MirrorScrollbars(wanted);
+    }
+    Glide();
 }
 
 }  // namespace sa

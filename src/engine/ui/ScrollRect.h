@@ -1,6 +1,7 @@
 #pragma once
 // A scrolling list: a content element moved inside a viewport, its position as a 0..1 fraction on
-// each axis (0 = left / bottom end), optionally mirrored by scroll bars.
+// each axis (0 = left / bottom end), optionally mirrored by scroll bars. A player's hand drags the
+// content (it glides on and slows down when let go) and the wheel scrolls it.
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 #include "platform/engine_math.h"
@@ -36,6 +37,9 @@ public:
     Ref<Scrollbar> horizontalScrollbar;
     Ref<Scrollbar> verticalScrollbar;
     UiEvent<Vec2> onValueChanged;
+    bool inertia = true;
+    float decelerationRate = 0.135f;  // share of the gliding speed left after one second
+    float scrollSensitivity = 60.0f;  // canvas units per wheel step
 
     // 0..1 on each axis; 0 puts the content's left / bottom end in view.
     Vec2 normalizedPosition();
@@ -47,13 +51,30 @@ public:
     // Moves the content by a drag or wheel delta in canvas units, kept inside its bounds.
     void ScrollBy(const Vec2& delta);
 
+    // A hand on the content: it stops gliding, follows every drag delta (canvas units), and once let
+    // go glides on at `velocity` (canvas units per second) when inertia is on.
+    void BeginDrag();
+    void Drag(const Vec2& delta);
+    void EndDrag(const Vec2& velocity);
+    bool dragging() const { return _dragging; }
+    Vec2 velocity() const { return _velocity; }
+    // Wheel steps (y positive away from the player, towards the top end); a list that only scrolls
+    // sideways takes the wheel sideways, down the wheel towards its right end.
+    void Scroll(const Vec2& steps);
+    // Moves by whole entries (the spacing of the content's first two children), landing on one.
+    void StepEntries(int count);
+
     void LateUpdate() override;
 
 private:
     RectTransform* View() const;
+    void SettleLayout() const;
     void MirrorScrollbars(const Vec2& position);
+    void Glide();
 
     Vec2 _mirrored{-1.0f, -1.0f};  // what the bars were last set to, to notice a player dragging them
+    Vec2 _velocity{0.0f, 0.0f};
+    bool _dragging = false;
 };
 
 }  // namespace sa

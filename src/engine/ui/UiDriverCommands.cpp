@@ -8,6 +8,7 @@
 #include "engine/ui/AudioBackend.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/PointerDriverCommands.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
@@ -36,15 +37,16 @@ GameObject& ObjectAt(const std::string& path) {
     return **(shown != found.end() ? shown : found.begin());
 }
 
-// Where a press on the control lands: the middle of its part on the screen.
+// Where a press on the control lands: the middle of its part on the screen (inside its list's view).
 Vec2 PressPoint(Selectable& control) {
     auto* rect = control.GetComponent<RectTransform>();
     if (!rect) return {-1.0f, -1.0f};
     const UiRect r = rect->ScreenRect();
-    const float left = std::max(r.x, 0.0f);
-    const float right = std::min(r.Right(), static_cast<float>(Screen::width()));
-    const float bottom = std::max(r.y, 0.0f);
-    const float top = std::min(r.Top(), static_cast<float>(Screen::height()));
+    const UiRect clip = UiQuery::ClipOf(control);
+    const float left = std::max(r.x, clip.x);
+    const float right = std::min(r.Right(), clip.Right());
+    const float bottom = std::max(r.y, clip.y);
+    const float top = std::min(r.Top(), clip.Top());
     return {(left + right) * 0.5f, (bottom + top) * 0.5f};
 }
 
@@ -69,6 +71,9 @@ std::string WhyNotPressable(Selectable& control) {
     if (control.isActiveAndEnabled() && !MiddleOnScreen(control)) return "button " + path + " lies off screen";
     if (!UiQuery::IsShown(control)) return "button " + path + " is hidden";
     if (!control.IsUsable()) return "button " + path + " is not usable";
+    if (auto* rect = control.GetComponent<RectTransform>(); rect && !rect->ScreenRect().Overlaps(UiQuery::ClipOf(control))) {
+        return "button " + path + " is scrolled out of its list's view";
+    }
     if (Graphic* top = UiQuery::RaycastTop(PressPoint(control))) {
         const bool ownPart = top->transform().IsChildOf(control.transform());
         const Selectable* reached = top->gameObject().GetComponentInParent<Selectable>();
@@ -178,6 +183,7 @@ void UiDriverCommands::Install() {
     DriverCommands::SetObjectDetail([](const GameObject& object, json& item) {
         if (auto* rect = object.GetComponent<RectTransform>()) item["rect"] = ScreenRectJson(rect->ScreenRect());
     });
+    PointerDriverCommands::Install();
     if (AudioHook() != 0) FrameLoop::RemoveHook(AudioHook());
     AudioHook() = FrameLoop::AddHook(FrameHook::Tweens, [] { AudioBackend::Current().Update(Time::unscaledDeltaTime()); });
 }

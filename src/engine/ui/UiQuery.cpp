@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "platform/engine_gameobject.h"
@@ -79,6 +80,24 @@ std::vector<Graphic*> UiQuery::GraphicsInDrawOrder() {
     return out;
 }
 
+UiRect UiQuery::ClipOf(const Component& component) {
+    UiRect clip = ScreenBounds();
+    for (const Transform* t = component.transform().parent(); t != nullptr; t = t->parent()) {
+        const ScrollRect* const scroll = t->gameObject().GetComponent<ScrollRect>();
+        if (scroll == nullptr || !scroll->enabled()) continue;
+        RectTransform* view = scroll->viewport.get();
+        if (view == nullptr) view = scroll->GetComponent<RectTransform>();
+        if (view == nullptr) continue;
+        const UiRect v = view->ScreenRect();
+        const float left = std::max(clip.x, v.x);
+        const float bottom = std::max(clip.y, v.y);
+        const float right = std::min(clip.Right(), v.Right());
+        const float top = std::min(clip.Top(), v.Top());
+        clip = {left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
+    }
+    return clip;
+}
+
 Graphic* UiQuery::RaycastTop(const Vec2 screenPoint) {
     const auto graphics = GraphicsInDrawOrder();
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
@@ -88,7 +107,7 @@ Graphic* UiQuery::RaycastTop(const Vec2 screenPoint) {
         // A faded-out or pass-through group lets hits fall through to what lies below.
         if (group.alpha <= 0.0f || !group.blocksRaycasts) continue;
         RectTransform* rect = g->rectTransform();
-        if (rect && rect->ScreenRect().Contains(screenPoint)) return g;
+        if (rect && rect->ScreenRect().Contains(screenPoint) && ClipOf(*g).Contains(screenPoint)) return g;
     }
     return nullptr;
 }

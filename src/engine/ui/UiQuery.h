@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ui/UiRect.h"
 #include "platform/engine_math.h"
 
 namespace sa {
@@ -26,7 +27,11 @@ public:
     // Every enabled graphic on an active object, in drawing order (bottom first): canvases by sorting
     // order, then each hierarchy depth first, parents before children, siblings in order.
     static std::vector<Graphic*> GraphicsInDrawOrder();
-    // The topmost raycast target under a screen point (pixels, origin bottom-left), or nullptr.
+    // The part of the screen a component may show in: the screen cut by the viewport of every
+    // scroll list above it (pixels, origin bottom-left).
+    static UiRect ClipOf(const Component& component);
+    // The topmost raycast target under a screen point (pixels, origin bottom-left), or nullptr. A
+    // graphic scrolled out of its list's viewport catches nothing.
     static Graphic* RaycastTop(Vec2 screenPoint);
     // The control a press at the point reaches: the top target's own (on it or a parent), if usable.
     static Selectable* SelectableAt(Vec2 screenPoint);
