@@ -88,6 +88,7 @@ void UiPointer::Move(const Vec2 at, const int pointer, const double time) {
         _pressed = nullptr;
         list->BeginDrag();
     }
+    if (at == _last) return;  // a resting hand keeps the time of its last move
     const float scale = ScaleOf(*list);
     const Vec2 delta = (at - _last) / scale;
     list->Drag(delta);
