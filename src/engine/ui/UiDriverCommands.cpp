@@ -69,11 +69,14 @@ std::string WhyNotPressable(Selectable& control) {
     const std::string path = UiQuery::PathOf(control.gameObject());
     // A control pushed past the screen's edge cannot be pressed, even where a sliver of it shows.
     if (control.isActiveAndEnabled() && !MiddleOnScreen(control)) return "button " + path + " lies off screen";
-    if (!UiQuery::IsShown(control)) return "button " + path + " is hidden";
-    if (!control.IsUsable()) return "button " + path + " is not usable";
-    if (auto* rect = control.GetComponent<RectTransform>(); rect && !rect->ScreenRect().Overlaps(UiQuery::ClipOf(control))) {
+    const UiRect screen{0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    if (auto* rect = control.GetComponent<RectTransform>(); rect && control.isActiveAndEnabled() &&
+                                                           rect->ScreenRect().Overlaps(screen) &&
+                                                           !rect->ScreenRect().Overlaps(UiQuery::ClipOf(control))) {
         return "button " + path + " is scrolled out of its list's view";
     }
+    if (!UiQuery::IsShown(control)) return "button " + path + " is hidden";
+    if (!control.IsUsable()) return "button " + path + " is not usable";
     if (Graphic* top = UiQuery::RaycastTop(PressPoint(control))) {
         const bool ownPart = top->transform().IsChildOf(control.transform());
         const Selectable* reached = top->gameObject().GetComponentInParent<Selectable>();

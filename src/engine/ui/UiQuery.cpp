@@ -69,7 +69,8 @@ bool UiQuery::IsShown(const Component& component) {
     auto* rect = component.GetComponent<RectTransform>();
     if (!rect) return true;
     const UiRect r = rect->ScreenRect();
-    return r.width > 0.0f && r.height > 0.0f && r.Overlaps(ScreenBounds());
+    // Scrolled out of its list's view is as hidden as off the screen.
+    return r.width > 0.0f && r.height > 0.0f && r.Overlaps(ClipOf(component));
 }
 
 bool UiQuery::IsVisible(const Graphic& graphic) { return graphic.color.a > 0.0f && IsShown(graphic); }

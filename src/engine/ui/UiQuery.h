@@ -20,7 +20,7 @@ class Text;
 class UiQuery {
 public:
     // Active and enabled under an active canvas, not faded out or made pass-through by a canvas
-    // group, and at least partly on the screen.
+    // group, and at least partly on the screen and inside the view of every list it scrolls in.
     static bool IsShown(const Component& component);
     // Shown, and for a graphic also visible (colour alpha above 0).
     static bool IsVisible(const Graphic& graphic);
