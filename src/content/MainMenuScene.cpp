@@ -341,6 +341,7 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
     bar.size = 0.18f;
     unlock.snakesSRect->horizontalScrollbar = &bar;
     auto& mover = barObject.AddComponent<CustomMenuAch>();
+    mover.ScrollBar = &barObject;
     const Ref<CustomMenuAch> moverRef = &mover;
     for (const bool right : {false, true}) {
         Button& arrow = MakeButton(right ? "RightArrow" : "LeftArrow", panel.transform(), right ? ">" : "<",
