@@ -149,7 +149,11 @@ GameOverPanel& BuildGameOver(Transform& canvas) {
     Image& backdrop = FullScreen("Background", root.transform()).AddComponent<Image>();
     backdrop.color = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
     GameObject& body = Element("Container", root.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 1000.0f});
-    body.AddComponent<Image>().sprite.name = "ui/panel";
+    // Panels, bars and buttons are nine-sliced: their corners stay at the size they were baked at,
+    // however large the panel is drawn, so nothing is blown up blurred.
+    Image& bodyImage = body.AddComponent<Image>();
+    bodyImage.sprite.name = "ui/panel";
+    bodyImage.type = Image::Type::Sliced;
     // Ink on the light panel.
     constexpr Rgba kInk{0.17f, 0.13f, 0.30f, 1.0f};
     Text& title = Label("Title", body.transform(), {0.5f, 0.5f}, {0.0f, 380.0f}, {700.0f, 120.0f}, "<b>GAME OVER</b>", 72.0f);
@@ -163,16 +167,21 @@ GameOverPanel& BuildGameOver(Transform& canvas) {
         Text& count = Label(std::string(rows[i]) + "Text", body.transform(), {0.5f, 0.5f}, {200.0f, y}, {300.0f, 80.0f}, "0");
         count.color = kInk;
         texts[i] = Ref<Text>(count);
-        Picture(std::string(rows[i]) + "Bar", body.transform(), {0.5f, 0.5f}, {0.0f, y - 60.0f}, {600.0f, 30.0f}, "ui/bar/frame");
+        Picture(std::string(rows[i]) + "Bar", body.transform(), {0.5f, 0.5f}, {0.0f, y - 60.0f}, {600.0f, 30.0f}, "ui/bar/frame").type =
+            Image::Type::Sliced;
         bars[i] = Ref<Image>(Fill(std::string(rows[i]) + "Fill", body.transform(), {0.5f, 0.5f}, {0.0f, y - 60.0f}, {590.0f, 24.0f},
                                   "ui/bar/exp_fill"));
     }
     GameObject& home = Element("HomeButton", body.transform(), {0.5f, 0.5f}, {0.0f, -380.0f}, {360.0f, 120.0f});
-    home.AddComponent<Image>().sprite.name = "ui/button/normal";
+    Image& homeImage = home.AddComponent<Image>();
+    homeImage.sprite.name = "ui/button/normal";
+    homeImage.type = Image::Type::Sliced;
     auto& homeButton = home.AddComponent<Button>();
     Label("Label", home.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 120.0f}, "HOME");
     GameObject& restart = Element("RestartButton", body.transform(), {0.5f, 0.5f}, {0.0f, -520.0f}, {360.0f, 120.0f});
-    restart.AddComponent<Image>().sprite.name = "ui/button_blue/normal";
+    Image& restartImage = restart.AddComponent<Image>();
+    restartImage.sprite.name = "ui/button_blue/normal";
+    restartImage.type = Image::Type::Sliced;
     auto& restartButton = restart.AddComponent<Button>();
     Label("Label", restart.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 120.0f}, "RESTART");
     const Ref<GameOverPanel> self(panel);
@@ -240,6 +249,7 @@ ChatPanelParts BuildHud(GameManager& gm) {
     // Top-left: picture, level and experience, coins and eggs.
     const Vec2 topLeft{0.0f, 1.0f};
     gm.profilePicture = Ref<Image>(Picture("ProfilePicture", h, topLeft, {100.0f, -100.0f}, {150.0f, 150.0f}, "ui/avatar/default"));
+    gm.profilePicture->roundMask = true;  // a downloaded picture sits inside the round frame
     gm.currentLevelText = Ref<Text>(Outlined(Left(Label("LevelText", h, topLeft, {350.0f, -60.0f}, {300.0f, 64.0f}, "Level 1", 48.0f))));
     Picture("ExpBarFrame", h, topLeft, {350.0f, -122.0f}, {300.0f, 40.0f}, "ui/bar/frame");
     gm.expBarFillImage = Ref<Image>(Fill("ExpBarFill", h, topLeft, {350.0f, -122.0f}, {292.0f, 32.0f}, "ui/bar/exp_fill"));

@@ -79,6 +79,7 @@ void BuildProfileBlock(Menu& menu) {
     backing.type = Image::Type::Sliced;
     backing.raycastTarget = false;
     Image& avatar = MakeImage("Avatar", block.transform(), "ui/avatar/default", {-160.0f, 0.0f}, {76.0f, 76.0f});
+    avatar.roundMask = true;  // a downloaded picture sits inside the round frame
     h.profilePictureImage = &avatar;
     h.levelTextUI = &MakeLabel("Level", block.transform(), "Level 1", {20.0f, 18.0f}, {300.0f, 36.0f}, 28.0f);
     MakeImage("ExpFrame", block.transform(), "ui/bar/frame", {20.0f, -20.0f}, {256.0f, 30.0f});
@@ -413,9 +414,11 @@ void BuildSpinPanel(Menu& menu) {
                      "ui/button_orange"),
           L(300, -40, 280, 100), L(0, -316, 280, 100));
 
-    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {480.0f, 380.0f}), L(300, -30, 480, 340), L(0, -250, 480, 340));
+    // The offer leaves the wheel's coin counter in sight, so the win is seen being counted, and is
+    // solid, so the SPIN control under it does not show through. Portrait: over the stopped wheel.
+    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {480.0f, 340.0f}), L(300, -104, 480, 330), L(0, 110, 480, 340));
     auto& offerBack = offer.AddComponent<Image>();
-    offerBack.sprite.name = "ui/panel_dark";
+    offerBack.sprite.name = "ui/panel_dark_solid";
     offerBack.type = Image::Type::Sliced;
     MakeImage("VideoIcon", offer.transform(), "ui/icon/video", {0.0f, 120.0f}, {72.0f, 72.0f});
     MakeLabel("Offer", offer.transform(), "Watch a video for another spin?", {0.0f, 50.0f}, {440.0f, 60.0f}, 26.0f);
@@ -424,8 +427,9 @@ void BuildSpinPanel(Menu& menu) {
     auto& again = againButton.gameObject().AddComponent<FreeSpin>();
     again._spinManager = wheelRef;
     againButton.onClick.AddListener([againRef = Ref<FreeSpin>(&again)] { if (againRef) againRef->OnFreeSpinClicked(); });
-    MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {0.0f, -125.0f},
-               [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {260.0f, 72.0f}, "ui/button_blue");
+    // The offer leaves the wheel's coin counter in sight, so the win is seen being counted, and is
+    // solid, so the SPIN control under it does not show through. Portrait: over the stopped wheel.
+    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {480.0f, 340.0f}), L(300, -104, 480, 330), L(0, 110, 480, 340));
     wheel.freeSpinPanel = &offer;
     HomeBack(menu, t);
     panel.SetActive(false);

@@ -180,9 +180,7 @@ Painter::Resolved Painter::Resolve(const std::string_view name) {
 }
 
 Painter::Resolved Painter::Resolve(const Picture& picture, SpriteInfo& scratch) {
-    const TextureCache::Upload* const upload = _pictures->Get(picture.texture);
-    for (const void* freed : _pictures->TakeFreedSurfaces()) _cpuSprites->Forget(freed);
-    if (upload == nullptr || upload->texture == nullptr) return {};
+    if (!picture.texture || picture.texture->IsDestroyed() || picture.texture->IsEmpty()) return {};
     const int w = picture.texture->Width();
     const int h = picture.texture->Height();
     const RectF& r = picture.source;
@@ -192,6 +190,10 @@ Painter::Resolved Painter::Resolve(const Picture& picture, SpriteInfo& scratch) 
     const int x1 = r.Empty() ? w : std::clamp(static_cast<int>(std::lround(r.x + r.w)), x0, w);
     const int y1 = r.Empty() ? h : std::clamp(static_cast<int>(std::lround(r.y + r.h)), y0, h);
     if (x1 <= x0 || y1 <= y0) return {};
+    const RectF cut{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)};
+    const TextureCache::Upload* const upload = picture.round ? _pictures->GetRound(picture.texture, cut) : _pictures->Get(picture.texture);
+    for (const void* freed : _pictures->TakeFreedSurfaces()) _cpuSprites->Forget(freed);
+    if (upload == nullptr || upload->texture == nullptr) return {};
     scratch = SpriteInfo{};
     scratch.atlas = -1;
     scratch.x = x0;

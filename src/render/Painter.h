@@ -46,6 +46,7 @@ struct Picture {
     std::shared_ptr<const Texture2D> texture;
     RectF source{};
     PointF pivot{0.5f, 0.5f};
+    bool round = false;  // only the ellipse inside the cut shows (a picture in a round frame)
 };
 
 class Painter {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/image.h"
@@ -17,7 +19,25 @@ TextureCache::TextureCache(SDL_Renderer* const renderer) : _renderer(renderer) {
 
 TextureCache::~TextureCache() {
     for (auto& [key, e] : _entries) Free(e);
+    for (auto& [key, e] : _roundEntries) Free(e);
 }
+
+namespace {
+
+// How much of the pixel at (x, y) lies inside the ellipse filling `cut`: 1 inside, 0 outside, a
+// one-pixel ramp across its edge.
+float RoundCoverage(const RectF& cut, const int x, const int y) {
+    const float rx = cut.w * 0.5f;
+    const float ry = cut.h * 0.5f;
+    if (rx <= 0.0f || ry <= 0.0f) return 0.0f;
+    const float dx = (static_cast<float>(x) + 0.5f - (cut.x + rx)) / rx;
+    const float dy = (static_cast<float>(y) + 0.5f - (cut.y + ry)) / ry;
+    const float d = std::sqrt(dx * dx + dy * dy);  // 1 on the edge
+    const float pixelsOut = (d - 1.0f) * std::min(rx, ry);
+    return std::clamp(0.5f - pixelsOut, 0.0f, 1.0f);
+}
+
+}  // namespace
 
 void TextureCache::Free(Entry& e) {
     if (e.upload.texture != nullptr) SDL_DestroyTexture(e.upload.texture);
@@ -38,7 +58,9 @@ bool TextureCache::Fill(Entry& e, const Texture2D& picture) {
     for (int y = 0; y < h; ++y) {
         auto* const row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < w; ++x, src += 4) {
-            row[x] = (Uint32{src[3]} << 24) | (Uint32{src[0]} << 16) | (Uint32{src[1]} << 8) | Uint32{src[2]};
+            Uint32 alpha = src[3];
+            if (!e.round.Empty()) alpha = static_cast<Uint32>(std::lround(static_cast<float>(alpha) * RoundCoverage(e.round, x, y)));
+            row[x] = (alpha << 24) | (Uint32{src[0]} << 16) | (Uint32{src[1]} << 8) | Uint32{src[2]};
         }
     }
     e.upload.surface = surface;
@@ -54,16 +76,28 @@ bool TextureCache::Fill(Entry& e, const Texture2D& picture) {
 }
 
 const TextureCache::Upload* TextureCache::Get(const std::shared_ptr<const Texture2D>& picture) {
+    return Lookup(_entries, picture, RectF{});
+}
+
+const TextureCache::Upload* TextureCache::GetRound(const std::shared_ptr<const Texture2D>& picture, const RectF& cut) {
+    if (cut.Empty()) return nullptr;
+    return Lookup(_roundEntries, picture, cut);
+}
+
+const TextureCache::Upload* TextureCache::Lookup(Entries& entries, const std::shared_ptr<const Texture2D>& picture,
+                                                 const RectF& round) {
     if (!picture || picture->IsDestroyed() || picture->IsEmpty()) return nullptr;
     const std::size_t expected = static_cast<std::size_t>(picture->Width()) * static_cast<std::size_t>(picture->Height()) * 4;
     if (picture->Pixels().size() != expected) return nullptr;
-    Entry& e = _entries[picture.get()];
+    Entry& e = entries[picture.get()];
     // A different picture at a freed one's address is a new picture, whatever its version says.
     const bool same = e.picture.lock() == picture;
-    if (!same || e.version != picture->Version() || e.upload.surface == nullptr) {
+    const bool sameWindow = e.round.x == round.x && e.round.y == round.y && e.round.w == round.w && e.round.h == round.h;
+    if (!same || !sameWindow || e.version != picture->Version() || e.upload.surface == nullptr) {
         e.picture = picture;
+        e.round = round;
         if (!Fill(e, *picture)) {
-            _entries.erase(picture.get());
+            entries.erase(picture.get());
             return nullptr;
         }
     }
@@ -73,11 +107,16 @@ const TextureCache::Upload* TextureCache::Get(const std::shared_ptr<const Textur
 
 void TextureCache::EndFrame() {
     ++_frame;
-    for (auto it = _entries.begin(); it != _entries.end();) {
+    Expire(_entries);
+    Expire(_roundEntries);
+}
+
+void TextureCache::Expire(Entries& entries) {
+    for (auto it = entries.begin(); it != entries.end();) {
         Entry& e = it->second;
         if (e.picture.expired() || e.lastUsed + kIdleFrames < _frame) {
             Free(e);
-            it = _entries.erase(it);
+            it = entries.erase(it);
         } else {
             ++it;
         }

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/Geometry.h"
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -31,6 +33,9 @@ public:
 
     // The upload of `picture` as it is now; nullptr for none, an empty or a destroyed picture.
     const Upload* Get(const std::shared_ptr<const Texture2D>& picture);
+    // The same picture seen through a round window: only the ellipse inside `cut` (pixels from its
+    // top-left) shows, its edge smoothed over a pixel. A profile picture in a round frame.
+    const Upload* GetRound(const std::shared_ptr<const Texture2D>& picture, const RectF& cut);
     // Frees uploads of pictures no longer held, or not drawn for a while.
     void EndFrame();
     std::size_t Count() const { return _entries.size(); }
@@ -42,13 +47,18 @@ private:
         std::weak_ptr<const Texture2D> picture;
         std::uint64_t version = 0;
         std::uint64_t lastUsed = 0;
+        RectF round{};  // the round window's cut; empty: the whole picture shows
         Upload upload;
     };
+    using Entries = std::unordered_map<const Texture2D*, Entry>;
     void Free(Entry& e);
     bool Fill(Entry& e, const Texture2D& picture);
+    const Upload* Lookup(Entries& entries, const std::shared_ptr<const Texture2D>& picture, const RectF& round);
+    void Expire(Entries& entries);
 
     SDL_Renderer* _renderer;
-    std::unordered_map<const Texture2D*, Entry> _entries;
+    Entries _entries;
+    Entries _roundEntries;
     std::vector<const void*> _freed;
     std::uint64_t _frame = 0;
 };

@@ -128,7 +128,7 @@ void DrawImage(Painter& painter, const UiImage& image, const RectF& rect, const 
     if (image.sprite.texture) {
         const Picture picture{image.sprite.texture,
                               RectF{image.sprite.rect.x, image.sprite.rect.y, image.sprite.rect.width, image.sprite.rect.height},
-                              PointF{image.sprite.pivot.x, image.sprite.pivot.y}};
+                              PointF{image.sprite.pivot.x, image.sprite.pivot.y}, image.roundMask};
         const PointF size = painter.PictureSize(picture);
         const RectF r = image.preserveAspect ? PreserveAspect(rect, size.x, size.y) : rect;
         bool drawn = false;

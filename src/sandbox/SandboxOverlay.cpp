@@ -94,7 +94,10 @@ void SandboxOverlay::Build() {
 
     GameObject& advertObject = Element("TestAdvert", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Panel(advertObject, {0.02f, 0.02f, 0.05f, 1.0f});
-    advertTitle = &Label(advertObject.transform(), "Title", "", {0, 160}, {1000, 80}, 44);
+    advertTitle = &Label(advertObject.transform(), "Title", "", {0, 160}, {0, 120}, 44);
+    // Across the screen with a margin at any shape; a phone's narrow width wraps and shrinks it.
+    advertTitle->GetComponent<RectTransform>()->SetAnchors({0.05f, 0.5f}, {0.95f, 0.5f});
+    advertTitle->bestFit = true;
     countdownText = &Label(advertObject.transform(), "Countdown", "", {0, 40}, {600, 80}, 40);
     const auto press = [](const bool skip) {
         const SandboxServices& s = SandboxServices::Current();

@@ -31,7 +31,7 @@ const std::array<const char*, 30> kCatalogue{
     "warrior", "lamborghini", "mr_snake", "pumpkin", "steampunk", "sword"};
 
 const std::vector<std::string> kUiKit{
-    "ui/panel", "ui/panel_dark", "ui/button/normal", "ui/button/hover", "ui/button/pressed",
+    "ui/panel", "ui/panel_dark", "ui/panel_dark_solid", "ui/button/normal", "ui/button/hover", "ui/button/pressed",
     "ui/icon/coin", "ui/icon/egg", "ui/icon/lock", "ui/icon/arrow_left", "ui/icon/arrow_right",
     "ui/bar/frame", "ui/bar/energy_fill", "ui/bar/exp_fill", "ui/wheel/wheel", "ui/wheel/pointer",
     "ui/road/waypoint", "ui/road/stick", "ui/road/egg_closed", "ui/road/egg_cracked", "ui/road/egg_open", "ui/road/path",

@@ -287,6 +287,34 @@ TEST_F(GameRendererTest, ButtonsShowHoverAndPressAndClickOnReleaseInside) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(GameRendererTest, ARoundMaskedPictureShowsOnlyInsideItsCutsEllipse) {
+    // A 64x32 red picture; the image shows its left 32x32 square through a round window.
+    auto picture = std::make_shared<Texture2D>(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) picture->SetPixel(x, y, {255, 0, 0, 255});
+    GameObject& canvas = Canvas();
+    auto& avatar = Element("Avatar", canvas, {100, 60}, {80, 80}).AddComponent<sa::Image>();
+    avatar.sprite.texture = picture;
+    avatar.sprite.rect = UiRect{0.0f, 0.0f, 32.0f, 32.0f};
+    avatar.roundMask = true;
+    auto& square = Element("Square", canvas, {200, 60}, {80, 80}).AddComponent<sa::Image>();
+    square.sprite.texture = picture;
+    square.sprite.rect = UiRect{0.0f, 0.0f, 32.0f, 32.0f};
+    const Image f = Draw();
+    // The window: red at the middle and along the middles of the edges, clear in the corners.
+    EXPECT_TRUE(Near(f.At(140, 100), kRed, 4));
+    EXPECT_TRUE(Near(f.At(104, 100), kRed, 30));
+    EXPECT_TRUE(Near(f.At(140, 63), kRed, 30));
+    for (const auto [x, y] : {std::pair{103, 63}, std::pair{176, 63}, std::pair{103, 137}, std::pair{176, 137}}) {
+        EXPECT_TRUE(Near(f.At(x, y), {0, 0, 0, 255}, 4)) << x << "," << y;
+    }
+    // Without the window the same cut fills its square.
+    EXPECT_TRUE(Near(f.At(203, 63), kRed, 4));
+    // A disc's share of its square: a quarter of pi.
+    const double share = static_cast<double>(CountNear(f, 100, 60, 80, 80, kRed, 100)) / CountNear(f, 200, 60, 80, 80, kRed, 100);
+    EXPECT_NEAR(share, 3.14159 / 4.0, 0.04);
+}
+
 TEST_F(GameRendererTest, PicturesHeldInMemoryShowOnTheUiAndInTheScene) {
     // A 2x1 picture: red on the left, green on the right; the UI shows its right pixel only.
     auto picture = std::make_shared<Texture2D>(2, 1);

@@ -199,6 +199,8 @@ void UiPainter::Panels(std::vector<Sprite>& out) const {
     };
     panel("ui/panel", Hex(0xFFF8EC), Hex(0xE0A458), 1.0);
     panel("ui/panel_dark", Hex(0x1F2A44), Hex(0x3B4C73), 0.88);
+    // The same face without its see-through: for panels that cover other controls.
+    panel("ui/panel_dark_solid", Hex(0x1F2A44), Hex(0x3B4C73), 1.0);
 
     struct Family {
         const char* name;

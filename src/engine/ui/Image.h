@@ -37,6 +37,9 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // A picture held in memory shows only inside the ellipse of its cut, as in a round frame (a
+    // profile picture over the round avatar frame). Baked sprites carry their own shape.
+    bool roundMask = false;
 
     float fillAmount() const { return _fillAmount; }
     // Clamped to 0..1.
