@@ -195,6 +195,36 @@ TEST(MatchChat, TwoGuestsOfOneNameBothKeepTheirChatAndTheirOwnPrivateMessages) {
     EXPECT_TRUE(first.Shows("Carol")) << "shown under the sender's name";
     EXPECT_FALSE(first.Shows("only for the second"));
     EXPECT_FALSE(second.Shows("only for the first"));
+TEST(MatchChat, TheLogKeepsTheNewestLineInViewAndTheWheelBringsOlderOnesBack) {
+    ServerAndSettings services;
+    ASSERT_TRUE(services.Started()) << "the server did not start";
+    GameProcess ann({"--config", services.gameConfig.string(), "--clock", kClock});
+    IntoTheMatch(ann, "ann");
+    ASSERT_TRUE(WaitFor(ann, [&] { return TryClick(ann, "CHAT"); })) << "ann's chat never came up";
+    const std::string field = PathOf(ann, "**/MessageField");
+    const std::string log = PathOf(ann, "**/ChatWindow/Messages");
+    ASSERT_FALSE(field.empty());
+    ASSERT_FALSE(log.empty());
+    constexpr int kLines = 16;  // more than the log's view holds
+    for (int i = 1; i <= kLines; ++i) {
+        ann.Ok({{"cmd", "type"}, {"path", field}, {"text", "line " + std::to_string(i)}});
+        ann.Click("SEND");
+        ASSERT_TRUE(WaitFor(ann, [&] { return ann.Shows("line " + std::to_string(i)); })) << i;
+    }
+    // Each line stands apart from the others, the newest at the bottom in view, the first scrolled away.
+    const auto shown = ann.ShownTexts();
+    EXPECT_TRUE(ann.Shows("line 16"));
+    EXPECT_FALSE(ann.Shows("line 1")) << ::testing::PrintToString(shown);
+    EXPECT_NEAR(ann.Ok({{"cmd", "list"}, {"path", log}})["position"][1].get<float>(), 0.0f, 1e-3f);
+    // The wheel turned up over the log shows the older lines again, and the newest leaves the view.
+    ann.Ok({{"cmd", "scroll"}, {"path", log}, {"dy", 40}});
+    EXPECT_TRUE(ann.Shows("line 1"));
+    EXPECT_FALSE(ann.Shows("line 16"));
+    // A drag down the log does the same as a player's finger: back to the newest.
+    ann.Ok({{"cmd", "drag"}, {"from", log}, {"by", {0, 2000}}, {"frames", 10}, {"release", false}});
+    ann.Frames(10);
+    ann.Ok({{"cmd", "release"}});
+    EXPECT_TRUE(ann.Shows("line 16"));
 }
 
 }  // namespace

@@ -155,6 +155,19 @@ TEST_F(ListHands, EntriesScrolledOutOfTheViewCatchNoPress) {
     EXPECT_EQ(clicks[5], 1);
 }
 
+TEST_F(ListHands, AViewGrownPastItsContentShowsTheContentFromItsTop) {
+    ScrollRect& list = MakeList(false, 3);  // 300 units of entries in a 200-unit view
+    list.SetVerticalNormalizedPosition(0.0f);
+    auto* view = list.GetComponent<RectTransform>();
+    view->sizeDelta.y = 500.0f;  // a taller screen, say
+    Ok({{"cmd", "frames"}, {"n", 1}});
+    EXPECT_FLOAT_EQ(list.content->ScreenRect().Top(), view->ScreenRect().Top());
+    view->sizeDelta.y = 200.0f;
+    list.SetVerticalNormalizedPosition(0.5f);
+    Ok({{"cmd", "frames"}, {"n", 1}});
+    EXPECT_NEAR(list.verticalNormalizedPosition(), 0.5f, 1e-4f) << "a list longer than its view stays where it was";
+}
+
 TEST_F(ListHands, AListLayoutStacksEntriesNewestLowestAndFitsThem) {
     GameObject& canvas = MakeCanvas();
     GameObject& view = Corner("Log", canvas, {100.0f, 100.0f}, {300.0f, 200.0f});

@@ -135,6 +135,30 @@ void ScrollRect::StepEntries(const int count) {
     SetNormalizedPosition(n);
 }
 
+void ScrollRect::Clamp() {
+    RectTransform* c = content.get();
+    RectTransform* v = View();
+    if (!c || !v || _dragging) return;
+    const UiRect cr = c->CanvasRect();
+    const UiRect vr = v->CanvasRect();
+    // Content that fits its view sits at the view's left and top ends; longer content never leaves a
+    // gap inside the view (after a resize, say).
+    Vec2 move{0.0f, 0.0f};
+    if (cr.width <= vr.width) move.x = vr.x - cr.x;
+    if (cr.height <= vr.height) move.y = vr.Top() - cr.Top();
+    if (move.x != 0.0f || move.y != 0.0f) {
+        const Vec3 scale = c->transform().localScale();
+        const float sx = c->size().x != 0.0f ? cr.width / c->size().x / (scale.x != 0.0f ? scale.x : 1.0f) : 1.0f;
+        const float sy = c->size().y != 0.0f ? cr.height / c->size().y / (scale.y != 0.0f ? scale.y : 1.0f) : 1.0f;
+        c->SetAnchoredPosition(c->anchoredPosition() + Vec2{sx != 0.0f ? move.x / sx : 0.0f, sy != 0.0f ? move.y / sy : 0.0f});
+    }
+    if (cr.width > vr.width || cr.height > vr.height) {
+        const Vec2 velocity = _velocity;
+        SetNormalizedPosition(normalizedPosition());
+        _velocity = velocity;
+    }
+}
+
 void ScrollRect::Glide() {
     if (_dragging || (_velocity.x == 0.0f && _velocity.y == 0.0f)) return;
     const float dt = Time::unscaledDeltaTime();
@@ -177,6 +201,7 @@ void ScrollRect::LateUpdate() {
         MirrorScrollbars(wanted);
     }
     Glide();
+    Clamp();
 }
 
 }  // namespace sa

@@ -71,6 +71,7 @@ private:
     void SettleLayout() const;
     void MirrorScrollbars(const Vec2& position);
     void Glide();
+    void Clamp();
 
     Vec2 _mirrored{-1.0f, -1.0f};  // what the bars were last set to, to notice a player dragging them
     Vec2 _velocity{0.0f, 0.0f};
