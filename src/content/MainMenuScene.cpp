@@ -128,6 +128,14 @@ void BuildProfileBlock(Menu& menu) {
                              kSignInCorner, kSignInCornerPortrait);
 }
 
+// The handle a scroll bar moves along its track, so a player sees where in the list they are.
+RectTransform* AddBarHandle(GameObject& bar) {
+    Image& handle = MakeFullImage("Handle", bar.transform(), "ui/bar/exp_fill", kWhite);
+    handle.type = Image::Type::Sliced;
+    handle.raycastTarget = false;
+    return handle.GetComponent<RectTransform>();
+}
+
 std::string InfoTextOf(const std::string_view id) {
     const SnakePrice price = AchievementsPanel::PriceOf(id);
     if (price.coins > 0) return PrettyName(id) + ": unlock it for " + std::to_string(price.coins) + " coins.";
@@ -153,6 +161,7 @@ void BuildShowcase(Menu& menu, GameObject& home) {
     auto& bar = barObject.AddComponent<Scrollbar>();
     bar.direction = Scrollbar::Direction::LeftToRight;
     bar.size = 1.0f / SnakeCatalogue::kCount;
+    bar.handleRect = AddBarHandle(barObject);
     scroll.horizontalScrollbar = &bar;
     auto& strip = content.AddComponent<CustomMenu>();
     strip.ScrollBar = &barObject;
@@ -340,6 +349,7 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
     auto& bar = barObject.AddComponent<Scrollbar>();
     bar.direction = Scrollbar::Direction::LeftToRight;
     bar.size = 0.18f;
+    bar.handleRect = AddBarHandle(barObject);
     unlock.snakesSRect->horizontalScrollbar = &bar;
     auto& mover = barObject.AddComponent<CustomMenuAch>();
     mover.ScrollBar = &barObject;

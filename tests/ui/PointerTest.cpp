@@ -155,6 +155,24 @@ TEST_F(ListHands, EntriesScrolledOutOfTheViewCatchNoPress) {
     EXPECT_EQ(clicks[5], 1);
 }
 
+TEST_F(ListHands, TheBarsHandleShowsWhereTheListIs) {
+    ScrollRect& list = MakeList(true, 10);
+    GameObject& track = Corner("Bar", *GameObject::Find("Canvas"), {100.0f, 80.0f}, {300.0f, 10.0f});
+    auto& bar = track.AddComponent<Scrollbar>();
+    bar.direction = Scrollbar::Direction::LeftToRight;
+    bar.size = 0.25f;
+    GameObject& handle = Corner("Handle", track, {0.0f, 0.0f}, {0.0f, 0.0f});
+    bar.handleRect = handle.GetComponent<RectTransform>();
+    list.horizontalScrollbar = &bar;
+    Ok({{"cmd", "frames"}, {"n", 1}});
+    const auto handleRect = [&] { return handle.GetComponent<RectTransform>()->ScreenRect(); };
+    EXPECT_FLOAT_EQ(handleRect().x, 100.0f);
+    EXPECT_FLOAT_EQ(handleRect().width, 75.0f);
+    Ok({{"cmd", "scroll"}, {"x", 200}, {"y", 150}, {"dy", -100}});  // to the right end
+    Ok({{"cmd", "frames"}, {"n", 1}});
+    EXPECT_FLOAT_EQ(handleRect().Right(), 400.0f);
+}
+
 TEST_F(ListHands, AViewGrownPastItsContentShowsTheContentFromItsTop) {
     ScrollRect& list = MakeList(false, 3);  // 300 units of entries in a 200-unit view
     list.SetVerticalNormalizedPosition(0.0f);

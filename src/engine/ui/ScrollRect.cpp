@@ -14,11 +14,23 @@ void Scrollbar::SetValue(const float value) {
     const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
     if (clamped == _value) return;
     _value = clamped;
+    PlaceHandle();
     onValueChanged.Invoke(_value);
 }
 
 void Scrollbar::SetValueWithoutNotify(const float value) {
     _value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    PlaceHandle();
+}
+
+void Scrollbar::PlaceHandle() {
+    RectTransform* const handle = handleRect.get();
+    if (!handle) return;
+    const float share = std::clamp(size, 0.0f, 1.0f);
+    const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    const float start = (reversed ? 1.0f - _value : _value) * (1.0f - share);
+    const bool across = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    handle->SetAnchors(across ? Vec2{start, 0.0f} : Vec2{0.0f, start}, across ? Vec2{start + share, 1.0f} : Vec2{1.0f, start + share});
 }
 
 void ScrollRect::SettleLayout() const {

@@ -17,6 +17,8 @@ public:
 
     Direction direction = Direction::BottomToTop;
     float size = 0.2f;  // the handle's share of the track, 0..1
+    // The handle, a child of the track: its anchors are set to show the value (none: no handle).
+    Ref<RectTransform> handleRect;
     UiEvent<float> onValueChanged;
 
     float value() const { return _value; }
@@ -25,6 +27,8 @@ public:
     void SetValueWithoutNotify(float value);
 
 private:
+    void PlaceHandle();
+
     float _value = 0.0f;
 };
 
