@@ -305,7 +305,7 @@ TEST_F(GameRendererTest, ARoundMaskedPictureShowsOnlyInsideItsCutsEllipse) {
     EXPECT_TRUE(Near(f.At(140, 100), kRed, 4));
     EXPECT_TRUE(Near(f.At(104, 100), kRed, 30));
     EXPECT_TRUE(Near(f.At(140, 63), kRed, 30));
-    for (const auto [x, y] : {std::pair{103, 63}, std::pair{176, 63}, std::pair{103, 137}, std::pair{176, 137}}) {
+    for (const auto& [x, y] : {std::pair{103, 63}, std::pair{176, 63}, std::pair{103, 137}, std::pair{176, 137}}) {
         EXPECT_TRUE(Near(f.At(x, y), {0, 0, 0, 255}, 4)) << x << "," << y;
     }
     // Without the window the same cut fills its square.
