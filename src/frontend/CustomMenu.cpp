@@ -91,9 +91,24 @@ void SnakeInfoText::closeInfo() {
 
 namespace sa {
 
+void HoldButton::Awake() {
+    if (auto* button = GetComponent<Button>()) {
+        const Ref<HoldButton> self = this;
+        button->onClick.AddListener([self] {
+            if (self) self->_clicked = true;
+        });
+    }
+}
+
 void HoldButton::Update() {
     const auto* control = GetComponent<Selectable>();
     const bool pressed = control && control->pressed() && control->IsUsable();
+    if (_clicked && !pressed && !_wasPressed) {
+        // Pressed and let go between two frames.
+        if (onDown) onDown();
+        if (onUp) onUp();
+    }
+    _clicked = false;
     if (pressed && !_wasPressed && onDown) onDown();
     if (!pressed && _wasPressed && onUp) onUp();
     _wasPressed = pressed;

@@ -58,16 +58,18 @@ private:
 namespace sa {
 
 // Turns a control's pressed state into press and release events (the unlock strip's arrows move
-// while held).
+// while held). A click too quick for any frame to see it held still counts as a press and a release.
 class HoldButton : public Component {
 public:
     std::function<void()> onDown;
     std::function<void()> onUp;
 
+    void Awake() override;
     void Update() override;
 
 private:
     bool _wasPressed = false;
+    bool _clicked = false;
 };
 
 }  // namespace sa

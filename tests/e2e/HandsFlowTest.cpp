@@ -1,6 +1,8 @@
 // The menu's lists as a player's hands use them: dragged, flung, scrolled and stepped by the arrows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "GameProcess.h"
 
 namespace sa::test {
@@ -94,7 +96,12 @@ TEST(HandsFlow, TheUnlockArrowsStepOneCardPerTapAndKeepMovingWhileHeld) {
     game.Frames(1);
     game.Ok({{"cmd", "release"}});
     game.Frames(2);
-    EXPECT_LT(ListX(game, list), held - card * 0.5f) << "the left arrow steps back";
+    const float back = ListX(game, list);
+    EXPECT_LT(back, held - card * 0.5f) << "the left arrow steps back";
+    // A click quicker than a frame (pressed and let go before the next one) is a tap too.
+    game.ClickPath("MenuCanvas/UnlockPanel/RightArrow");
+    game.Frames(2);
+    EXPECT_NEAR(ListX(game, list), std::round(back / card) * card + card, 0.004f);
 }
 
 TEST(HandsFlow, TheSnakesListShowsItsLastEntriesOnceDraggedAndScrolled) {
