@@ -224,3 +224,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtraSpin, ::testing::Values(ExtraSpinCase{"Fini
 
 }  // namespace
 }  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+struct AppleOffer {
+    const char* what;
+    bool supported;
+};
+
+class AppleSignInOffer : public ::testing::TestWithParam<AppleOffer> {};
+
+TEST_P(AppleSignInOffer, TheSignInPanelOffersAppleExactlyWhereThePlatformSupportsIt) {
+    const ConfigFile config(std::string("[sandbox.apple]\nsupported = ") + (GetParam().supported ? "true" : "false") +
+                            "\nuser = \"000123.sandbox.0001\"\nemail = \"alex@privaterelay.example\"\ngiven_name = \"Alex\"\n");
+    GameProcess game(config.Args());
+    game.Seconds(2.2);
+    game.Frames(1);
+    ASSERT_TRUE(game.Active("MenuCanvas/FBPanel"));
+    EXPECT_EQ(game.Shows("SIGN IN WITH APPLE"), GetParam().supported);
+    if (!GetParam().supported) return;
+    game.Click("SIGN IN WITH APPLE");
+    game.Frames(10);
+    EXPECT_EQ(game.Profile()["login"], 3);
+    EXPECT_EQ(game.Profile()["record"]["displayName"], "Alex");
+    EXPECT_EQ(game.Profile()["record"]["appleId"], "alex@privaterelay.example");
+    EXPECT_FALSE(game.Active("MenuCanvas/FBPanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppleSignInOffer,
+                         ::testing::Values(AppleOffer{"Supported", true}, AppleOffer{"NotSupported", false}),
+                         [](const ::testing::TestParamInfo<AppleOffer>& p) { return p.param.what; });
+
+}  // namespace
+}  // namespace sa::test
