@@ -157,7 +157,7 @@ void BuildShowcase(Menu& menu, GameObject& home) {
     contentRect.SetAnchoredPosition({0.0f, 0.0f});
     scroll.content = &contentRect;
     GameObject& barObject = Place(MakeRect("ScrollBar", t, {0.0f, 0.0f}, {400.0f, 18.0f}), L(0, -4, 400, 18), L(0, 156, 400, 18));
-    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
+    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite);  // a player can take hold of the bar
     auto& bar = barObject.AddComponent<Scrollbar>();
     bar.direction = Scrollbar::Direction::LeftToRight;
     bar.size = 1.0f / SnakeCatalogue::kCount;
@@ -345,7 +345,7 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
         MakeButton("SelectButton", t, "SELECT", {0.0f, -150.0f}, nullptr, {170.0f, 70.0f});
     });
     GameObject& barObject = Place(MakeRect("ScrollBar", panel.transform(), {0.0f, 0.0f}, {900.0f, 18.0f}), L(0, -198, 900, 18), L(0, -180, 600, 18));
-    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite).raycastTarget = false;
+    MakeFullImage("Track", barObject.transform(), "ui/bar/frame", kWhite);  // a player can take hold of the bar
     auto& bar = barObject.AddComponent<Scrollbar>();
     bar.direction = Scrollbar::Direction::LeftToRight;
     bar.size = 0.18f;

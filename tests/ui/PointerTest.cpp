@@ -171,6 +171,13 @@ TEST_F(ListHands, TheBarsHandleShowsWhereTheListIs) {
     Ok({{"cmd", "scroll"}, {"x", 200}, {"y", 150}, {"dy", -100}});  // to the right end
     Ok({{"cmd", "frames"}, {"n", 1}});
     EXPECT_FLOAT_EQ(handleRect().Right(), 400.0f);
+    // A hand on the track takes the handle: its middle follows the pointer, and the list follows the bar.
+    track.AddComponent<Image>();
+    Ok({{"cmd", "drag"}, {"from", {390, 85}}, {"to", {100 + 37.5 + 112.5, 85}}, {"frames", 5}});
+    Ok({{"cmd", "frames"}, {"n", 1}});
+    EXPECT_NEAR(bar.value(), 0.5f, 1e-3f);
+    EXPECT_NEAR(list.horizontalNormalizedPosition(), 0.5f, 1e-3f);
+    EXPECT_NEAR(handleRect().Center().x, 250.0f, 1e-3f);
 }
 
 TEST_F(ListHands, AViewGrownPastItsContentShowsTheContentFromItsTop) {

@@ -70,11 +70,38 @@ Selectable* UiPointer::Down(const Vec2 at, const int pointer, const double time)
     Selectable* const target = UiQuery::SelectableAt(at);
     if (target) target->SetPressed(true);
     _pressed = target;
+    if (auto* bar = dynamic_cast<Scrollbar*>(target)) {
+        // A bar is not a list to drag: the hand holds its handle instead.
+        _bar = bar;
+        _list = nullptr;
+        MoveBar(at);
+    }
     return target;
+}
+
+void UiPointer::MoveBar(const Vec2 at) {
+    Scrollbar* const bar = _bar.get();
+    auto* track = bar ? bar->GetComponent<RectTransform>() : nullptr;
+    if (!track) return;
+    const UiRect r = track->ScreenRect();
+    const bool across = bar->direction == Scrollbar::Direction::LeftToRight || bar->direction == Scrollbar::Direction::RightToLeft;
+    const float length = across ? r.width : r.height;
+    const float handle = length * std::clamp(bar->size, 0.0f, 1.0f);
+    const float travel = length - handle;
+    if (travel <= 0.0f) return;
+    // The handle's middle follows the pointer along the track.
+    float value = ((across ? at.x - r.x : at.y - r.y) - handle * 0.5f) / travel;
+    if (bar->direction == Scrollbar::Direction::RightToLeft || bar->direction == Scrollbar::Direction::TopToBottom) value = 1.0f - value;
+    bar->SetValue(value);
 }
 
 void UiPointer::Move(const Vec2 at, const int pointer, const double time) {
     if (pointer != _pointer) return;
+    if (_bar) {
+        MoveBar(at);
+        _last = at;
+        return;
+    }
     ScrollRect* const list = _list.get();
     if (!list) {
         _last = at;
@@ -116,6 +143,7 @@ Selectable* UiPointer::Up(const Vec2 at, const int pointer, const double time) {
     }
     _pressed = nullptr;
     _list = nullptr;
+    _bar = nullptr;
     _pointer = -1;
     _dragging = false;
     return clicked;
@@ -133,6 +161,7 @@ void UiPointer::Cancel() {
     if (ScrollRect* const list = _list.get(); list && _dragging) list->EndDrag({0.0f, 0.0f});
     _pressed = nullptr;
     _list = nullptr;
+    _bar = nullptr;
     _pointer = -1;
     _dragging = false;
 }

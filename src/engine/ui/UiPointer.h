@@ -2,7 +2,8 @@
 // A player's hand on the UI: a press lights the control under it, moving the pointer far enough
 // turns the press into a drag of the list under it (the control is let go, so the release clicks
 // nothing), letting go clicks the control only when the pointer comes up on the one it went down on,
-// and a wheel turn scrolls the list under the pointer. The window layer and the automation driver
+// a press on a scroll bar's track moves its handle under the pointer (and drags it along), and a
+// wheel turn scrolls the list under the pointer. The window layer and the automation driver
 // each feed one, so a test's hand does what a player's does.
 #include "platform/engine_math.h"
 #include "platform/engine_object.h"
@@ -10,6 +11,7 @@
 namespace sa {
 
 class ScrollRect;
+class Scrollbar;
 class Selectable;
 
 class UiPointer {
@@ -35,7 +37,10 @@ public:
     static ScrollRect* ListAt(Vec2 at);
 
 private:
+    void MoveBar(Vec2 at);
+
     Ref<Selectable> _pressed;
+    Ref<Scrollbar> _bar;
     Ref<ScrollRect> _list;
     int _pointer = -1;
     Vec2 _start{0.0f};
