@@ -89,7 +89,7 @@ InputBridge::WindowAction InputBridge::Feed(const InputEvent& e, const PixelSize
             }
             Input::SetMousePosition(at);
             if (e.kind == Kind::PointerMove) {
-                _pointer.Move(at, e.pointer, Time::realtimeSinceStartup());
+                _pointer.Move(at, e.pointer, Time::unscaledTime());
                 if (e.pointer == 0) Hover(at);
                 return WindowAction::None;
             }
@@ -109,7 +109,7 @@ InputBridge::WindowAction InputBridge::Feed(const InputEvent& e, const PixelSize
 }
 
 void InputBridge::PointerDown(const Vec2 at, const int pointer) {
-    Selectable* const target = _pointer.Down(at, pointer, Time::realtimeSinceStartup());
+    Selectable* const target = _pointer.Down(at, pointer, Time::unscaledTime());
     if (InputField* const field = _editing.get(); field != nullptr && target != field) {
         field->Type(field->text());  // leaving the field ends its edit
         _editing = nullptr;
@@ -117,7 +117,7 @@ void InputBridge::PointerDown(const Vec2 at, const int pointer) {
 }
 
 void InputBridge::PointerUp(const Vec2 at, const int pointer) {
-    Selectable* const clicked = _pointer.Up(at, pointer, Time::realtimeSinceStartup());
+    Selectable* const clicked = _pointer.Up(at, pointer, Time::unscaledTime());
     if (auto* const field = dynamic_cast<InputField*>(clicked); field != nullptr && field->IsUsable()) {
         field->ActivateInputField();
         _editing = field;

@@ -315,6 +315,46 @@ TEST_F(GameRendererTest, ARoundMaskedPictureShowsOnlyInsideItsCutsEllipse) {
     EXPECT_NEAR(share, 3.14159 / 4.0, 0.04);
 }
 
+TEST_F(GameRendererTest, TheWindowsPointerDragsFlingsAndWheelsAList) {
+    GameObject& canvas = Canvas();
+    GameObject& view = Element("View", canvas, {20, 50}, {200, 100});
+    auto& list = view.AddComponent<ScrollRect>();
+    list.vertical = false;
+    GameObject& content = Element("Content", view, {0, 0}, {1000, 100});
+    list.content = content.GetComponent<RectTransform>();
+    int clicks = 0;
+    GameObject& entry = Element("Entry", content, {0, 0}, {100, 100});
+    entry.AddComponent<sa::Image>();
+    entry.AddComponent<Button>().onClick.AddListener([&clicks] { ++clicks; });
+    InputBridge bridge;
+    const PixelSize screen{320, 200};
+    const auto feed = [&](const InputEvent::Kind kind, const float x, const float wheel = 0.0f) {
+        InputEvent e;
+        e.kind = kind;
+        e.button = 1;
+        e.position = {x, 100};  // top-left origin: the list's middle row
+        e.wheel = wheel;
+        bridge.Feed(e, screen);
+    };
+    feed(InputEvent::Kind::PointerDown, 70);
+    for (int i = 1; i <= 8; ++i) {
+        FrameLoop::RunFrame();
+        // Two events in one frame, as a fast mouse gives: they make one sample of the speed.
+        feed(InputEvent::Kind::PointerMove, 70.0f - 10.0f * static_cast<float>(i) + 5.0f);
+        feed(InputEvent::Kind::PointerMove, 70.0f - 10.0f * static_cast<float>(i));
+    }
+    EXPECT_NEAR(list.horizontalNormalizedPosition(), 80.0f / 800.0f, 1e-3f);
+    feed(InputEvent::Kind::PointerUp, -10);
+    EXPECT_EQ(clicks, 0) << "a drag is no click";
+    EXPECT_NEAR(list.velocity().x, -600.0f, 12.0f) << "ten pixels a frame, however the events fall in it";
+    FrameLoop::RunFrames(30);
+    EXPECT_GT(list.horizontalNormalizedPosition(), 0.2f) << "the fling carried the list on";
+    const float flung = list.horizontalNormalizedPosition();
+    Input::SetMousePosition({100.0f, 100.0f});
+    feed(InputEvent::Kind::Wheel, 0, 2.0f);  // up the wheel: towards the left end on a sideways list
+    EXPECT_LT(list.horizontalNormalizedPosition(), flung);
+}
+
 TEST_F(GameRendererTest, PicturesHeldInMemoryShowOnTheUiAndInTheScene) {
     // A 2x1 picture: red on the left, green on the right; the UI shows its right pixel only.
     auto picture = std::make_shared<Texture2D>(2, 1);

@@ -66,6 +66,7 @@ Selectable* UiPointer::Down(const Vec2 at, const int pointer, const double time)
     _start = _last = at;
     _lastTime = time;
     _velocity = {0.0f, 0.0f};
+    _unsampled = {0.0f, 0.0f};
     _list = ListAt(at);
     Selectable* const target = UiQuery::SelectableAt(at);
     if (target) target->SetPressed(true);
@@ -119,10 +120,13 @@ void UiPointer::Move(const Vec2 at, const int pointer, const double time) {
     const float scale = ScaleOf(*list);
     const Vec2 delta = (at - _last) / scale;
     list->Drag(delta);
+    // Moves that arrive together (one frame's events share its time) count as one sample.
+    _unsampled += delta;
     const double dt = time - _lastTime;
     if (dt > 1e-6) {
-        const Vec2 now = delta / static_cast<float>(dt);
+        const Vec2 now = _unsampled / static_cast<float>(dt);
         _velocity = _velocity * 0.5f + now * 0.5f;
+        _unsampled = {0.0f, 0.0f};
         _lastTime = time;
     }
     _last = at;

@@ -16,7 +16,8 @@ class Selectable;
 
 class UiPointer {
 public:
-    // Screen points are pixels with the origin at the bottom-left; `time` is seconds on any steady clock.
+    // Screen points are pixels with the origin at the bottom-left; `time` is seconds on a steady clock
+    // (the frame's time: events of one frame share it).
     // The pointer went down; answers the control it presses, if any.
     Selectable* Down(Vec2 at, int pointer, double time);
     void Move(Vec2 at, int pointer, double time);
@@ -46,7 +47,8 @@ private:
     Vec2 _start{0.0f};
     Vec2 _last{0.0f};
     double _lastTime = 0.0;
-    Vec2 _velocity{0.0f};  // canvas units per second, smoothed over the last moves
+    Vec2 _velocity{0.0f};   // canvas units per second, smoothed over the last moves
+    Vec2 _unsampled{0.0f};  // movement since the last velocity sample
     bool _dragging = false;
 };
 
