@@ -437,9 +437,8 @@ void BuildSpinPanel(Menu& menu) {
     auto& again = againButton.gameObject().AddComponent<FreeSpin>();
     again._spinManager = wheelRef;
     againButton.onClick.AddListener([againRef = Ref<FreeSpin>(&again)] { if (againRef) againRef->OnFreeSpinClicked(); });
-    // The offer leaves the wheel's coin counter in sight, so the win is seen being counted, and is
-    // solid, so the SPIN control under it does not show through. Portrait: over the stopped wheel.
-    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {480.0f, 340.0f}), L(300, -104, 480, 330), L(0, 110, 480, 340));
+    MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {0.0f, -125.0f},
+               [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {260.0f, 72.0f}, "ui/button_blue");
     wheel.freeSpinPanel = &offer;
     HomeBack(menu, t);
     panel.SetActive(false);

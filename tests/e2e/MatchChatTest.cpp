@@ -221,7 +221,7 @@ TEST(MatchChat, TheLogKeepsTheNewestLineInViewAndTheWheelBringsOlderOnesBack) {
     EXPECT_TRUE(ann.Shows("line 1"));
     EXPECT_FALSE(ann.Shows("line 16"));
     // A drag down the log does the same as a player's finger: back to the newest.
-    ann.Ok({{"cmd", "drag"}, {"from", log}, {"by", {0, 2000}}, {"frames", 10}, {"release", false}});
+    ann.Ok({{"cmd", "drag"}, {"from", log}, {"by", {0, -2000}}, {"frames", 10}, {"release", false}});
     ann.Frames(10);
     ann.Ok({{"cmd", "release"}});
     EXPECT_TRUE(ann.Shows("line 16"));

@@ -6,6 +6,10 @@
 namespace sa::test {
 namespace {
 
+// The driver counts points from the screen's top-left, as screenshots do; the lists below are
+// placed from the bottom-left, so a point's y is turned over on the 1920-pixel screen.
+constexpr int kTop = 1920;
+
 // A 1080x1920 screen whose canvas units are pixels; a list view of 300x200 with its bottom-left at
 // (100, 100) and `count` entries of 100 units along its axis, each with a button.
 class ListHands : public UiFixture {
@@ -49,7 +53,7 @@ protected:
 TEST_F(ListHands, ADragMovesTheListWithTheHandAndClicksNothing) {
     int clicks[10] = {};
     ScrollRect& list = MakeList(true, 10, clicks);  // 700 units hidden
-    const auto reply = Ok({{"cmd", "drag"}, {"from", {250, 200}}, {"by", {-210, 0}}, {"frames", 10}, {"release", false}});
+    const auto reply = Ok({{"cmd", "drag"}, {"from", {250, kTop - 200}}, {"by", {-210, 0}}, {"frames", 10}, {"release", false}});
     EXPECT_EQ(reply["list"], "Canvas/View");
     EXPECT_EQ(reply["pressed"], "Canvas/View/Content/Entry1");
     EXPECT_TRUE(reply["dragged"]);
@@ -66,7 +70,7 @@ TEST_F(ListHands, ADragMovesTheListWithTheHandAndClicksNothing) {
 
 TEST_F(ListHands, AFlingGlidesOnSlowsDownAndStopsAtTheEnd) {
     ScrollRect& list = MakeList(true, 10);
-    Ok({{"cmd", "drag"}, {"from", {350, 200}}, {"by", {-150, 0}}, {"frames", 5}});
+    Ok({{"cmd", "drag"}, {"from", {350, kTop - 200}}, {"by", {-150, 0}}, {"frames", 5}});
     const float atRelease = list.horizontalNormalizedPosition();
     EXPECT_LT(list.velocity().x, 0.0f) << "let go while moving";
     Ok({{"cmd", "frames"}, {"n", 5}});
@@ -76,7 +80,7 @@ TEST_F(ListHands, AFlingGlidesOnSlowsDownAndStopsAtTheEnd) {
     Ok({{"cmd", "frames"}, {"n", 5}});
     EXPECT_LT(std::fabs(list.velocity().x), speedEarly) << "and slows down";
     // A harder fling runs into the right end and stops there.
-    Ok({{"cmd", "drag"}, {"from", {390, 200}}, {"by", {-280, 0}}, {"frames", 2}});
+    Ok({{"cmd", "drag"}, {"from", {390, kTop - 200}}, {"by", {-280, 0}}, {"frames", 2}});
     Ok({{"cmd", "seconds"}, {"s", 5}});
     EXPECT_FLOAT_EQ(list.horizontalNormalizedPosition(), 1.0f);
     EXPECT_EQ(list.velocity().x, 0.0f);
@@ -86,10 +90,10 @@ TEST_F(ListHands, AFlingGlidesOnSlowsDownAndStopsAtTheEnd) {
 TEST_F(ListHands, ATapClicksAndASmallWobbleStillDoes) {
     int clicks[10] = {};
     MakeList(true, 10, clicks);
-    Ok({{"cmd", "press"}, {"x", 150}, {"y", 200}});
+    Ok({{"cmd", "press"}, {"x", 150}, {"y", kTop - 200}});
     Ok({{"cmd", "frames"}, {"n", 2}});
     EXPECT_EQ(Ok({{"cmd", "release"}})["clicked"], "Canvas/View/Content/Entry0");
-    Ok({{"cmd", "drag"}, {"from", {250, 200}}, {"by", {4, 3}}, {"frames", 3}});
+    Ok({{"cmd", "drag"}, {"from", {250, kTop - 200}}, {"by", {4, 3}}, {"frames", 3}});
     EXPECT_EQ(clicks[0], 1);
     EXPECT_EQ(clicks[1], 1) << "a move under the drag threshold is still a tap";
     EXPECT_FALSE(Drive({{"cmd", "release"}})["ok"].get<bool>()) << "nothing is held any more";
@@ -110,7 +114,7 @@ TEST_P(WheelTurns, MoveTheListUnderThePointer) {
     ScrollRect& list = MakeList(c.horizontal, 10);  // 700 units hidden across, 800 down
     list.scrollSensitivity = c.horizontal ? 70.0f : 80.0f;  // a tenth of what is hidden
     list.SetNormalizedPosition(c.start);
-    const auto reply = Ok({{"cmd", "scroll"}, {"x", 200}, {"y", 150}, {"dy", c.dy}});
+    const auto reply = Ok({{"cmd", "scroll"}, {"x", 200}, {"y", kTop - 150}, {"dy", c.dy}});
     EXPECT_EQ(reply["list"], "Canvas/View");
     EXPECT_NEAR(list.normalizedPosition().x, c.after.x, 1e-3f);
     EXPECT_NEAR(list.normalizedPosition().y, c.after.y, 1e-3f);
@@ -125,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WheelTurns,
 
 TEST_F(ListHands, TheWheelOutsideEveryListIsRefused) {
     MakeList(false, 10);
-    EXPECT_FALSE(Drive({{"cmd", "scroll"}, {"x", 900}, {"y", 900}, {"dy", 1}})["ok"].get<bool>());
+    EXPECT_FALSE(Drive({{"cmd", "scroll"}, {"x", 900}, {"y", kTop - 900}, {"dy", 1}})["ok"].get<bool>());
 }
 
 TEST_F(ListHands, SteppingMovesWholeEntriesAndLandsOnOne) {
@@ -148,7 +152,7 @@ TEST_F(ListHands, EntriesScrolledOutOfTheViewCatchNoPress) {
     EXPECT_FALSE(refused["ok"].get<bool>());
     EXPECT_NE(refused["error"].get<std::string>().find("out of its list's view"), std::string::npos) << refused.dump();
     // Scrolled into view it is pressed like any other.
-    Ok({{"cmd", "drag"}, {"from", {350, 200}}, {"by", {-240, 0}}, {"frames", 12}, {"release", false}});
+    Ok({{"cmd", "drag"}, {"from", {350, kTop - 200}}, {"by", {-240, 0}}, {"frames", 12}, {"release", false}});
     Ok({{"cmd", "frames"}, {"n", 30}});
     Ok({{"cmd", "release"}});
     Ok({{"cmd", "click"}, {"path", "Canvas/View/Content/Entry5"}});
@@ -168,12 +172,12 @@ TEST_F(ListHands, TheBarsHandleShowsWhereTheListIs) {
     const auto handleRect = [&] { return handle.GetComponent<RectTransform>()->ScreenRect(); };
     EXPECT_FLOAT_EQ(handleRect().x, 100.0f);
     EXPECT_FLOAT_EQ(handleRect().width, 75.0f);
-    Ok({{"cmd", "scroll"}, {"x", 200}, {"y", 150}, {"dy", -100}});  // to the right end
+    Ok({{"cmd", "scroll"}, {"x", 200}, {"y", kTop - 150}, {"dy", -100}});  // to the right end
     Ok({{"cmd", "frames"}, {"n", 1}});
     EXPECT_FLOAT_EQ(handleRect().Right(), 400.0f);
     // A hand on the track takes the handle: its middle follows the pointer, and the list follows the bar.
     track.AddComponent<Image>();
-    Ok({{"cmd", "drag"}, {"from", {390, 85}}, {"to", {100 + 37.5 + 112.5, 85}}, {"frames", 5}});
+    Ok({{"cmd", "drag"}, {"from", {390, kTop - 85}}, {"to", {100 + 37.5 + 112.5, kTop - 85}}, {"frames", 5}});
     Ok({{"cmd", "frames"}, {"n", 1}});
     EXPECT_NEAR(bar.value(), 0.5f, 1e-3f);
     EXPECT_NEAR(list.horizontalNormalizedPosition(), 0.5f, 1e-3f);
@@ -226,7 +230,7 @@ TEST_F(ListHands, AListLayoutStacksEntriesNewestLowestAndFitsThem) {
     EXPECT_GE(previous.y, viewRect.y) << "the newest line is in view at the bottom end";
     EXPECT_LE(previous.Top(), viewRect.Top());
     // The wheel brings the older lines back down into view.
-    Ok({{"cmd", "scroll"}, {"x", 200}, {"y", 200}, {"dy", 10}});
+    Ok({{"cmd", "scroll"}, {"x", 200}, {"y", kTop - 200}, {"dy", 10}});
     EXPECT_FLOAT_EQ(list.verticalNormalizedPosition(), 1.0f);
     EXPECT_GE(content.transform().GetChild(0)->gameObject().GetComponent<RectTransform>()->ScreenRect().Top(), viewRect.Top() - 5.0f - 1e-3f);
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiPointer.h"
@@ -42,15 +43,29 @@ Vec2 PointOfPath(const std::string& path) {
     return {(left + right) * 0.5f, (bottom + top) * 0.5f};
 }
 
-// A place: a path (text) or a point [x, y].
-Vec2 PlaceOf(const json& place, const char* what) {
-    if (place.is_string()) return PointOfPath(place.get<std::string>());
+// Points come and go as a screenshot counts them (origin top-left, y down); the UI model's run up.
+Vec2 FromScreenshot(const Vec2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+Vec2 ToScreenshot(const Vec2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+
+Vec2 PointIn(const json& place, const char* what) {
     if (place.is_array() && place.size() == 2 && place[0].is_number() && place[1].is_number()) {
         const Vec2 p{place[0].get<float>(), place[1].get<float>()};
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw DriverError(std::string("\"") + what + "\" must be finite");
         return p;
     }
     throw DriverError(std::string("\"") + what + "\" must be a path or a point [x, y]");
+}
+
+// A place: a path (text) or a point [x, y] from the screen's top-left.
+Vec2 PlaceOf(const json& place, const char* what) {
+    if (place.is_string()) return PointOfPath(place.get<std::string>());
+    return FromScreenshot(PointIn(place, what));
+}
+
+// A move [dx, dy] as a screenshot counts it (dy positive downwards).
+Vec2 MoveOf(const json& move) {
+    const Vec2 d = PointIn(move, "by");
+    return {d.x, -d.y};
 }
 
 // A request's own place: "path", or "x" and "y"; `fallback` when it names none.
@@ -60,13 +75,14 @@ Vec2 PlaceIn(const json& request, const Vec2 fallback, const bool required) {
         if (!request.contains("x") || !request.contains("y") || !request["x"].is_number() || !request["y"].is_number()) {
             throw DriverError("a point needs numbers \"x\" and \"y\"");
         }
-        return PlaceOf(json::array({request["x"], request["y"]}), "x, y");
+        return FromScreenshot(PointIn(json::array({request["x"], request["y"]}), "x, y"));
     }
     if (required) throw DriverError("say where: \"path\", or \"x\" and \"y\"");
     return fallback;
 }
 
 json PointJson(const Vec2 p) { return json::array({p.x, p.y}); }
+json ScreenPointJson(const Vec2 p) { return PointJson(ToScreenshot(p)); }
 
 json PathOrNull(const Component* c) { return c ? json(UiQuery::PathOf(c->gameObject())) : json(nullptr); }
 
@@ -85,7 +101,7 @@ struct Hand {
         Input::SetMouseButton(0, true);
         ListReply(UiPointer::ListAt(p), reply);
         reply["pressed"] = PathOrNull(pointer.Down(p, 0, Time::unscaledTime()));
-        reply["at"] = PointJson(p);
+        reply["at"] = ScreenPointJson(p);
     }
     void MoveTo(const Vec2 p) {
         at = p;
@@ -96,7 +112,7 @@ struct Hand {
         MoveTo(p);
         Input::SetMouseButton(0, false);
         reply["clicked"] = PathOrNull(pointer.Up(p, 0, Time::unscaledTime()));
-        reply["at"] = PointJson(p);
+        reply["at"] = ScreenPointJson(p);
     }
 };
 
@@ -125,7 +141,7 @@ void Drag(Hand& hand, const json& request, json& reply) {
     const Vec2 from = PlaceOf(request["from"], "from");
     Vec2 to = from;
     if (request.contains("to")) to = PlaceOf(request["to"], "to");
-    else if (request.contains("by")) to = from + PlaceOf(request["by"], "by");
+    else if (request.contains("by")) to = from + MoveOf(request["by"]);
     else throw DriverError("say where to: \"to\" or \"by\"");
     const int frames = FramesIn(request);
     const bool release = request.value("release", true);
