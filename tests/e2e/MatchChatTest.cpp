@@ -195,6 +195,8 @@ TEST(MatchChat, TwoGuestsOfOneNameBothKeepTheirChatAndTheirOwnPrivateMessages) {
     EXPECT_TRUE(first.Shows("Carol")) << "shown under the sender's name";
     EXPECT_FALSE(first.Shows("only for the second"));
     EXPECT_FALSE(second.Shows("only for the first"));
+}
+
 TEST(MatchChat, TheLogKeepsTheNewestLineInViewAndTheWheelBringsOlderOnesBack) {
     ServerAndSettings services;
     ASSERT_TRUE(services.Started()) << "the server did not start";
