@@ -27,8 +27,11 @@ void DragAndRest(GameProcess& game, const std::string& list, const float dx) {
     game.Ok({{"cmd", "release"}});
 }
 
-TEST(HandsFlow, UnlockingCopWithTwoEggsAndRefusingSwordWithOneByDraggingTheStrip) {
-    GameProcess game;
+// Both shapes a player holds the game in.
+class HandsOnEveryShape : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HandsOnEveryShape, UnlockingCopWithTwoEggsAndRefusingSwordWithOneByDraggingTheStrip) {
+    GameProcess game({"--size", GetParam()});
     ToMenuAsGuest(game);
     auto record = game.Profile()["record"];
     record["coins"] = 0;
@@ -71,6 +74,9 @@ TEST(HandsFlow, UnlockingCopWithTwoEggsAndRefusingSwordWithOneByDraggingTheStrip
     EXPECT_EQ(game.Profile()["record"]["eggs"], 1) << "a refused unlock charges nothing";
     EXPECT_FALSE(game.Profile()["record"]["snakesAcquiredDictionary"].contains("sword"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HandsOnEveryShape, ::testing::Values("1280x720", "720x1280"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param[0] == '1' ? "Landscape" : "Phone"); });
 
 TEST(HandsFlow, TheUnlockArrowsStepOneCardPerTapAndKeepMovingWhileHeld) {
     GameProcess game;
