@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     app.add_option("--metrics-port", flags.metricsPort, "HTTP port of /metrics and /healthz (0: ephemeral, -1: off)")
         ->capture_default_str();
     app.add_option("--config", flags.config, "deployment settings file (TOML)");
-    app.add_option("--bind", flags.bind, "address the services listen on (default: server.bind_address or 0.0.0.0)");
+    app.add_option("--bind", flags.bind, "address the services listen on (default: server.bind_address, else 0.0.0.0, or 127.0.0.1 without rooms.app_id)");
     CLI11_PARSE(app, argc, argv);
     if (!ValidPort(flags.roomsPort) || !ValidPort(flags.chatPort) || flags.metricsPort > 65535) {
         fmt::print(stderr, "ports must be 0..65535\n");
@@ -98,15 +98,29 @@ int main(int argc, char** argv) {
     sa::DeploymentSettings settings;
     if (!flags.config.empty()) {
         if (!std::filesystem::exists(flags.config)) {
-            sa::log::Error("!!! Config ERROR !!! No settings file at {}", flags.config);
+            fmt::print(stderr, "snake-arena-server: no settings file at {}\n", flags.config);
             return 2;
         }
-        settings = sa::DeploymentSettings::Load(flags.config);
+        std::string error;
+        if (!sa::DeploymentSettings::LoadChecked(flags.config, sa::SettingsReader::Server, settings, &error)) {
+            fmt::print(stderr, "snake-arena-server: {}\n", error);
+            return 2;
+        }
     }
     sa::ServicesHostOptions options = sa::ServicesHostOptionsFrom(settings);
+    if (options.rooms.appId.empty() && !options.chat.service.appId.empty()) {
+        // One service checking app ids and the other not would let in games the other refuses.
+        fmt::print(stderr, "snake-arena-server: {}: rooms.app_id: missing while chat.app_id is set; set both or neither\n",
+                   flags.config);
+        return 2;
+    }
     if (!flags.bind.empty()) options.rooms.bindAddress = options.chat.bindAddress = flags.bind;
     options.rooms.port = static_cast<std::uint16_t>(flags.roomsPort);
     options.chat.port = static_cast<std::uint16_t>(flags.chatPort);
+    if (sa::OpenLocalMode(options)) {
+        sa::log::Warning("[Services] open local mode: no rooms.app_id, so rooms and chat accept any app id; listening on {}",
+                         options.rooms.bindAddress);
+    }
 
     sa::ServicesHost host;
     if (!host.Start(options)) return 1;

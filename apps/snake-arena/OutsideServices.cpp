@@ -41,11 +41,9 @@ bool LoadDeploymentSettings(const std::string& configFlag, const std::filesystem
             if (error) *error = "no settings file at " + configFlag;
             return false;
         }
-        settings = DeploymentSettings::Load(configFlag);
-        return true;
+        return DeploymentSettings::LoadChecked(configFlag, SettingsReader::Game, settings, error);
     }
-    settings = DeploymentSettings::Load(dataFolder / kSettingsFileName);
-    return true;
+    return DeploymentSettings::LoadChecked(dataFolder / kSettingsFileName, SettingsReader::Game, settings, error);
 }
 
 void StartOutsideServices(const DeploymentSettings& settings, const std::filesystem::path& dataFolder) {

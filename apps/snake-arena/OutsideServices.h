@@ -10,7 +10,8 @@ namespace sa {
 class DeploymentSettings;
 
 // The --config file when given, else "snake-arena.toml" in the data folder (no file: defaults).
-// A --config file that does not exist is an error, so a mistyped path is not run silently on defaults.
+// A --config file that does not exist is an error, so a mistyped path is not run silently on defaults;
+// so is a file that does not parse or holds a value of the wrong kind (*error names file, line, key).
 bool LoadDeploymentSettings(const std::string& configFlag, const std::filesystem::path& dataFolder,
                             DeploymentSettings& settings, std::string* error);
 

@@ -1,10 +1,14 @@
 #include "core/DeploymentSettings.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include <toml++/toml.h>
+#include <fmt/format.h>
 
 #include "core/Log.h"
+#include "core/SettingsChecker.h"
 
 namespace sa {
 
@@ -40,6 +44,80 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, std::string_
                    e.description());
     }
     return settings;
+}
+
+namespace {
+
+// The key (or table) written on a line of TOML text, to name it when the line does not parse.
+std::string KeyOnLine(const std::string_view text, const std::size_t lineNumber) {
+    std::istringstream in{std::string(text)};
+    std::string line;
+    for (std::size_t n = 0; n < lineNumber && std::getline(in, line); ++n) {}
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    if (line[start] == '[') {
+        const std::size_t close = line.find(']', start);
+        const std::size_t from = line.find_first_not_of("[ ", start);
+        return close == std::string::npos || from >= close ? std::string() : line.substr(from, line.find_last_not_of("] ", close) - from + 1);
+    }
+    const std::size_t equals = line.find('=', start);
+    if (equals == std::string::npos) return {};
+    const std::size_t end = line.find_last_not_of(" \t", equals - 1);
+    return end == std::string::npos || end < start ? std::string() : line.substr(start, end - start + 1);
+}
+
+}  // namespace
+
+bool DeploymentSettings::LoadChecked(const std::filesystem::path& file, const SettingsReader reader, DeploymentSettings& out,
+                                     std::string* error) {
+    std::error_code ec;
+    out = DeploymentSettings();
+    if (file.empty() || !std::filesystem::exists(file, ec)) return true;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        if (error) *error = fmt::format("{}: cannot be read", file.string());
+        return false;
+    }
+    if (!ParseChecked(text.str(), file.string(), reader, out, error)) return false;
+    out._loadedFromFile = true;
+    return true;
+}
+
+bool DeploymentSettings::ParseChecked(const std::string_view text, const std::string_view sourceName, const SettingsReader reader,
+                                      DeploymentSettings& out, std::string* error) {
+    out = DeploymentSettings();
+    toml::table table;
+    try {
+        table = toml::parse(text, sourceName);
+    } catch (const toml::parse_error& e) {
+        const std::size_t line = e.source().begin.line;
+        const std::string key = KeyOnLine(text, line);
+        if (error) {
+            *error = fmt::format("{} line {}: {}does not parse: {}", sourceName, line, key.empty() ? "" : key + ": ",
+                                 e.description());
+        }
+        return false;
+    }
+    const SettingsProblems problems = SettingsChecker(sourceName, reader).Check(table);
+    for (const std::string& warning : problems.warnings) log::Warning("!!! DeploymentSettings WARNING !!! {}", warning);
+    if (!problems.errors.empty()) {
+        if (error) *error = problems.errors.front();
+        return false;
+    }
+    out._impl->table = std::move(table);
+    return true;
+}
+
+std::vector<std::string> DeploymentSettings::GetStringList(const std::string_view key) const {
+    std::vector<std::string> list;
+    if (const toml::array* array = _impl->table.at_path(key).as_array()) {
+        for (const toml::node& item : *array) {
+            if (const auto* text = item.as_string()) list.push_back(text->get());
+        }
+    }
+    return list;
 }
 
 std::string DeploymentSettings::GetString(std::string_view key, std::string_view fallback) const {

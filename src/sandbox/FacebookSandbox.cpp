@@ -20,17 +20,6 @@ FacebookDialogOutcome ParseOutcome(const std::string& text) {
     return FacebookDialogOutcome::Ask;
 }
 
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        const auto first = item.find_first_not_of(' ');
-        const auto last = item.find_last_not_of(' ');
-        if (first != std::string::npos) out.push_back(item.substr(first, last - first + 1));
-    }
-    return out;
-}
-
 // The requested fields of "me?fields=a,b.c(d),e": their names before any '.' or '('.
 std::vector<std::string> FieldsOf(const std::string& query) {
     std::vector<std::string> fields;
@@ -64,7 +53,7 @@ FacebookSandboxSettings FacebookSandboxSettings::From(const DeploymentSettings& 
     s.profile.firstName = settings.GetString("sandbox.facebook.first_name", s.profile.firstName);
     s.profile.pictureUrl = settings.GetString("sandbox.facebook.picture_url");
     s.profile.pictureFile = settings.GetString("sandbox.facebook.picture_file");
-    s.profile.friends = SplitList(settings.GetString("sandbox.facebook.friends"));
+    s.profile.friends = settings.GetStringList("sandbox.facebook.friends");
     s.outcome = ParseOutcome(settings.GetString("sandbox.facebook.login", "ask"));
     s.failText = settings.GetString("sandbox.facebook.fail_text", s.failText);
     s.initFails = settings.GetBool("sandbox.facebook.init_fails", false);

@@ -36,7 +36,7 @@ struct FacebookSandboxSettings {
     bool initFails = false;
     std::filesystem::path stateFile;  // empty: nothing survives a relaunch
 
-    // "sandbox.facebook.{id,first_name,picture_url,picture_file,friends (comma separated),
+    // "sandbox.facebook.{id,first_name,picture_url,picture_file,friends (a list of names),
     // login (ask|accept|cancel|fail), fail_text, init_fails}"; the state file in `dataFolder`.
     static FacebookSandboxSettings From(const DeploymentSettings& settings, const std::filesystem::path& dataFolder);
 };

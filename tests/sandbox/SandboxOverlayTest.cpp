@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         Engine::Reset();
         Time::UseFixedStep(0.02);
-        SandboxServices::Install(DeploymentSettings::Parse("[sandbox.facebook]\nfirst_name = \"<b>Robin</b>\"\nfriends = \"Ann, Bob\"\n"), {});
+        SandboxServices::Install(DeploymentSettings::Parse("[sandbox.facebook]\nfirst_name = \"<b>Robin</b>\"\nfriends = [\"Ann\", \"Bob\"]\n"), {});
         overlay = &SandboxOverlay::Ensure();
         FrameLoop::RunFrames(1);
     }

@@ -32,7 +32,7 @@ protected:
     FacebookSandboxSettings Settings(const std::string& extra = "") const {
         return FacebookSandboxSettings::From(DeploymentSettings::Parse("[sandbox.facebook]\nid = \"777\"\nfirst_name = \"Robin\"\n"
                                                                        "picture_url = \"http://127.0.0.1:1/pic.png\"\n"
-                                                                       "friends = \"Ann, Bob\"\n" + extra),
+                                                                       "friends = [\"Ann\", \"Bob\"]\n" + extra),
                                              folder);
     }
     // Initialises and answers whether it worked.

@@ -30,7 +30,7 @@ protected:
         FrameLoop::RunFrames(1);
         const auto settings = DeploymentSettings::Parse(
             "[sandbox.apple]\nuser = \"001.apple.user\"\nemail = \"kim@relay.example\"\ngiven_name = \"Kim\"\n"
-            "[sandbox.facebook]\nfriends = \"Sam, Robin\"\nlogin = \"accept\"\n"
+            "[sandbox.facebook]\nfriends = [\"Sam\", \"Robin\"]\nlogin = \"accept\"\n"
             "[facebook.share]\ncontent_url = \"https://page.example/sa\"\npicture_url = \"https://page.example/logo.png\"\n");
         apple = sandbox::AppleSandboxState::From(settings);
         sandbox::AppleSignInSandbox::Install(apple, true);

@@ -39,9 +39,8 @@ bool IsRefusal(const ChatDisconnectCode code) {
 
 }  // namespace
 
-ChatService::ChatService(ChatServiceOptions options, ChatOutbox& outbox) : _options(std::move(options)), _outbox(outbox) {
-    if (_options.appId.empty()) log::Warning("[Chat] no app id configured: every app id is accepted");
-}
+// Without an app id every app id is accepted; whoever starts the service says so once (open local mode).
+ChatService::ChatService(ChatServiceOptions options, ChatOutbox& outbox) : _options(std::move(options)), _outbox(outbox) {}
 
 const ServiceChannel* ChatService::FindChannel(const std::string& name) const {
     const auto it = _channels.find(name);

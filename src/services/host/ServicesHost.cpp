@@ -14,24 +14,21 @@ constexpr std::uint16_t kChatPort = 5056;
 
 ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings) {
     ServicesHostOptions options;
-    const std::string bind = settings.GetString("server.bind_address", "0.0.0.0");
-    options.rooms.bindAddress = bind;
-    options.rooms.port = kRoomsPort;
     options.rooms.appId = settings.GetString("rooms.app_id");
-    const std::string versions = settings.GetString("rooms.accepted_versions");
-    for (std::size_t start = 0; start < versions.size();) {
-        const std::size_t comma = std::min(versions.find(',', start), versions.size());
-        if (comma > start) options.rooms.acceptedVersions.push_back(versions.substr(start, comma - start));
-        start = comma + 1;
-    }
+    options.rooms.port = kRoomsPort;
+    options.rooms.acceptedVersions = settings.GetStringList("rooms.accepted_versions");
     const std::int64_t maxPeers = settings.GetInt("rooms.max_peers", static_cast<std::int64_t>(options.rooms.maxPeers));
     if (maxPeers > 0) options.rooms.maxPeers = static_cast<std::size_t>(maxPeers);
-
-    options.chat.bindAddress = bind;
     options.chat.port = kChatPort;
     options.chat.service = chat::ChatServiceOptionsFrom(settings);
+    // Open local mode stays on this machine unless the file says where to listen.
+    const std::string bind = settings.GetString("server.bind_address", OpenLocalMode(options) ? "127.0.0.1" : "0.0.0.0");
+    options.rooms.bindAddress = bind;
+    options.chat.bindAddress = bind;
     return options;
 }
+
+bool OpenLocalMode(const ServicesHostOptions& options) { return options.rooms.appId.empty() && options.chat.service.appId.empty(); }
 
 ServicesHost::~ServicesHost() { Stop(); }
 

@@ -26,7 +26,12 @@ struct ServicesMetrics {
 // Reads the deployment settings file: "server.bind_address" (0.0.0.0), "rooms.app_id",
 // "rooms.accepted_versions" (a list; empty: every version), "rooms.max_peers", and the chat service's
 // "chat.*" settings (its app id defaults to the rooms one).
+// Without "rooms.app_id" the services run in open local mode: any app id on both, and 127.0.0.1 unless
+// "server.bind_address" says otherwise.
 ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings);
+
+// True when neither service checks app ids.
+bool OpenLocalMode(const ServicesHostOptions& options);
 
 class ServicesHost {
 public:

@@ -298,8 +298,8 @@ void RoomsServer::Impl::OnHello(Session& s, const wire::Hello& hello, int64_t no
         Refuse(s, fmt::format("protocol {} not supported", hello.protocol), wire::DisconnectCode::Refused);
         return;
     }
-    // The app id is compared but never logged.
-    if (hello.appId != _options.appId) {
+    // The app id is compared but never logged. Without one (open local mode) every app id is let in.
+    if (!_options.appId.empty() && hello.appId != _options.appId) {
         Refuse(s, "wrong app id", wire::DisconnectCode::Refused);
         return;
     }
