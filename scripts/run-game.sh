@@ -12,13 +12,21 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODR
        exit 1 ;;
   esac
 fi
-# Until the player keeps a settings file of their own, the game runs on the example one, whose
-# stand-ins for the outside services (adverts, Facebook) work offline.
+# Until the player keeps a settings file of their own in the data folder (the default one, or the
+# --data-dir given), the game runs on the example one, whose stand-ins for the outside services
+# (adverts, Facebook) work offline.
 data="${XDG_DATA_HOME:-$HOME/.local/share}/snake-arena"
-case " $* " in
-  *" --config "*|*" --data-dir "*) ;;
-  *) if [ ! -f "$data/snake-arena.toml" ]; then
-       set -- --config "$(dirname "$0")/../config/snake-arena.example.toml" "$@"
-     fi ;;
-esac
+has_config=no
+previous=""
+for arg in "$@"; do
+  case "$previous" in --data-dir) data="$arg" ;; esac
+  case "$arg" in
+    --config|--config=*) has_config=yes ;;
+    --data-dir=*) data="${arg#--data-dir=}" ;;
+  esac
+  previous="$arg"
+done
+if [ "$has_config" = no ] && [ ! -f "$data/snake-arena.toml" ]; then
+  set -- --config "$(dirname "$0")/../config/snake-arena.example.toml" "$@"
+fi
 exec "$bin" "$@"

@@ -1,5 +1,6 @@
 #include "core/DeploymentSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -56,9 +57,9 @@ std::string KeyOnLine(const std::string_view text, const std::size_t lineNumber)
     const std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) return {};
     if (line[start] == '[') {
-        const std::size_t close = line.find(']', start);
-        const std::size_t from = line.find_first_not_of("[ ", start);
-        return close == std::string::npos || from >= close ? std::string() : line.substr(from, line.find_last_not_of("] ", close) - from + 1);
+        const std::size_t from = line.find_first_not_of("[ \t", start);
+        const std::size_t end = line.find_last_not_of("] \t", std::min(line.find(']', from), line.size() - 1));
+        return from == std::string::npos || end == std::string::npos || end < from ? std::string() : line.substr(from, end - from + 1);
     }
     const std::size_t equals = line.find('=', start);
     if (equals == std::string::npos) return {};

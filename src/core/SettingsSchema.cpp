@@ -16,7 +16,7 @@ using R = SettingsReader;
 // The examples in config/ list the same keys; SettingsExamplesTest fails when they drift apart.
 constexpr SettingKey kKeys[] = {
     // The rooms service.
-    {"rooms.address", K::String, R::Game, "\"\"", 0, 0, "", "a shared snake-arena-server, HOST:PORT; empty: the services run in the game's own process"},
+    {"rooms.address", K::String, R::Game, "", 0, 0, "", "a shared snake-arena-server, HOST:PORT; empty: the services run in the game's own process"},
     {"rooms.app_id", K::String, R::Both, "\"\"", 0, 0, "", "this app's identity on the rooms service; empty on a server: open local mode (any app id, loopback only)"},
     {"rooms.send_rate", K::Int, R::Game, "20", 1, 100, "", "state sends per second"},
     {"rooms.accepted_versions", K::StringList, R::Server, "[]", 0, 0, "", "game versions let in, e.g. [\"1.2\"]; empty: every version (rooms never mix versions)"},
