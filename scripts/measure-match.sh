@@ -49,6 +49,17 @@ wait_for() {
   return 1
 }
 
+refused=0
+# usable REPORT: true for a report of a match that got into a room. Any other is refused, because
+# an unconnected match runs empty frames and would pull the medians down.
+usable() {
+  if [ -s "$1" ] && grep -q '"joined":true' "$1"; then return 0; fi
+  local why; why=$(sed -n 's/.*"error":"\([^"]*\)".*/\1/p' "$1" 2>/dev/null)
+  echo "measure-match: refused $1: ${why:-no report of a joined match}" >&2
+  refused=$((refused + 1))
+  return 1
+}
+
 field() { sed -n "s/.*\"$2\":\([0-9.]*\).*/\1/p" "$1"; }
 
 # median FILE...: the median of the numbers, one a file.
@@ -71,11 +82,12 @@ single() {
   for run in $(seq "$runs"); do
     local dir="$work/single-$run"; mkdir -p "$dir"
     timeout "$limit" "$bin/snake-arena" --headless --seconds "$seconds" --seed 3 --autopilot --data-dir "$dir" \
-      --report "$dir/report.json" > "$dir/out.log" 2> "$dir/err.log"
+      --report "$dir/report.json" > "$dir/out.log" 2> "$dir/err.log" || echo "measure-match: a single match ended with $?" >&2
+    usable "$dir/report.json" || continue
     cat "$dir/report.json"
     reports+=("$dir/report.json")
   done
-  summarise single "${reports[@]}"
+  if [ "${#reports[@]}" -gt 0 ]; then summarise single "${reports[@]}"; fi
 }
 
 shared() {
@@ -102,13 +114,17 @@ shared() {
     wait "$server_pid" 2>/dev/null || true
     server_pid=""
     for c in $(seq "$clients"); do
-      [ -s "$dir/c$c/report.json" ] || { echo "measure-match: client $c wrote no report" >&2; continue; }
+      usable "$dir/c$c/report.json" || continue
       cat "$dir/c$c/report.json"
       reports+=("$dir/c$c/report.json")
     done
   done
-  summarise "shared-$clients" "${reports[@]}"
+  if [ "${#reports[@]}" -gt 0 ]; then summarise "shared-$clients" "${reports[@]}"; fi
 }
 
 if [ "$mode" = both ] || [ "$mode" = single ]; then single; fi
 if [ "$mode" = both ] || [ "$mode" = shared ]; then shared; fi
+if [ "$refused" -gt 0 ]; then
+  echo "measure-match: $refused report(s) refused; the medians above leave them out" >&2
+  exit 1
+fi

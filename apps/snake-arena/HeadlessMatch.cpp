@@ -171,12 +171,7 @@ double PeakResidentMiB() {
 }  // namespace
 
 int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& settings) {
-    // The rooms service: embedded in this process, or the shared server of the settings (or --server),
-    // which needs the app id from the same settings.
-    if (options.server && settings.GetString("rooms.app_id").empty()) {
-        std::fprintf(stderr, "snake-arena: --server needs rooms.app_id in the settings file (--config FILE)\n");
-        return 2;
-    }
+    // The rooms service: embedded in this process, or the shared server of the settings (or --server).
     Network::Configure(settings);
     MatchNet::Use(std::make_unique<NetworkMatchNet>());
     Time::UseFixedStep(1.0 / 60.0);
@@ -193,6 +188,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     const int frames = static_cast<int>(options.seconds * 60.0 + 0.5);
     frameMs.reserve(static_cast<std::size_t>(frames));
     bool died = false;
+    bool joined = false;  // a match that never got into a room measured nothing
     int ran = 0;
     // The field is sampled while the client is in the room (leaving it at death drops its copies).
     std::size_t food = 0, critters = 0;
@@ -212,6 +208,8 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
             critters = GameObject::FindGameObjectsWithTag("Char").size();
             field.Sample();
         }
+        joined = joined || MatchNet::InRoom();
+        if (!joined && !Network::EntryFailure().empty()) break;
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::RunFrame();
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -227,7 +225,14 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         for (int i = 0; i < 200; ++i) FrameLoop::RunFrame();
     }
 
+    joined = joined || MatchNet::InRoom();
     nlohmann::ordered_json report;
+    report["joined"] = joined;
+    if (!joined) {
+        const std::string failure = Network::EntryFailure();
+        report["error"] = failure.empty() ? "the match ended before the client got into a room" : failure;
+        std::fprintf(stderr, "snake-arena: no match played: %s\n", report["error"].get<std::string>().c_str());
+    }
     report["bots"] = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() : 0;
     if (MatchNet::InRoom()) {
         food = GameObject::FindGameObjectsWithTag("Food").size();
@@ -309,7 +314,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
                       Display::SaveScreenshot(options.screenshot, options.screenshotWidth, options.screenshotHeight);
     FrameLoop::Shutdown();
     Network::Shutdown();
-    return shot ? 0 : 1;
+    return shot && joined ? 0 : 1;
 }
 
 }  // namespace sa

@@ -20,7 +20,8 @@ struct HeadlessOptions {
     int screenshotWidth = 1280, screenshotHeight = 720;
 };
 
-// Runs the match and writes the report; the process exit code.
+// Runs the match and writes the report; the process exit code: 0, or 1 when the client never got into
+// a room (the report then says "joined": false and the "error") or the screenshot failed.
 int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& settings);
 
 }  // namespace sa

@@ -15,6 +15,9 @@ int64_t SteadyMs() {
 }
 
 constexpr int64_t kDisconnectGraceMs = 1000;
+// A service that has not answered the connect by then is taken as absent; ENet alone would wait
+// through its retransmissions for 15 seconds.
+constexpr int64_t kConnectTimeoutMs = 5000;
 
 wire::RoomOptions ToWire(const RoomOptions& o) {
     return {o.name, o.isVisible, o.isOpen, o.maxPlayers, o.playerTtlMs, o.emptyRoomTtlMs, o.cleanupCacheOnLeave,
@@ -46,6 +49,7 @@ public:
     bool connected = false;
     bool disconnectRequested = false;
     int64_t disconnectAtMs = 0;
+    int64_t openedAtMs = 0;
 
     bool Open(const std::string& address) {
         if (!library.Ok()) return false;
@@ -152,6 +156,7 @@ bool RoomsClient::Connect(const RoomsSettings& settings) {
         _link.reset();
         return false;
     }
+    _link->openedAtMs = SteadyMs();
     _state = RoomsState::Connecting;
     _welcomed = false;
     _everConnected = false;
@@ -240,6 +245,9 @@ void RoomsClient::Service() {
     if (_link && _link->disconnectRequested && SteadyMs() - _link->disconnectAtMs > kDisconnectGraceMs) {
         enet_peer_reset(_link->peer);
         HandleDisconnect(static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
+    } else if (_link && !_link->connected && SteadyMs() - _link->openedAtMs > kConnectTimeoutMs) {
+        enet_peer_reset(_link->peer);
+        HandleDisconnect(0);  // never connected: ConnectFailed
     }
 }
 

@@ -133,6 +133,7 @@ std::string Network::ChatTicket() {
     return link ? link->ChatTicket() : std::string();
 }
 std::string Network::ServerAddress() { return Session::Get().ConnectedAddress(); }
+std::string Network::EntryFailure() { return Session::Get().EntryFailure(); }
 
 std::optional<EmbeddedChatService> Network::EmbeddedChat() {
     const Session& session = Session::Get();

@@ -62,6 +62,9 @@ public:
     static std::string ChatTicket();
     // The address the client is connected to ("host:port"); in embedded mode, where others may join.
     static std::string ServerAddress();
+    // Why the last connect ended before the client got into a room (unreachable, refused); empty
+    // when it got in or is still trying.
+    static std::string EntryFailure();
     // In embedded mode, once connecting has started it: where this process's chat service listens.
     static std::optional<EmbeddedChatService> EmbeddedChat();
 

@@ -42,12 +42,15 @@ bool Session::Connect() {
     }
     std::string target = address;
     std::string app = appId;
+    _entryFailure.clear();
+    _enteredRoom = false;
     if (target.empty()) {
         if (!_embedded) {
             _embedded = std::make_unique<ServicesHost>();
             _embeddedAppId = RandomAppId();
             if (!_embedded->StartEmbedded(_embeddedAppId)) {
                 log::Error("!!! ConnectUsingSettings ERROR !!! the embedded rooms service could not start");
+                _entryFailure = "the rooms service in this process could not start";
                 _embedded.reset();
                 _embeddedAppId.clear();
                 return false;
@@ -57,16 +60,18 @@ bool Session::Connect() {
         }
         target = fmt::format("127.0.0.1:{}", _embedded->RoomsPort());
         app = _embeddedAppId;
-    } else if (app.empty()) {
-        log::Error("!!! ConnectUsingSettings ERROR !!! rooms.app_id is not set for the rooms service at {}", target);
-        return false;
     }
+    // An empty app id is sent as it is: a server in open local mode lets it in, any other refuses it aloud.
     if (_link) _retired.push_back(std::move(_link));
     _link = Link::CreateRoomsLink();
     _link->SetEvents(this);
     _link->SetSendRate(sendRate);
     InstallHooks();
-    if (!_link->Connect(ConnectSettings{target, app, gameVersion, userId, nickname})) return false;
+    if (!_link->Connect(ConnectSettings{target, app, gameVersion, userId, nickname})) {
+        _entryFailure = fmt::format("cannot connect to the rooms service at {}", target);
+        log::Error("!!! ConnectUsingSettings ERROR !!! {}", _entryFailure);
+        return false;
+    }
     _connectedAddress = target;
     return true;
 }
@@ -298,6 +303,7 @@ void Session::OnConnectedToMaster() {
 
 void Session::OnJoinedRoom() {
     _loggedUnknown.clear();
+    _enteredRoom = true;
     NotifyRoomCallbacks("OnJoinedRoom", [](RoomCallbacks& t) { t.OnJoinedRoom(); });
 }
 
@@ -328,6 +334,13 @@ void Session::OnMasterClientSwitched(const Player& newMaster) {
 
 void Session::OnDisconnected(const std::string& cause, const std::string& reason) {
     if (!reason.empty()) log::Warning("[MP] disconnected from the rooms service: {}", reason);
+    if (!_enteredRoom && cause != "ClientRequest") {
+        // Never in a room: the player gets no match, so say it as an error, once.
+        _entryFailure = cause == "ConnectFailed" ? fmt::format("no rooms service answers at {}", _connectedAddress)
+                        : reason.empty()         ? fmt::format("the rooms service at {} ended the connection ({})", _connectedAddress, cause)
+                                                 : fmt::format("the rooms service at {} refused this game: {}", _connectedAddress, reason);
+        log::Error("!!! ConnectUsingSettings ERROR !!! {}", _entryFailure);
+    }
     DropAllObjects();
     // The link is inside its own notice: it is freed at the next dispatch.
     if (_link) _retired.push_back(std::move(_link));

@@ -44,6 +44,9 @@ public:
     void Shutdown();
     Link* link() const { return _link.get(); }
     const std::string& ConnectedAddress() const { return _connectedAddress; }
+    // Why the last attempt to get into a room ended before it got there; empty when it did get in
+    // or is still under way.
+    const std::string& EntryFailure() const { return _entryFailure; }
     // The chat service started with the embedded rooms service: its port (0 when none runs) and the
     // app id both were started under.
     std::uint16_t EmbeddedChatPort() const;
@@ -104,6 +107,8 @@ private:
     std::unique_ptr<ServicesHost> _embedded;  // rooms and chat on 127.0.0.1
     std::string _embeddedAppId;
     std::string _connectedAddress;
+    std::string _entryFailure;
+    bool _enteredRoom = false;  // since the last Connect
     std::unordered_map<std::uint32_t, Entry> _objects;  // by root view id
     std::vector<std::uint32_t> _order;                  // root view ids in creation order
     std::unordered_set<std::uint32_t> _loggedUnknown;   // views whose traffic was dropped
