@@ -153,6 +153,9 @@ private:
     int _zoneMax = 0, _zoneLast = 0, _offMax = 0, _othersMax = 0, _samples = 0;
 };
 
+// How long a match waits to get into a room: past the rooms client's connect timeout.
+constexpr auto kEntryLimit = std::chrono::seconds(10);
+
 double Percentile(std::vector<double> values, const double p) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
@@ -196,6 +199,14 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     // With other processes on a shared server the frames keep real time, so the clients meet.
     const auto frameLength = std::chrono::microseconds(16667);
     auto nextFrame = std::chrono::steady_clock::now();
+    // Frames before the client is in a room are not the match: they run at real time, uncounted,
+    // until it gets in or the rooms service fails it (bounded by the entry limit).
+    const auto entryDeadline = std::chrono::steady_clock::now() + kEntryLimit;
+    while (!MatchNet::InRoom() && Network::EntryFailure().empty() && std::chrono::steady_clock::now() < entryDeadline) {
+        std::this_thread::sleep_until(nextFrame);
+        nextFrame = std::max(nextFrame + frameLength, std::chrono::steady_clock::now());
+        FrameLoop::RunFrame();
+    }
     for (; ran < frames; ++ran) {
         if (options.server) {
             std::this_thread::sleep_until(nextFrame);
@@ -230,7 +241,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     report["joined"] = joined;
     if (!joined) {
         const std::string failure = Network::EntryFailure();
-        report["error"] = failure.empty() ? "the match ended before the client got into a room" : failure;
+        report["error"] = failure.empty() ? "not in a room after 10 seconds" : failure;
         std::fprintf(stderr, "snake-arena: no match played: %s\n", report["error"].get<std::string>().c_str());
     }
     report["bots"] = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() : 0;

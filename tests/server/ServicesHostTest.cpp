@@ -41,7 +41,7 @@ TEST(ServicesHostTest, OptionsComeFromTheSettingsFile) {
 bind_address = "127.0.0.1"
 [rooms]
 app_id = "rooms-app"
-accepted_versions = "1.0,1.1"
+accepted_versions = ["1.0", "1.1"]
 [chat]
 history_per_channel = 7
 operations_per_second = 3
