@@ -64,8 +64,8 @@ TEST_P(BadSettingsFile, IsRefusedWithFileLineAndKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::ValuesIn(kBadFiles), [](const auto& info) {
-    std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::ValuesIn(kBadFiles), [](const auto& param) {
+    std::string name = param.param.name;
     for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });

@@ -111,7 +111,7 @@ TEST_P(BadSettingsFileTest, StopsTheProgramWithExitTwoBeforeAnythingListens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFileTest, testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SettingsProgramTest, TheGameWarnsAboutKeysItDoesNotReadAndPlays) {
     const auto file = Write("game-unknown.toml", "[rooms]\nappid = \"a\"\nmax_peers = 10\n");

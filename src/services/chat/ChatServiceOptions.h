@@ -24,7 +24,7 @@ struct ChatServiceLimits {
 };
 
 struct ChatServiceOptions {
-    std::string appId;  // empty: every app id is accepted (development only; a warning is logged)
+    std::string appId;  // empty: every app id is accepted (open local mode; the server program warns)
     ChatServiceLimits limits;
     // Whether a ticket proves the user id (the rooms service beside this one issues them); unset:
     // every user id is taken as given, as by a chat service on its own.
