@@ -210,10 +210,12 @@ TEST_F(LocalFixture, WithNoServerConfiguredASinglePlayerGetsARoomInThisProcess) 
     EXPECT_FALSE(Network::IsConnected());
 }
 
-TEST_F(LocalFixture, AServerAddressWithoutAnAppIdDoesNotConnect) {
-    Network::Configure(DeploymentSettings::Parse("[rooms]\naddress = \"127.0.0.1:5055\"\n"));
+// (An empty app id is sent as it is: a server in open local mode takes it, any other refuses it.)
+TEST_F(LocalFixture, AServerAddressThatIsNoAddressFailsAtOnceAndSaysWhy) {
+    Network::Configure(DeploymentSettings::Parse("[rooms]\naddress = \"no-port-here\"\napp_id = \"a\"\n"));
     EXPECT_FALSE(Network::ConnectUsingSettings());
     EXPECT_FALSE(Network::IsConnected());
+    EXPECT_EQ(Network::EntryFailure(), "cannot connect to the rooms service at no-port-here");
 }
 
 TEST_F(LocalFixture, CallsOutsideARoomAreRefusedWithoutEffect) {
