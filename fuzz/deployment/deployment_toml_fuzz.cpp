@@ -1,7 +1,9 @@
-// Any text as the deployment settings file: parsing never crashes, typed reads of the keys the
-// game asks for give a value or the default, and an override reads back.
+// Any text as the deployment settings file: parsing and checking it against the schema never crash,
+// a refusal is one line, typed reads of the keys the game asks for give a value or the default, and
+// an override reads back.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "core/DeploymentSettings.h"
@@ -15,7 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)quiet;
-    auto settings = sa::DeploymentSettings::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (const sa::SettingsReader reader : {sa::SettingsReader::Game, sa::SettingsReader::Server}) {
+        sa::DeploymentSettings checked;
+        std::string error;
+        if (!sa::DeploymentSettings::ParseChecked(text, "fuzz", reader, checked, &error) && error.empty()) std::abort();
+        (void)checked.GetStringList("rooms.accepted_versions");
+    }
+    auto settings = sa::DeploymentSettings::Parse(text, "fuzz");
     for (const char* key : {"rooms.address", "rooms.app_id", "chat.port", "sandbox.facebook.delay", "ads", "a.b.c", ""}) {
         (void)settings.GetString(key, "d");
         (void)settings.GetInt(key, 7);
