@@ -108,12 +108,6 @@ int main(int argc, char** argv) {
         }
     }
     sa::ServicesHostOptions options = sa::ServicesHostOptionsFrom(settings);
-    if (options.rooms.appId.empty() && !options.chat.service.appId.empty()) {
-        // One service checking app ids and the other not would let in games the other refuses.
-        fmt::print(stderr, "snake-arena-server: {}: rooms.app_id: missing while chat.app_id is set; set both or neither\n",
-                   flags.config);
-        return 2;
-    }
     if (!flags.bind.empty()) options.rooms.bindAddress = options.chat.bindAddress = flags.bind;
     options.rooms.port = static_cast<std::uint16_t>(flags.roomsPort);
     options.chat.port = static_cast<std::uint16_t>(flags.chatPort);

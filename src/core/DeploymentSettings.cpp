@@ -62,9 +62,19 @@ std::string KeyOnLine(const std::string_view text, const std::size_t lineNumber)
         return from == std::string::npos || end == std::string::npos || end < from ? std::string() : line.substr(from, end - from + 1);
     }
     const std::size_t equals = line.find('=', start);
-    if (equals == std::string::npos) return {};
+    if (equals == std::string::npos || equals == start) return {};
     const std::size_t end = line.find_last_not_of(" \t", equals - 1);
     return end == std::string::npos || end < start ? std::string() : line.substr(start, end - start + 1);
+}
+
+// The parser's description without what it quotes of the text: that could be part of a secret.
+std::string WithoutQuotes(std::string description) {
+    const std::size_t saw = description.find(", saw");
+    if (saw != std::string::npos) description.resize(saw);
+    const std::size_t quote = description.find_first_of("'\"`");
+    if (quote != std::string::npos) description.resize(quote);
+    while (!description.empty() && (description.back() == ' ' || description.back() == ':')) description.pop_back();
+    return description;
 }
 
 }  // namespace
@@ -97,7 +107,7 @@ bool DeploymentSettings::ParseChecked(const std::string_view text, const std::st
         const std::string key = KeyOnLine(text, line);
         if (error) {
             *error = fmt::format("{} line {}: {}does not parse: {}", sourceName, line, key.empty() ? "" : key + ": ",
-                                 e.description());
+                                 WithoutQuotes(std::string(e.description())));
         }
         return false;
     }

@@ -88,6 +88,14 @@ std::string Suggestion(const std::string_view path) {
 SettingsProblems SettingsChecker::Check(const toml::table& root) const {
     SettingsProblems problems;
     CheckTable(root, "", problems);
+    // One service checking app ids and the other not would let in games the other refuses.
+    const toml::node_view<const toml::node> chatAppId = root.at_path("chat.app_id");
+    const std::string_view roomsAppId = root.at_path("rooms.app_id").value_or(std::string_view());
+    if (_reader == SettingsReader::Server && chatAppId.is_string() && !chatAppId.value_or(std::string_view()).empty() &&
+        roomsAppId.empty()) {
+        problems.errors.push_back(fmt::format("{}: set while rooms.app_id is not; set both or neither",
+                                              Where("chat.app_id", *chatAppId.node())));
+    }
     return problems;
 }
 

@@ -90,6 +90,10 @@ TEST(SettingsCheck, UnknownKeysStopTheServerButTheGameOnlyWarns) {
 TEST(SettingsCheck, MessagesNeverCarryTheValue) {
     DeploymentSettings settings;
     std::string error;
+    EXPECT_FALSE(DeploymentSettings::ParseChecked("rooms.app_id = \"s3cr3t\" s3cr3t\n", "s.toml", SettingsReader::Server, settings, &error));
+    EXPECT_EQ(error.find("s3cr3t"), std::string::npos) << error;
+    EXPECT_FALSE(DeploymentSettings::ParseChecked("rooms.app_id = tru3s3cr3t\n", "s.toml", SettingsReader::Server, settings, &error));
+    EXPECT_EQ(error.find("s3cr3t"), std::string::npos) << error;
     EXPECT_FALSE(DeploymentSettings::ParseChecked("rooms.app_id = 98765432\n", "s.toml", SettingsReader::Server, settings, &error));
     EXPECT_EQ(error.find("98765432"), std::string::npos) << error;
     EXPECT_FALSE(DeploymentSettings::ParseChecked("[rooms]\nmax_peers = 123456\n", "s.toml", SettingsReader::Server, settings, &error));

@@ -81,6 +81,7 @@ const BadFile kBadFiles[] = {
     {"server_out_of_range", Program::Server, "[rooms]\napp_id = \"a\"\nmax_peers = 99999\n", "line 3: rooms.max_peers"},
     {"server_unknown_key", Program::Server, "[rooms]\napp_id = \"a\"\n[metrics]\nport = 9\n", "line 4: metrics.port"},
     {"server_misspelt_key", Program::Server, "[rooms]\nappid = \"a\"\n", "line 2: rooms.appid"},
+    {"server_chat_app_id_alone", Program::Server, "[chat]\napp_id = \"a\"\n", "line 2: chat.app_id: set while rooms.app_id is not"},
     {"server_list_as_string", Program::Server, "[rooms]\naccepted_versions = \"9.9\"\n", "line 2: rooms.accepted_versions"},
     {"game_unparsable", Program::Game, "[rooms]\napp_id = \"a\"\nsend_rate = \n", "line 3: send_rate"},
     {"game_wrong_kind", Program::Game, "[ads.orvane]\ngame_id = 1234567\n", "line 2: ads.orvane.game_id"},
