@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/rooms/RoomsClient.h"
 #include "platform/chat.h"
 #include "tests/server/ServerProcess.h"
 
@@ -141,10 +142,23 @@ public:
     void OnUserUnsubscribed(const std::string&, const std::string&) override {}
 };
 
-bool ChatLetsIn(const std::uint16_t port, const std::string& appId) {
+// Whether a player gets into chat under this app id: its rooms connection first (under roomsAppId,
+// by default the same), for the chat ticket of its user id, then the chat service with that ticket.
+bool ChatLetsIn(const int roomsPort, const std::uint16_t port, const std::string& appId, const char* roomsAppId = nullptr) {
+    const std::string userId = "user-" + std::to_string(roomsPort) + appId;
+    RoomsClient rooms;
+    rooms.Connect({"127.0.0.1:" + std::to_string(roomsPort), roomsAppId ? roomsAppId : appId, "1", userId, userId});
+    const auto welcomed = std::chrono::steady_clock::now() + 5s;
+    while (rooms.ChatTicket().empty() && rooms.State() != RoomsState::Disconnected &&
+           std::chrono::steady_clock::now() < welcomed) {
+        rooms.Service();
+        rooms.Flush();
+        std::this_thread::sleep_for(1ms);
+    }
     NoopListener listener;
     ChatClient client(listener);
-    if (!client.Connect(ChatAppSettings{"127.0.0.1", port, appId, "1"}, AuthenticationValues{"user-" + appId})) return false;
+    if (!client.Connect(ChatAppSettings{"127.0.0.1", port, appId, "1"}, AuthenticationValues{userId, userId, rooms.ChatTicket()}))
+        return false;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (std::chrono::steady_clock::now() < deadline) {
         client.Service();
@@ -163,8 +177,8 @@ TEST(SettingsProgramTest, WithoutAnAppIdTheServerIsOpenOnLoopbackOnlyAndSaysSoOn
     const auto rooms = (*ports)["rooms_port"].get<int>();
     const auto chat = static_cast<std::uint16_t>((*ports)["chat_port"].get<int>());
 
-    EXPECT_TRUE(ChatLetsIn(chat, "any-app"));
-    EXPECT_TRUE(ChatLetsIn(chat, ""));
+    EXPECT_TRUE(ChatLetsIn(rooms, chat, "any-app"));
+    EXPECT_TRUE(ChatLetsIn(rooms, chat, ""));
     for (const std::string appId : {"some-game", "another-game"}) {
         const auto game = Write("open-" + appId + ".toml", "[rooms]\napp_id = \"" + appId + "\"\n");
         test::ServerProcess client(GameArgs("open-" + appId, {"--config", game.string(), "--server",
@@ -192,8 +206,8 @@ TEST(SettingsProgramTest, WithAnAppIdBothServicesEnforceIt) {
     ASSERT_TRUE(ports);
     const auto rooms = (*ports)["rooms_port"].get<int>();
     const auto chat = static_cast<std::uint16_t>((*ports)["chat_port"].get<int>());
-    EXPECT_FALSE(ChatLetsIn(chat, "a-guess"));
-    EXPECT_TRUE(ChatLetsIn(chat, "the-real-id"));
+    EXPECT_FALSE(ChatLetsIn(rooms, chat, "a-guess", "the-real-id"));  // a good ticket, the wrong app id
+    EXPECT_TRUE(ChatLetsIn(rooms, chat, "the-real-id"));
 
     const auto game = Write("closed-game.toml", "[rooms]\napp_id = \"a-guess\"\n");
     const auto started = std::chrono::steady_clock::now();
