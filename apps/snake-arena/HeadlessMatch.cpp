@@ -17,8 +17,6 @@
 
 #include "arena/GameManager.h"
 #include "arena/GameOverPanel.h"
-#include "arena/MatchNet.h"
-#include "arena/NetworkMatchNet.h"
 #include "core/DeploymentSettings.h"
 #include "arena/PlayerControl.h"
 #include "arena/RankingPanel.h"
@@ -134,7 +132,7 @@ public:
         _zoneMax = std::max(_zoneMax, zonePieces);
         _zoneLast = zonePieces;
         // On the master every spawn and every meal is counted at once, so the count is the pieces.
-        if (MatchNet::IsMasterClient()) _offMax = std::max(_offMax, std::abs(FoodMaster::FoodCount - zonePieces));
+        if (Network::IsMasterClient()) _offMax = std::max(_offMax, std::abs(FoodMaster::FoodCount - zonePieces));
         ++_samples;
     }
     nlohmann::ordered_json Report() const {
@@ -176,7 +174,6 @@ double PeakResidentMiB() {
 int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& settings) {
     // The rooms service: embedded in this process, or the shared server of the settings (or --server).
     Network::Configure(settings);
-    MatchNet::Use(std::make_unique<NetworkMatchNet>());
     Time::UseFixedStep(1.0 / 60.0);
     Random::InitState(options.seed);
     WallClock::Set(1798020000000 + options.seed);  // bot names repeat with the seed
@@ -202,7 +199,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     // Frames before the client is in a room are not the match: they run at real time, uncounted,
     // until it gets in or the rooms service fails it (bounded by the entry limit).
     const auto entryDeadline = std::chrono::steady_clock::now() + kEntryLimit;
-    while (!MatchNet::InRoom() && Network::EntryFailure().empty() && std::chrono::steady_clock::now() < entryDeadline) {
+    while (!Network::InRoom() && Network::EntryFailure().empty() && std::chrono::steady_clock::now() < entryDeadline) {
         std::this_thread::sleep_until(nextFrame);
         nextFrame = std::max(nextFrame + frameLength, std::chrono::steady_clock::now());
         FrameLoop::RunFrame();
@@ -214,12 +211,12 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         }
         pilot.crashing = options.crashAfter && ran >= static_cast<int>(*options.crashAfter * 60.0);
         if (options.autopilot || pilot.crashing) pilot.Step();
-        if (ran % 30 == 0 && MatchNet::InRoom()) {
+        if (ran % 30 == 0 && Network::InRoom()) {
             food = GameObject::FindGameObjectsWithTag("Food").size();
             critters = GameObject::FindGameObjectsWithTag("Char").size();
             field.Sample();
         }
-        joined = joined || MatchNet::InRoom();
+        joined = joined || Network::InRoom();
         if (!joined && !Network::EntryFailure().empty()) break;
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::RunFrame();
@@ -236,7 +233,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         for (int i = 0; i < 200; ++i) FrameLoop::RunFrame();
     }
 
-    joined = joined || MatchNet::InRoom();
+    joined = joined || Network::InRoom();
     nlohmann::ordered_json report;
     report["joined"] = joined;
     if (!joined) {
@@ -245,7 +242,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         std::fprintf(stderr, "snake-arena: no match played: %s\n", report["error"].get<std::string>().c_str());
     }
     report["bots"] = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() : 0;
-    if (MatchNet::InRoom()) {
+    if (Network::InRoom()) {
         food = GameObject::FindGameObjectsWithTag("Food").size();
         critters = GameObject::FindGameObjectsWithTag("Char").size();
     }
@@ -274,9 +271,8 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         for (const PlayerControl* pc : root->GetComponentsInChildren<PlayerControl>(true)) {
             const Ref<GameObject> snake = pc->SnakeInstance();
             const auto* body = snake ? snake->GetComponent<SnakeMovement>() : nullptr;
-            const NetView* view = pc->netView();
-            snakes.push_back({{"owner", view ? view->Owner().userId : std::string()},
-                              {"mine", pc->IsMine()},
+            snakes.push_back({{"owner", pc->OwnerUserId()},
+                              {"mine", pc->IsOwnedHere()},
                               {"length", pc->Data() ? pc->Data()->length : -1},
                               {"entries", body ? static_cast<int>(body->BodyParts.size()) : 0},
                               {"shown", snake && snake->activeSelf()}});
@@ -296,7 +292,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     report["bots_seen"] = botsSeen;
     report["bots_built"] = botsBuilt;
     report["bots_whole"] = botsWhole;
-    report["master"] = MatchNet::IsMasterClient();
+    report["master"] = Network::IsMasterClient();
     report["food_spawned_here"] = FoodManager::SpawnedHere;
     report["deaths_scattered_here"] = PlayerControl::DeathsScatteredHere;
     report["pieces_scattered_here"] = PlayerControl::PiecesScatteredHere;

@@ -13,7 +13,6 @@
 #include "GameContent.h"
 #include "HeadlessMatch.h"
 #include "OutsideServices.h"
-#include "arena/NetworkMatchNet.h"
 #include "core/DeploymentSettings.h"
 #include "net/view/Network.h"
 #include "core/Log.h"
@@ -97,7 +96,6 @@ int main(int argc, char** argv) {
     if (!server.empty()) settings.SetString("rooms.address", server);
     sa::StartOutsideServices(settings, sa::Application::persistentDataPath());
     sa::Network::Configure(settings);
-    sa::MatchNet::Use(std::make_unique<sa::NetworkMatchNet>());
 
     if (headless) {
         if (seed) match.seed = *seed;

@@ -6,6 +6,7 @@
 
 #include "arena/CameraFollow.h"
 #include "arena/GameOverPanel.h"
+#include "arena/MatchEvents.h"
 #include "arena/MatchHooks.h"
 #include "arena/SnakeHead.h"
 #include "arena/SnakeMovement.h"
@@ -25,11 +26,11 @@ void GameManager::Awake() {
         return;
     }
     instance = Ref<GameManager>(this);
-    MatchNet::AddListener(this);
+    _onKill = MatchEvents::Kill.AddListener([this] { AddKill(1); });
 }
 
 void GameManager::OnDestroy() {
-    MatchNet::RemoveListener(this);
+    MatchEvents::Kill.RemoveListener(_onKill);
     if (instance.get() == this) instance = nullptr;
 }
 
@@ -201,10 +202,10 @@ Task GameManager::WaitForSeconds(const float p_seconds, std::function<void()> p_
     if (p_callback) p_callback();
 }
 
-void GameManager::OnMasterClientSwitched(const MatchPlayer& p_newMaster) {
+void GameManager::OnMasterClientSwitched(const NetPlayer& p_newMaster) {
     log::Info("OnMasterClientSwitched: {}", p_newMaster.userId);
     std::string master;
-    for (const MatchPlayer& p : MatchNet::Backend().PlayerList())
+    for (const NetPlayer& p : Network::PlayerList())
         if (p.isMasterClient) master = p.userId;
     log::Info("MasterClient: {}", master);
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "platform/engine.h"
 
 namespace sa {
@@ -21,7 +21,7 @@ class GameOverPanel;
 class Image;
 class Text;
 
-class GameManager : public Component, public MatchNetListener {
+class GameManager : public NetworkBehaviour {
 public:
     static Ref<GameManager> instance;
 
@@ -67,7 +67,7 @@ public:
     void OnGameOverPanelHomeButtonClickedHandler();
     void OnGameOverPanelRestartButtonClickedHandler() {}
     Task WaitForSeconds(float p_seconds, std::function<void()> p_callback);
-    void OnMasterClientSwitched(const MatchPlayer& p_newMaster) override;
+    void OnMasterClientSwitched(const NetPlayer& p_newMaster) override;
     // The return to the menu behind the overlay.
     Task LoadMainMenuScene();
 
@@ -75,6 +75,7 @@ private:
     void ShowPicture();
     void ShowProfile();
     void ResetCounters();
+    UiEvent<>::ListenerId _onKill = 0;
 };
 
 }  // namespace sa

@@ -1,10 +1,12 @@
 #include "arena/PlayerControl.h"
 
 #include "arena/GameManager.h"
+#include "arena/MatchEvents.h"
 #include "arena/MatchHooks.h"
 #include "arena/RankingPanel.h"
 #include "arena/SnakeHead.h"
 #include "arena/SnakeMovement.h"
+#include "arena/TextPieces.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/joystick.h"
@@ -24,20 +26,34 @@ Ref<PlayerControl> PlayerControl::Mine;
 
 void PlayerControl::OnNetworkInstantiate() {
     _firstTake = true;
-    if (IsMine()) {
-        log::Info("[MP] Creating snake for player: {}", MatchNet::LocalPlayer().userId);
-        if (NetView* view = netView()) view->Rpc("RequestUpdateRanking", NetTarget::MasterClient);
+    if (IsOwnedHere()) {
+        log::Info("[MP] Creating snake for player: {}", Network::LocalPlayer().userId);
+        if (const NetworkView* view = networkView()) view->RPC("RequestUpdateRanking", RpcTarget::MasterClient);
     } else {
-        const NetView* view = netView();
-        log::Info("[MP] Creating snake for other player: {}", view ? view->Owner().userId : std::string());
+        log::Info("[MP] Creating snake for other player: {}", OwnerUserId());
     }
+}
+
+bool PlayerControl::IsOwnedHere() const {
+    const NetworkView* view = networkView();
+    return view && view->IsBound() && !view->IsRoomObject() && Network::InRoom() &&
+           view->CreatorActorNr() == Network::LocalPlayer().actorNumber;
+}
+
+std::string PlayerControl::OwnerUserId() const {
+    const NetworkView* view = networkView();
+    if (!view) return {};
+    for (const NetPlayer& p : Network::PlayerList())
+        if (p.actorNumber == view->CreatorActorNr()) return p.userId;
+    const auto owner = view->Owner();
+    return owner ? owner->userId : std::string();
 }
 
 Task PlayerControl::Start() {
     log::Info("[MP] Waiting player number...");
     // Waits read this component directly: its tasks end with it.
     co_await Until{[this] { return OwnerNumber() >= 0; }};
-    if (IsMine()) {
+    if (IsOwnedHere()) {
         log::Info("[MP] Waiting FoodMaster initializing...");
         co_await Until{[] { return FoodMaster::Instance && FoodMaster::Instance->IsReady(); }};
         const Vec3 p = FoodMaster::Instance->RandomPosition(true);
@@ -48,14 +64,13 @@ Task PlayerControl::Start() {
 }
 
 std::int32_t PlayerControl::OwnerNumber() const {
-    const NetView* view = netView();
-    return view ? MatchNet::Backend().PlayerNumber(view->ownerActor) : -1;
+    const NetworkView* view = networkView();
+    return view ? PlayerNumbering::OfActor(view->CreatorActorNr()) : -1;
 }
 
 Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
-    const bool mine = IsMine();
-    const NetView* view = netView();
-    const std::string ownerId = view ? view->Owner().userId : std::string();
+    const bool mine = IsOwnedHere();
+    const std::string ownerId = OwnerUserId();
     if (mine) {
         _data = PlayerData{DataManager::GetSelectedSnakeIndex(), kStartLength, SettingsStore::GetString("display_name")};
         Mine = Ref<PlayerControl>(this);
@@ -87,7 +102,7 @@ Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
         _joystick = stick ? Ref<Joystick>(stick->GetComponent<Joystick>()) : Ref<Joystick>();
         Speed = MaxSpeed;
         gm.UpdateFollowCamera(snake);
-        if (NetView* v = netView()) v->Rpc("RegisterSnake", NetTarget::All, {JsonUtility::ToJson(*_data)});
+        if (const NetworkView* v = networkView()) v->RPC("RegisterSnake", RpcTarget::All, JsonUtility::ToJson(*_data));
         _firstTake = false;
     }
     snake.SetActive(false);
@@ -101,7 +116,7 @@ Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
 void PlayerControl::Update() {
     if (!_snakeInstance || IsDead) return;
     Speed = IsBoosting ? MaxSpeed * kBoostFactor : MaxSpeed;
-    if (IsMine()) {
+    if (IsOwnedHere()) {
         Steer();
     } else if (_snakeHead && Sync) {
         Transform& head = _snakeHead->transform();
@@ -156,66 +171,82 @@ void PlayerControl::OnReady() {
 void PlayerControl::ShareData() {
     log::Info("[MP] Sharing my data to other players...");
     if (!_data) return;
-    if (NetView* view = netView()) view->Rpc("SyncData", NetTarget::Others, {JsonUtility::ToJson(*_data)});
+    if (const NetworkView* view = networkView()) view->RPC("SyncData", RpcTarget::Others, JsonUtility::ToJson(*_data));
 }
 
 // ---- messages ---------------------------------------------------------------------------------
 
-bool PlayerControl::FromOwner(const MatchPlayer& sender, std::string_view rpc) const {
-    const NetView* view = netView();
-    if (view && sender.actorNumber == view->Owner().actorNumber) return true;
-    log::Warning("!!! {} ERROR !!! refused: sent by {} who does not own view {}", rpc, sender.userId, view ? view->viewId : 0u);
+namespace {
+
+// The ranking snapshot arrives as one or more text pieces, joined in order; a call with no pieces or
+// a piece of another kind is refused before the handler runs.
+RpcEntry SnapshotMethod(std::string name, void (PlayerControl::*fn)(const RpcInfo&, const std::string&)) {
+    return {std::move(name), [fn](NetworkBehaviour& self, const RpcArgs& args, const RpcInfo& info) {
+                if (args.empty() || args.size() > PlayerControl::kMaxSnapshotPieces) return false;
+                std::string joined;
+                for (const RpcArg& piece : args) {
+                    const auto* text = std::get_if<std::string>(&piece);
+                    if (!text) return false;
+                    joined += *text;
+                }
+                (static_cast<PlayerControl&>(self).*fn)(info, joined);
+                return true;
+            }};
+}
+
+}  // namespace
+
+const RpcTable& PlayerControl::Rpcs() const {
+    static const RpcTable table{
+        RpcMethod("RequestUpdateRanking", &PlayerControl::RequestUpdateRanking),
+        SnapshotMethod("ResponseUpdateRanking", &PlayerControl::ResponseUpdateRanking),
+        RpcMethod("RegisterSnake", &PlayerControl::RegisterSnake),
+        RpcMethod("SyncData", &PlayerControl::SyncData),
+        RpcMethod("OnEatFood", &PlayerControl::OnEatFood),
+        RpcMethod("Die", &PlayerControl::Die),
+        RpcMethod("InvokeDie", &PlayerControl::InvokeDie),
+    };
+    return table;
+}
+
+bool PlayerControl::FromOwner(const NetPlayer& sender, std::string_view rpc) const {
+    const NetworkView* view = networkView();
+    // The creator, never whoever runs the object after its creator left.
+    if (view && !view->IsRoomObject() && sender.actorNumber == view->CreatorActorNr()) return true;
+    log::Warning("!!! {} ERROR !!! refused: sent by {} who does not own view {}", rpc, sender.userId,
+                 view ? view->ViewID() : 0u);
     return false;
 }
 
-bool PlayerControl::FromMaster(const MatchPlayer& sender, std::string_view rpc) const {
+bool PlayerControl::FromMaster(const NetPlayer& sender, std::string_view rpc) const {
     if (sender.isMasterClient) return true;
     log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", rpc, sender.userId);
     return false;
 }
 
-bool PlayerControl::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
-    if (method == "RequestUpdateRanking") {
-        RequestUpdateRanking(sender);
-    } else if (method == "ResponseUpdateRanking") {
-        std::string json;
-        for (std::size_t i = 0; i < args.size(); ++i)
-            if (auto piece = NetArgAt<std::string>(args, i)) json += *piece;
-        ResponseUpdateRanking(sender, json);
-    } else if (method == "RegisterSnake") {
-        if (auto json = NetArgAt<std::string>(args, 0)) RegisterSnake(sender, *json);
-    } else if (method == "SyncData") {
-        if (auto json = NetArgAt<std::string>(args, 0)) SyncData(sender, *json);
-    } else if (method == "OnEatFood") {
-        const auto owner = NetArgAt<std::int32_t>(args, 0);
-        const auto piece = NetArgAt<std::int32_t>(args, 1);
-        if (owner && piece) OnEatFood(sender, *owner, *piece);
-    } else if (method == "Die") {
-        Die(sender);
-    } else if (method == "InvokeDie") {
-        InvokeDie(sender);
-    } else {
-        return false;
-    }
-    return true;
-}
+void PlayerControl::RequestUpdateRanking(const RpcInfo& /*info*/) { ShareRanking(); }
 
-void PlayerControl::RequestUpdateRanking(const MatchPlayer& /*sender*/) {
-    if (!MatchNet::IsMasterClient() || !RankingPanel::Instance) return;
-    // The wire bounds one text argument, so a long snapshot travels in pieces the receiver joins.
+void PlayerControl::ShareRanking() {
+    if (!Network::IsMasterClient() || !RankingPanel::Instance) return;
+    // The wire bounds one text argument, so a long snapshot travels in pieces the receiver joins,
+    // each cut between characters.
     const std::string json = RankingPanel::Instance->Export();
-    NetArgs pieces;
-    for (std::size_t at = 0; at < json.size(); at += kSnapshotPiece) pieces.emplace_back(json.substr(at, kSnapshotPiece));
-    if (NetView* view = netView()) view->Rpc("ResponseUpdateRanking", NetTarget::Others, std::move(pieces));
+    auto pieces = TextPieces::Split(json, kSnapshotPiece, kMaxSnapshotPieces);
+    if (!pieces) {
+        log::Error("!!! RequestUpdateRanking ERROR !!! the ranking ({} bytes) is too long to send", json.size());
+        return;
+    }
+    RpcArgs args(pieces->begin(), pieces->end());
+    if (const NetworkView* view = networkView()) view->RpcWith("ResponseUpdateRanking", RpcTarget::Others, std::move(args));
 }
 
-void PlayerControl::ResponseUpdateRanking(const MatchPlayer& sender, const std::string& json) {
-    if (!FromMaster(sender, "ResponseUpdateRanking")) return;
+void PlayerControl::ResponseUpdateRanking(const RpcInfo& info, const std::string& json) {
+    if (!FromMaster(info.Sender, "ResponseUpdateRanking")) return;
     if (RankingPanel::Instance) RankingPanel::Instance->SortFromSnapshot(json);
 }
 
-void PlayerControl::RegisterSnake(const MatchPlayer& sender, const std::string& json) {
-    if (!FromOwner(sender, "RegisterSnake")) return;
+void PlayerControl::RegisterSnake(const RpcInfo& info, const std::string& json) {
+    if (!FromOwner(info.Sender, "RegisterSnake")) return;
     std::string error;
     auto data = JsonUtility::FromJson<PlayerData>(json, &error);
     if (!data) {
@@ -223,12 +254,11 @@ void PlayerControl::RegisterSnake(const MatchPlayer& sender, const std::string& 
         return;
     }
     _data = *data;
-    const NetView* view = netView();
-    if (GameMultiplayer::Instance && view) GameMultiplayer::Instance->RegisterSnake(view->Owner().userId, this, *_data);
+    if (GameMultiplayer::Instance) GameMultiplayer::Instance->RegisterSnake(OwnerUserId(), this, *_data);
 }
 
-void PlayerControl::SyncData(const MatchPlayer& sender, const std::string& json) {
-    if (!FromOwner(sender, "SyncData")) return;
+void PlayerControl::SyncData(const RpcInfo& info, const std::string& json) {
+    if (!FromOwner(info.Sender, "SyncData")) return;
     if (_data) return;
     std::string error;
     auto data = JsonUtility::FromJson<PlayerData>(json, &error);
@@ -240,65 +270,60 @@ void PlayerControl::SyncData(const MatchPlayer& sender, const std::string& json)
     log::Info("[MP] Received player info {} - {}", _data->skinId, _data->length);
 }
 
-void PlayerControl::OnEatFood(const MatchPlayer& sender, const std::int32_t ownerId, const std::int32_t viewId) {
-    if (!FromOwner(sender, "OnEatFood")) return;
+void PlayerControl::OnEatFood(const RpcInfo& info, const std::int32_t ownerId, const std::int32_t viewId) {
+    if (!FromOwner(info.Sender, "OnEatFood")) return;
     if (_data) _data->length += 1;
     // Before this client has built the snake the length alone counts; the body is built with it.
     if (_snakeInstance)
         if (auto* body = _snakeInstance->GetComponent<SnakeMovement>()) body->AddBodyPartPho();
-    if (RankingPanel::Instance) {
-        const NetView* eater = NetView::Find(static_cast<std::uint32_t>(ownerId));
-        if (eater) RankingPanel::Instance->UpdateScore(eater->Owner().userId, 1);
+    if (const NetworkView* eater = Network::FindView(static_cast<std::uint32_t>(ownerId))) {
+        if (const auto* control = eater->GetComponent<PlayerControl>())
+            MatchEvents::FoodEaten.Invoke(control->OwnerUserId());
     }
     FoodPiece::Eaten(static_cast<std::uint32_t>(viewId));
-    if (MatchNet::IsMasterClient()) MatchNet::DestroyById(static_cast<std::uint32_t>(viewId));
+    if (Network::IsMasterClient()) Network::DestroyById(static_cast<std::uint32_t>(viewId));
 }
 
-void PlayerControl::Die(const MatchPlayer& sender) {
-    if (!MatchNet::IsMasterClient()) return;
-    if (!FromOwner(sender, "Die")) return;
+void PlayerControl::Die(const RpcInfo& info) {
+    if (!Network::IsMasterClient()) return;
+    if (!FromOwner(info.Sender, "Die")) return;
     if (_snakeInstance) {
         if (const auto* body = _snakeInstance->GetComponent<SnakeMovement>()) {
             const std::string food = body->foodprefab ? body->foodprefab->name() : std::string();
             for (const Ref<Transform>& part : body->BodyParts) {
                 if (!part || food.empty()) continue;
                 const Vec3 p = part->position();
-                if (MatchNet::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation())) ++PiecesScatteredHere;
+                if (Network::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation())) ++PiecesScatteredHere;
             }
         }
     }
     ++DeathsScatteredHere;
     if (Mine.get() == this) Mine = nullptr;
-    if (NetView* view = netView()) view->Rpc("InvokeDie", NetTarget::All);
+    if (const NetworkView* view = networkView()) view->RPC("InvokeDie", RpcTarget::All);
 }
 
-void PlayerControl::InvokeDie(const MatchPlayer& sender) {
-    if (!FromMaster(sender, "InvokeDie")) return;
-    if (!IsMine()) return;
-    if (NetView* view = netView()) MatchNet::Destroy(*view);
+void PlayerControl::InvokeDie(const RpcInfo& info) {
+    if (!FromMaster(info.Sender, "InvokeDie")) return;
+    if (!IsOwnedHere()) return;
+    if (const NetworkView* view = networkView()) Network::Destroy(*view);
     log::Info("-- Leaving room now...");
-    MatchNet::Backend().LeaveRoom();
-    MatchNet::Backend().Disconnect();
+    Network::LeaveRoom();
+    Network::Disconnect();
     MatchHooks::CallToggleChat(false);
     if (GameManager::instance) GameManager::instance->LoseGame();
 }
 
-void PlayerControl::OnSerializeView(NetArgs& stream, const bool writing) {
-    if (writing) {
-        stream = {IsDead, IsBoosting, Speed};
-        return;
-    }
-    const auto dead = NetArgAt<bool>(stream, 0);
-    const auto boosting = NetArgAt<bool>(stream, 1);
-    const auto speed = NetArgAt<float>(stream, 2);
-    if (!dead || !boosting || !speed) return;
+void PlayerControl::OnSerializeView(StateStream& stream) {
+    bool dead = IsDead, boosting = IsBoosting;
+    float speed = Speed;
+    stream.Serialize(dead, boosting, speed);
+    if (stream.IsWriting() || stream.Failed()) return;
     // Kill credit between humans: this client counts the kill when the other snake dies right
     // after its head touched the local snake's body here.
-    if (*dead && !IsDead && _snakeHead && _snakeHead->TouchedLocalBodyRecently() && GameManager::instance)
-        GameManager::instance->AddKill(1);
-    IsDead = *dead;
-    IsBoosting = *boosting;
-    Speed = *speed;
+    if (dead && !IsDead && _snakeHead && _snakeHead->TouchedLocalBodyRecently()) MatchEvents::Kill.Invoke();
+    IsDead = dead;
+    IsBoosting = boosting;
+    Speed = speed;
     _firstTake = false;
 }
 

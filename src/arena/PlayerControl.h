@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "platform/joystick.h"
 #include "platform/json_record.h"
 
@@ -17,7 +17,7 @@ class Joystick;
 class SnakeHead;
 class Text;
 
-class PlayerControl : public NetBehaviour {
+class PlayerControl : public NetworkBehaviour {
 public:
     // The player's details in a match; the body of "RegisterSnake" and "SyncData".
     struct PlayerData {
@@ -30,8 +30,10 @@ public:
     static Ref<PlayerControl> Mine;
     static constexpr std::int32_t kStartLength = 15;
     static constexpr float kBoostFactor = 2.5f;
-    // Longest piece of the ranking snapshot in one RPC argument (the wire bounds a text at 1024).
+    // Longest piece of the ranking snapshot in one RPC argument (the wire bounds a text at 1024),
+    // and the most pieces one call carries (the wire bounds a message at 16 KiB).
     static constexpr std::size_t kSnapshotPiece = 1000;
+    static constexpr std::size_t kMaxSnapshotPieces = 12;
     // Human deaths this process scattered as the master client, and the pieces left (reports, tests).
     static inline int DeathsScatteredHere = 0;
     static inline int PiecesScatteredHere = 0;
@@ -52,26 +54,33 @@ public:
     void Update() override;
     void LateUpdate() override;  // keeps the name over the head, once the head has moved
     void OnDestroy() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
-    void OnSerializeView(NetArgs& stream, bool writing) override;
+    const RpcTable& Rpcs() const override;
+    void OnSerializeView(StateStream& stream) override;
+    // This client created the object: only the player's own client drives its snake (a departed
+    // player's snake is driven by nobody).
+    bool IsOwnedHere() const;
+    // The user id of the player who created the object.
+    std::string OwnerUserId() const;
+    // On the master client: sends its ranking board to every other client (which replace theirs).
+    void ShareRanking();
 
     void OnReady();
     void ShareData();
     Task _Setup(std::int32_t gridStartIndex);
 
     // RPC handlers, named after their RPCs.
-    void RequestUpdateRanking(const MatchPlayer& sender);
-    void ResponseUpdateRanking(const MatchPlayer& sender, const std::string& json);
-    void RegisterSnake(const MatchPlayer& sender, const std::string& json);
-    void SyncData(const MatchPlayer& sender, const std::string& json);
-    void OnEatFood(const MatchPlayer& sender, std::int32_t ownerId, std::int32_t viewId);
-    void Die(const MatchPlayer& sender);
-    void InvokeDie(const MatchPlayer& sender);
+    void RequestUpdateRanking(const RpcInfo& info);
+    void ResponseUpdateRanking(const RpcInfo& info, const std::string& json);
+    void RegisterSnake(const RpcInfo& info, const std::string& json);
+    void SyncData(const RpcInfo& info, const std::string& json);
+    void OnEatFood(const RpcInfo& info, std::int32_t ownerId, std::int32_t viewId);
+    void Die(const RpcInfo& info);
+    void InvokeDie(const RpcInfo& info);
 
 private:
     friend struct PlayerControlAccess;  // test support: builds a controller's snake without the rooms
-    bool FromOwner(const MatchPlayer& sender, std::string_view rpc) const;
-    bool FromMaster(const MatchPlayer& sender, std::string_view rpc) const;
+    bool FromOwner(const NetPlayer& sender, std::string_view rpc) const;
+    bool FromMaster(const NetPlayer& sender, std::string_view rpc) const;
     void Steer();
     std::int32_t OwnerNumber() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arena/MatchEvents.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/json.h"
@@ -18,15 +19,19 @@ Ref<RankingPanel> RankingPanel::Instance;
 void RankingPanel::Awake() {
     Instance = Ref<RankingPanel>(this);
     if (me) me->gameObject().SetActive(false);
-    MatchNet::AddListener(this);
+    _onFood = MatchEvents::FoodEaten.AddListener([this](const std::string& key) { UpdateScore(key, 1); });
+    _onBotAdded = MatchEvents::BotAdded.AddListener([this](const PlayerInfo& info) { AddBot(info); });
+    _onBotRemoved = MatchEvents::BotRemoved.AddListener([this](const PlayerInfo& info) { RemoveBot(info); });
 }
 
 void RankingPanel::OnDestroy() {
-    MatchNet::RemoveListener(this);
+    MatchEvents::FoodEaten.RemoveListener(_onFood);
+    MatchEvents::BotAdded.RemoveListener(_onBotAdded);
+    MatchEvents::BotRemoved.RemoveListener(_onBotRemoved);
     if (Instance.get() == this) Instance = nullptr;
 }
 
-RankingPanel::PlayerRankItem RankingPanel::EntryOf(const MatchPlayer& player) {
+RankingPanel::PlayerRankItem RankingPanel::EntryOf(const NetPlayer& player) {
     return {player.userId, player.nickName.empty() ? player.userId : player.nickName, 0};
 }
 
@@ -75,7 +80,7 @@ void RankingPanel::OnToggerShow() {
 
 void RankingPanel::Sort() {
     std::sort(players.begin(), players.end(), [](const PlayerRankItem& a, const PlayerRankItem& b) { return a.score > b.score; });
-    const std::string local = MatchNet::InRoom() ? MatchNet::LocalPlayer().userId : std::string();
+    const std::string local = Network::InRoom() ? Network::LocalPlayer().userId : std::string();
     int localRow = -1;
     for (std::size_t r = 0; r < playerRanks.size(); ++r) {
         const RankingItem& row = playerRanks[r];
@@ -100,21 +105,22 @@ void RankingPanel::Sort() {
 }
 
 void RankingPanel::OnJoinedRoom() {
-    log::Info("OnJoinedRoom: {}", MatchNet::Backend().RoomName());
+    const auto room = Network::CurrentRoom();
+    log::Info("OnJoinedRoom: {}", room ? room->name : std::string());
     for (const RankingItem& row : playerRanks) {
         if (row.PlayerName) row.PlayerName->SetText("");
         if (row.PlayerScore) row.PlayerScore->SetText("");
     }
-    for (const MatchPlayer& p : MatchNet::Backend().PlayerList()) players.push_back(EntryOf(p));
+    for (const NetPlayer& p : Network::PlayerList()) players.push_back(EntryOf(p));
     Sort();
 }
 
-void RankingPanel::OnPlayerEnteredRoom(const MatchPlayer& player) {
+void RankingPanel::OnPlayerEnteredRoom(const NetPlayer& player) {
     players.push_back(EntryOf(player));
     Sort();
 }
 
-void RankingPanel::OnPlayerLeftRoom(const MatchPlayer& player) {
+void RankingPanel::OnPlayerLeftRoom(const NetPlayer& player) {
     const auto it = std::find_if(players.begin(), players.end(), [&](const PlayerRankItem& p) { return p.id == player.userId; });
     if (it != players.end()) players.erase(it);
     Sort();

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "platform/json_record.h"
 
 namespace sa {
@@ -17,7 +17,7 @@ class Image;
 class Text;
 struct PlayerInfo;
 
-class RankingPanel : public Component, public MatchNetListener {
+class RankingPanel : public NetworkBehaviour {
 public:
     struct RankingItem {
         Ref<Text> PlayerName;
@@ -52,13 +52,16 @@ public:
     void Sort();
 
     void OnJoinedRoom() override;
-    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
-    void OnPlayerLeftRoom(const MatchPlayer& player) override;
+    void OnPlayerEnteredRoom(const NetPlayer& player) override;
+    void OnPlayerLeftRoom(const NetPlayer& player) override;
 
     static std::string BotKey(std::uint8_t botId) { return "bot_" + std::to_string(botId); }
 
 private:
-    static PlayerRankItem EntryOf(const MatchPlayer& player);
+    static PlayerRankItem EntryOf(const NetPlayer& player);
+    // The match's events this board follows while it lives.
+    UiEvent<const std::string&>::ListenerId _onFood = 0;
+    UiEvent<const PlayerInfo&>::ListenerId _onBotAdded = 0, _onBotRemoved = 0;
 };
 
 SA_JSON_RECORD_DECLARE(RankingPanel::PlayerRankItem);

@@ -1,7 +1,7 @@
 #include "arena/SnakeHead.h"
 
 #include "arena/GameManager.h"
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "arena/PlayerControl.h"
 #include "arena/SnakeMovement.h"
 #include "world/BotSnake.h"
@@ -29,12 +29,10 @@ void SnakeHead::OnFood(GameObject& food) {
     SnakeMovement& body = *snakeMovement;
     const bool owned = body.IsOwnedHere();
     if (owned) {
-        const NetView* piece = food.GetComponent<NetView>();
-        NetView* controllerView = body.Controller->netView();
-        if (controllerView) {
-            controllerView->Rpc("OnEatFood", NetTarget::All,
-                                {static_cast<std::int32_t>(controllerView->viewId),
-                                 static_cast<std::int32_t>(piece ? piece->viewId : 0u)});
+        const NetworkView* piece = food.GetComponent<NetworkView>();
+        if (const NetworkView* controllerView = body.Controller->networkView()) {
+            controllerView->RPC("OnEatFood", RpcTarget::All, static_cast<std::int32_t>(controllerView->ViewID()),
+                                static_cast<std::int32_t>(piece ? piece->ViewID() : 0u));
         }
     }
     if (body.timeTillCanPlayEatAnimation <= 0.0f) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "arena/GameManager.h"
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "arena/PlayerControl.h"
 #include "core/Log.h"
 #include "platform/visuals.h"
@@ -18,7 +18,7 @@ float SnakeMovement::FollowFraction(const float speed, const float smoothDt, con
     return t;
 }
 
-bool SnakeMovement::IsOwnedHere() const { return Controller && Controller->IsMine(); }
+bool SnakeMovement::IsOwnedHere() const { return Controller && Controller->IsOwnedHere(); }
 
 void SnakeMovement::Update() {
     if (!Controller) return;
@@ -165,8 +165,8 @@ void SnakeMovement::AddBodyPart() {
     if (templ && !BodyParts.empty() && BodyParts.back()) {
         const Transform& last = *BodyParts.back();
         Ref<GameObject> part;
-        if (MatchNet::IsConnected()) {
-            part = MatchNet::Instantiate(templ->name(), last.position(), last.rotation());
+        if (Network::InRoom()) {
+            part = Network::Instantiate(templ->name(), last.position(), last.rotation());
         } else {
             part = Instantiate(*templ, last.position(), last.rotation());
         }
@@ -218,7 +218,7 @@ void SnakeMovement::RespawnSnake() {
 void SnakeMovement::KillSnake() {
     if (!IsOwnedHere()) return;
     Controller->IsDead = true;
-    if (NetView* view = Controller->netView()) view->Rpc("Die", NetTarget::MasterClient);
+    if (const NetworkView* view = Controller->networkView()) view->RPC("Die", RpcTarget::MasterClient);
 }
 
 void SnakeMovement::AddKill() {

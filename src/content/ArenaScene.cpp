@@ -309,7 +309,7 @@ void ConnectChat(ConnectAndJoinRandom& entry, VantorChatManager* manager) {
             return;
         }
         chat->UseChatTicket(Network::ChatTicket());
-        chat->OnJoinedRoomHandler(MatchNet::LocalPlayer().userId, nickname, room);
+        chat->OnJoinedRoomHandler(Network::LocalPlayer().userId, nickname, room);
     };
     entry.OnDisconnectedEvent = [chat] {
         if (chat) chat->OnRoomsDisconnectedHandler();

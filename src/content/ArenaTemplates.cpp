@@ -2,8 +2,6 @@
 #include <array>
 #include <string>
 
-#include "arena/MatchNet.h"
-#include "arena/NetworkMatchNet.h"
 #include "arena/PlayerControl.h"
 #include "arena/SnakeHead.h"
 #include "arena/SnakeMovement.h"
@@ -79,9 +77,8 @@ constexpr const char* kCritterDropTemplate = "CritterApple";
 void RegisterFood(const std::string& name, std::string sprite, const bool counted) {
     Templates::Register(name, [sprite = std::move(sprite), counted](GameObject& root) {
         root.SetTag("Food");
-        root.AddComponent<NetView>();
+        root.AddComponent<NetworkView>();
         if (counted) root.AddComponent<FoodPiece>();
-        NetworkMatchNet::Prepare(root);
         AddTrigger(root, ArenaContent::kFoodRadius);
         AddSprite(root, sprite, 0.5f, 1);
     });
@@ -90,8 +87,7 @@ void RegisterFood(const std::string& name, std::string sprite, const bool counte
 void RegisterCritter(const std::string& name, const std::string& sprite) {
     Templates::Register(name, [sprite](GameObject& root) {
         root.SetTag("Char");
-        root.AddComponent<NetView>();
-        NetworkMatchNet::Prepare(root);
+        root.AddComponent<NetworkView>();
         AddTrigger(root, 0.35f);
         AddSprite(root, sprite, 0.9f, 2);
         root.AddComponent<AudioSource>().clip = "critter_die";
@@ -141,8 +137,7 @@ void RegisterSnake(const int index) {
 
 void RegisterZone(const Zone& zone) {
     Templates::Register(std::string("FoodManager/") + zone.name, [&zone](GameObject& root) {
-        root.AddComponent<NetView>();
-        NetworkMatchNet::Prepare(root);
+        root.AddComponent<NetworkView>();
         auto& manager = root.AddComponent<FoodManager>();
         manager.size = zone.size;
         for (const char* kind : zone.food) manager.foodPrefab.push_back(Templates::Load(kind));
@@ -155,14 +150,13 @@ void RegisterZone(const Zone& zone) {
 
 void RegisterBot() {
     Templates::Register(std::string(ArenaContent::kBotTemplate), [](GameObject& root) {
-        root.AddComponent<NetView>();
-        NetworkMatchNet::Prepare(root);
+        root.AddComponent<NetworkView>();
         auto& bot = root.AddComponent<BotSnake>();
         bot.foodprefab = Templates::Load(ArenaContent::kSnakePieceTemplate);
         GameObject& head = GameObject::Create("Head", root.transform());
-        head.AddComponent<NetView>();
-        NetworkMatchNet::Prepare(head);
-        NetworkMatchNet::ReplicatePose(head, head);  // the master steers; the others follow
+        // The master steers; the others follow the head's replicated pose.
+        auto& headView = head.AddComponent<NetworkView>();
+        headView.Observe(head.AddComponent<TransformView>());
         AddTrigger(head, ArenaContent::kHeadRadius);
         head.AddComponent<EnemySnakeHead>().botSnake = Ref<BotSnake>(bot);
         auto& steering = head.AddComponent<Steering>();
@@ -180,14 +174,14 @@ void RegisterBot() {
 
 void RegisterPlayer() {
     Templates::Register(std::string(ArenaContent::kPlayerTemplate), [](GameObject& root) {
-        root.AddComponent<NetView>();
-        NetworkMatchNet::Prepare(root, 3);  // IsDead, IsBoosting, Speed
+        auto& view = root.AddComponent<NetworkView>();
         auto& control = root.AddComponent<PlayerControl>();
+        view.Observe(control);
         GameObject& trail = GameObject::Create("Trail", root.transform());
         trail.AddComponent<ParticleSystem>();
         trail.SetActive(false);
         GameObject& sync = GameObject::Create("Sync", root.transform());
-        NetworkMatchNet::ReplicatePose(root, sync);
+        view.Observe(sync.AddComponent<TransformView>());
         GameObject& label = GameObject::Create("Name", root.transform());
         control.PlayerNameText = Ref<Text>(label.AddComponent<Text>());
         control.PlayerNameText->fontSize = 24.0f;

@@ -10,37 +10,48 @@ std::string ConnectAndJoinRandom::GameVersion() const {
     return std::to_string(Version) + "." + std::to_string(SceneManager::GetActiveScene().buildIndex());
 }
 
-void ConnectAndJoinRandom::Awake() { MatchNet::AddListener(this); }
-
-void ConnectAndJoinRandom::OnDestroy() { MatchNet::RemoveListener(this); }
-
 Task ConnectAndJoinRandom::Start() {
     if (AutoConnect) ConnectNow();
     co_return;
 }
 
+NetRoomOptions ConnectAndJoinRandom::RoomOptions() const {
+    NetRoomOptions options;
+    options.maxPlayers = MaxPlayers;
+    if (playerTTL >= 0) options.playerTtlMs = playerTTL;
+    options.emptyRoomTtlMs = 0;
+    options.cleanupCacheOnLeave = false;
+    options.publishUserId = true;
+    return options;
+}
+
 void ConnectAndJoinRandom::ConnectNow() {
     log::Info("ConnectAndJoinRandom.ConnectNow() will now connect to the rooms service.");
-    MatchNet::Backend().Connect(GameVersion());
+    // The nickname goes with the connect, so the room's player list (and every board made from it)
+    // shows the display name from the first notice on.
+    Network::SetNickName(SettingsStore::GetString("display_name"));
+    Network::SetGameVersion(GameVersion());
+    if (!Network::ConnectUsingSettings()) log::Error("!!! ConnectNow ERROR !!! the rooms connection could not start");
 }
 
 void ConnectAndJoinRandom::OnConnectedToMaster() {
     log::Info("OnConnectedToMaster() was called by the rooms service. Now this client is connected. Calling JoinRandomRoom().");
-    MatchNet::Backend().JoinRandomRoom();
+    Network::JoinRandomRoom();
 }
 
-void ConnectAndJoinRandom::OnJoinRandomFailed() {
+void ConnectAndJoinRandom::OnJoinRandomFailed(const std::string& /*message*/) {
     log::Info("OnJoinRandomFailed() was called by the rooms service. No random room available, so we create one.");
-    MatchNet::Backend().CreateRoom(MaxPlayers, playerTTL);
+    Network::CreateRoom(RoomOptions());
 }
 
 void ConnectAndJoinRandom::OnJoinedRoom() {
     log::Info("OnJoinedRoom() called by the rooms service. Now this client is in a room.");
     const std::string nickname = SettingsStore::GetString("display_name");
-    MatchNet::Backend().SetNickName(nickname);
-    const std::string room = MatchNet::Backend().RoomName();
-    log::Info("### OnJoinedRoom ### Room name: {} ###", room);
-    if (OnJoinedRoomEvent) OnJoinedRoomEvent(nickname, room);
+    Network::SetNickName(nickname);
+    const auto room = Network::CurrentRoom();
+    const std::string name = room ? room->name : std::string();
+    log::Info("### OnJoinedRoom ### Room name: {} ###", name);
+    if (OnJoinedRoomEvent) OnJoinedRoomEvent(nickname, name);
 }
 
 void ConnectAndJoinRandom::OnDisconnected(const std::string& cause) {
@@ -48,8 +59,6 @@ void ConnectAndJoinRandom::OnDisconnected(const std::string& cause) {
     if (OnDisconnectedEvent) OnDisconnectedEvent();
 }
 
-void PlayerSpawner::OnJoinedRoom() {
-    MatchNet::Instantiate(playerTemplate, Vec3{0.0f}, math::Identity());
-}
+void PlayerSpawner::OnJoinedRoom() { Network::Instantiate(playerTemplate, Vec3{0.0f}, math::Identity()); }
 
 }  // namespace sa

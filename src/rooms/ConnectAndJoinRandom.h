@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 
 namespace sa {
 
-class ConnectAndJoinRandom : public Component, public MatchNetListener {
+class ConnectAndJoinRandom : public NetworkBehaviour {
 public:
     bool AutoConnect = true;
     std::uint8_t Version = 1;
@@ -22,23 +22,22 @@ public:
     // The version sent to the rooms service: Version, a full stop, the active scene's build index.
     std::string GameVersion() const;
 
-    void Awake() override;
+    // The options of a room this client creates.
+    NetRoomOptions RoomOptions() const;
+
     Task Start() override;
-    void OnDestroy() override;
     void ConnectNow();
 
     void OnConnectedToMaster() override;
-    void OnJoinRandomFailed() override;
+    void OnJoinRandomFailed(const std::string& message) override;
     void OnJoinedRoom() override;
     void OnDisconnected(const std::string& cause) override;
 };
 
 // The toolkit helper of the arena: spawns this client's one player object when it joins a room.
-class PlayerSpawner : public Component, public MatchNetListener {
+class PlayerSpawner : public NetworkBehaviour {
 public:
     std::string playerTemplate = "Player";
-    void Awake() override { MatchNet::AddListener(this); }
-    void OnDestroy() override { MatchNet::RemoveListener(this); }
     void OnJoinedRoom() override;
 };
 

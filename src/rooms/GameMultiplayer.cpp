@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "arena/MatchEvents.h"
 #include "arena/MatchHooks.h"
 #include "arena/RankingPanel.h"
 #include "core/Log.h"
@@ -17,7 +18,6 @@ Ref<GameMultiplayer> GameMultiplayer::Instance;
 
 void GameMultiplayer::Awake() {
     Instance = Ref<GameMultiplayer>(this);
-    MatchNet::AddListener(this);
     StartTask(WaitForLocalSnake());
 }
 
@@ -28,18 +28,24 @@ Task GameMultiplayer::WaitForLocalSnake() {
 }
 
 Task GameMultiplayer::Start() {
-    co_await Until{[] { return MatchNet::IsConnected() && MatchNet::InRoom(); }};
-    if (!MatchNet::IsMasterClient()) co_return;
+    co_await Until{[] { return Network::IsConnected() && Network::InRoom(); }};
+    if (!Network::IsMasterClient()) co_return;
     co_await Until{[] { return FoodMaster::Instance && FoodMaster::Instance->IsReady(); }};
     // The service-wide count of players in rooms, as the rooms service last reported it; a report
     // that has not caught up with this room yet counts at least the players in it.
-    const int inRooms = std::max(MatchNet::Backend().CountOfPlayersInRooms(),
-                                 static_cast<int>(MatchNet::Backend().PlayerList().size()));
+    const int inRooms = std::max(Network::CountOfPlayersInRooms(), static_cast<int>(Network::PlayerList().size()));
     const int count = BotsFor(inRooms);
     for (int i = 0; i < count; ++i) {
         CreateBot(static_cast<std::uint8_t>(kFirstBotId - i));
         co_await NextFrame{};
     }
+    ShareBoard();
+}
+
+void GameMultiplayer::ShareBoard() {
+    // Bots come and go on the master's board only: the others take the whole board from it.
+    if (PlayerControl::Mine && Network::IsMasterClient() && Network::PlayerList().size() > 1)
+        PlayerControl::Mine->ShareRanking();
 }
 
 std::string GameMultiplayer::BotName() {
@@ -51,7 +57,7 @@ std::string GameMultiplayer::BotName() {
 Ref<BotSnake> GameMultiplayer::CreateBot(const std::uint8_t id) {
     if (!FoodMaster::Instance) return {};
     const Vec3 point = FoodMaster::Instance->RandomPosition(false);
-    Ref<GameObject> go = MatchNet::InstantiateRoomObject("Bot/Agent", point, math::Identity());
+    Ref<GameObject> go = Network::InstantiateRoomObject("Bot/Agent", point, math::Identity());
     if (!go) return {};
     Ref<BotSnake> bot(go->GetComponent<BotSnake>());
     if (!bot) return {};
@@ -61,15 +67,28 @@ Ref<BotSnake> GameMultiplayer::CreateBot(const std::uint8_t id) {
     bot->Init(id, name, static_cast<std::uint8_t>(length - kMinBotLength), static_cast<std::uint8_t>(length),
               static_cast<std::uint8_t>(skin));
     bots.push_back(bot);
+    _heldIds.insert(id);
     ++_botsCreated;
-    if (RankingPanel::Instance && bot->Info()) RankingPanel::Instance->AddBot(*bot->Info());
+    if (bot->Info()) MatchEvents::BotAdded.Invoke(*bot->Info());
     return bot;
+}
+
+std::optional<std::uint8_t> GameMultiplayer::FreeBotId() const {
+    for (int id = kFirstBotId; id >= 0; --id)
+        if (!_heldIds.contains(static_cast<std::uint8_t>(id))) return static_cast<std::uint8_t>(id);
+    return std::nullopt;
 }
 
 void GameMultiplayer::RemoveBot(BotSnake& snake) {
     std::erase_if(bots, [&](const Ref<BotSnake>& b) { return b.get() == &snake; });
-    if (RankingPanel::Instance && snake.Info()) RankingPanel::Instance->RemoveBot(*snake.Info());
-    CreateBot(static_cast<std::uint8_t>(kFirstBotId - static_cast<int>(bots.size())));
+    if (snake.Info()) {
+        _heldIds.erase(snake.Info()->id);
+        MatchEvents::BotRemoved.Invoke(*snake.Info());
+    }
+    // A fresh id: one still in play would make two bots share a board row.
+    if (const auto id = FreeBotId()) CreateBot(*id);
+    else log::Error("!!! RemoveBot ERROR !!! every bot id is in play");
+    ShareBoard();
 }
 
 void GameMultiplayer::RegisterSnake(const std::string& ownerUserId, PlayerControl* playerControl,
@@ -82,7 +101,7 @@ void GameMultiplayer::CheckAndShare() {
     if (PlayerControl::Mine) PlayerControl::Mine->ShareData();
 }
 
-void GameMultiplayer::OnPlayerEnteredRoom(const MatchPlayer& player) {
+void GameMultiplayer::OnPlayerEnteredRoom(const NetPlayer& player) {
     log::Info("OnPlayerEnteredRoom: {}", player.nickName);
     StartTask(ShareLater());
 }
@@ -92,16 +111,15 @@ Task GameMultiplayer::ShareLater() {
     CheckAndShare();
 }
 
-void GameMultiplayer::OnPlayerLeftRoom(const MatchPlayer& player) { log::Info("OnPlayerLeftRoom: {}", player.nickName); }
+void GameMultiplayer::OnPlayerLeftRoom(const NetPlayer& player) { log::Info("OnPlayerLeftRoom: {}", player.nickName); }
 
 void GameMultiplayer::OnDestroy() {
-    MatchNet::RemoveListener(this);
     if (Instance.get() == this) Instance = nullptr;
-    if (MatchNet::IsConnected()) MatchNet::Backend().Disconnect();
+    if (Network::IsConnected()) Network::Disconnect();
 }
 
 void GameMultiplayer::OnApplicationQuit() {
-    if (MatchNet::IsConnected()) MatchNet::Backend().Disconnect();
+    if (Network::IsConnected()) Network::Disconnect();
 }
 
 }  // namespace sa

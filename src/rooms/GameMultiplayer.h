@@ -5,10 +5,12 @@
 // there, shares the local details with newcomers and ends the rooms connection with the arena.
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "arena/PlayerControl.h"
 #include "world/BotSnake.h"
 
@@ -16,7 +18,7 @@ namespace sa {
 
 class BotSnake;
 
-class GameMultiplayer : public Component, public MatchNetListener {
+class GameMultiplayer : public NetworkBehaviour {
 public:
     static Ref<GameMultiplayer> Instance;
 
@@ -36,6 +38,10 @@ public:
     void RegisterSnake(const std::string& ownerUserId, PlayerControl* playerControl, const PlayerControl::PlayerData& data);
     Ref<BotSnake> CreateBot(std::uint8_t id);
     void RemoveBot(BotSnake& snake);
+    // The highest id counting down from 255 that no bot of this client holds: a bot holds its id from
+    // its creation until it is removed (one that died against an obstacle keeps its board row, and
+    // so its id). None when all 256 are held.
+    std::optional<std::uint8_t> FreeBotId() const;
     void CheckAndShare();
     int BotsCreated() const { return _botsCreated; }
 
@@ -43,14 +49,16 @@ public:
     Task Start() override;
     void OnDestroy() override;
     void OnApplicationQuit() override;
-    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
-    void OnPlayerLeftRoom(const MatchPlayer& player) override;
+    void OnPlayerEnteredRoom(const NetPlayer& player) override;
+    void OnPlayerLeftRoom(const NetPlayer& player) override;
 
 private:
     Task WaitForLocalSnake();
+    void ShareBoard();
     Task ShareLater();
 
     int _botsCreated = 0;
+    std::set<std::uint8_t> _heldIds;
 };
 
 }  // namespace sa

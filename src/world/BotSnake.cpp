@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "arena/GameManager.h"
+#include "arena/MatchEvents.h"
 #include "arena/RankingPanel.h"
 #include "arena/SnakeMovement.h"
 #include "core/Log.h"
@@ -17,46 +18,36 @@
 namespace sa {
 
 namespace {
-bool FromMaster(const MatchPlayer& sender, std::string_view rpc) {
+bool FromMaster(const NetPlayer& sender, std::string_view rpc) {
     if (sender.isMasterClient) return true;
     log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", rpc, sender.userId);
     return false;
 }
 }  // namespace
 
-void BotSnake::Awake() { MatchNet::AddListener(this); }
-
-void BotSnake::OnDestroy() { MatchNet::RemoveListener(this); }
-
 void BotSnake::Init(const std::uint8_t id, const std::string& nickName, const std::uint8_t score, const std::uint8_t length,
                     const std::uint8_t skinId) {
-    NetView* view = netView();
+    const NetworkView* view = networkView();
     if (!view) return;
-    view->Rpc("Setup", NetTarget::MasterClient, {id, nickName, score, length, skinId});
+    view->RPC("Setup", RpcTarget::MasterClient, id, nickName, score, length, skinId);
     // Players already in the room see a new bot at once instead of at the next share.
-    if (MatchNet::Backend().PlayerList().size() > 1) SendSetup(NetTarget::Others);
+    if (Network::PlayerList().size() > 1) SendSetup(RpcTarget::Others);
 }
 
-void BotSnake::SendSetup(const NetTarget target) {
-    NetView* view = netView();
+void BotSnake::SendSetup(const RpcTarget target) {
+    const NetworkView* view = networkView();
     if (!view || !_info) return;
-    view->Rpc("Setup", target, {_info->id, _info->nickName, _info->score, _info->length, _info->skinId});
+    view->RPC("Setup", target, _info->id, _info->nickName, _info->score, _info->length, _info->skinId);
 }
 
-bool BotSnake::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
-    if (method != "Setup") return false;
-    if (!FromMaster(sender, method)) return true;
-    const auto id = NetArgAt<std::uint8_t>(args, 0);
-    const auto name = NetArgAt<std::string>(args, 1);
-    const auto score = NetArgAt<std::uint8_t>(args, 2);
-    const auto length = NetArgAt<std::uint8_t>(args, 3);
-    const auto skin = NetArgAt<std::uint8_t>(args, 4);
-    if (id && name && score && length && skin) Setup(*id, *name, *score, *length, *skin);
-    return true;
+const RpcTable& BotSnake::Rpcs() const {
+    static const RpcTable table{RpcMethod("Setup", &BotSnake::Setup)};
+    return table;
 }
 
-void BotSnake::Setup(const std::uint8_t id, const std::string& nickName, const std::uint8_t score, const std::uint8_t length,
-                     const std::uint8_t skinId) {
+void BotSnake::Setup(const RpcInfo& info, const std::uint8_t id, const std::string& nickName, const std::uint8_t score,
+                     const std::uint8_t length, const std::uint8_t skinId) {
+    if (!FromMaster(info.Sender, "Setup")) return;
     if (_info) return;
     _info = PlayerInfo{id, skinId, nickName, score, length};
     _firstTake = false;
@@ -67,11 +58,11 @@ void BotSnake::Setup(const std::uint8_t id, const std::string& nickName, const s
     }
 }
 
-void BotSnake::OnPlayerEnteredRoom(const MatchPlayer& /*player*/) { StartTask(ShareLater()); }
+void BotSnake::OnPlayerEnteredRoom(const NetPlayer& /*player*/) { StartTask(ShareLater()); }
 
 Task BotSnake::ShareLater() {
     co_await Seconds{kShareDelay};
-    if (MatchNet::IsMasterClient() && _info) SendSetup(NetTarget::Others);
+    if (Network::IsMasterClient() && _info) SendSetup(RpcTarget::Others);
 }
 
 Task BotSnake::Start() { return Build(); }
@@ -105,9 +96,9 @@ Task BotSnake::Build() {
 void BotSnake::Update() {
     if (dead || !_built) return;
     if (_steerable && _steerable->IsStopped() && IsMine()) {
-        if (NetView* headView = head ? head->GetComponent<NetView>() : nullptr) {
-            NetView* rootView = netView();
-            headView->Rpc("Die", NetTarget::All, {static_cast<std::int32_t>(rootView ? rootView->viewId : 0u)});
+        if (const NetworkView* headView = head ? head->GetComponent<NetworkView>() : nullptr) {
+            const NetworkView* rootView = networkView();
+            headView->RPC("Die", RpcTarget::All, static_cast<std::int32_t>(rootView ? rootView->ViewID() : 0u));
             if (dead) return;
         }
     }
@@ -185,8 +176,8 @@ void BotSnake::OnEatFood(const std::int32_t /*ownerId*/, const std::int32_t view
     // A client that has not built the bot yet counts the length only; the body is built with it.
     if (_built) AddBodyPart();
     FoodPiece::Eaten(static_cast<std::uint32_t>(viewId));
-    if (MatchNet::IsMasterClient()) MatchNet::DestroyById(static_cast<std::uint32_t>(viewId));
-    if (RankingPanel::Instance && _info) RankingPanel::Instance->UpdateScore(RankingPanel::BotKey(_info->id), 1);
+    if (Network::IsMasterClient()) Network::DestroyById(static_cast<std::uint32_t>(viewId));
+    if (_info) MatchEvents::FoodEaten.Invoke(RankingPanel::BotKey(_info->id));
 }
 
 void BotSnake::KillSnake() {
@@ -198,34 +189,34 @@ void BotSnake::KillSnake() {
 void BotSnake::Die() {
     speed = 0.0f;
     dead = true;
-    if (!MatchNet::IsMasterClient()) return;
+    if (!Network::IsMasterClient()) return;
     const std::string food = foodprefab ? foodprefab->name() : std::string();
     for (const Ref<Transform>& part : BodyParts) {
         if (!part || food.empty()) continue;
         const Vec3 p = part->position();
-        MatchNet::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation());
+        Network::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation());
     }
     BodyParts.clear();
-    if (NetView* view = netView()) MatchNet::Destroy(*view);
+    if (const NetworkView* view = networkView()) Network::Destroy(*view);
 }
 
 // ---- EnemySnakeHead ---------------------------------------------------------------------------
 
 void EnemySnakeHead::SendDie() {
-    NetView* view = netView();
+    const NetworkView* view = networkView();
     if (!view) return;
-    view->Rpc("Die", NetTarget::All, {static_cast<std::int32_t>(view->viewId)});
+    view->RPC("Die", RpcTarget::All, static_cast<std::int32_t>(view->ViewID()));
 }
 
 void EnemySnakeHead::OnTriggerEnter(Collider& other) {
     if (!botSnake || !IsMine()) return;
     GameObject& o = other.gameObject();
-    NetView* view = netView();
+    const NetworkView* view = networkView();
     if (!view) return;
     if (o.CompareTag("Food")) {
-        const NetView* piece = o.GetComponent<NetView>();
-        view->Rpc("OnEatFood", NetTarget::All,
-                  {static_cast<std::int32_t>(view->viewId), static_cast<std::int32_t>(piece ? piece->viewId : 0u)});
+        const NetworkView* piece = o.GetComponent<NetworkView>();
+        view->RPC("OnEatFood", RpcTarget::All, static_cast<std::int32_t>(view->ViewID()),
+                  static_cast<std::int32_t>(piece ? piece->ViewID() : 0u));
     }
     // A head meets many parts in one step: only the first death counts, so one bot dies once,
     // credits one kill and asks for one replacement.
@@ -234,7 +225,7 @@ void EnemySnakeHead::OnTriggerEnter(Collider& other) {
         const bool player = o.CompareTag("Player");
         SendDie();
         botSnake->dead = true;
-        if (player && GameManager::instance) GameManager::instance->kills += 1;
+        if (player) MatchEvents::Kill.Invoke();
         return;
     }
     if (o.CompareTag("Enemy")) {
@@ -247,17 +238,20 @@ void EnemySnakeHead::OnTriggerEnter(Collider& other) {
     }
 }
 
-bool EnemySnakeHead::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) {
-    if (method != "OnEatFood" && method != "Die") return false;
-    if (!FromMaster(sender, method) || !botSnake) return true;
-    if (method == "OnEatFood") {
-        const auto owner = NetArgAt<std::int32_t>(args, 0);
-        const auto piece = NetArgAt<std::int32_t>(args, 1);
-        if (owner && piece) botSnake->OnEatFood(*owner, *piece);
-    } else {
-        botSnake->Die();
-    }
-    return true;
+const RpcTable& EnemySnakeHead::Rpcs() const {
+    static const RpcTable table{RpcMethod("OnEatFood", &EnemySnakeHead::OnEatFood),
+                                RpcMethod("Die", &EnemySnakeHead::Die)};
+    return table;
+}
+
+void EnemySnakeHead::OnEatFood(const RpcInfo& info, const std::int32_t ownerId, const std::int32_t viewId) {
+    if (!FromMaster(info.Sender, "OnEatFood") || !botSnake) return;
+    botSnake->OnEatFood(ownerId, viewId);
+}
+
+void EnemySnakeHead::Die(const RpcInfo& info, const std::int32_t /*ownerId*/) {
+    if (!FromMaster(info.Sender, "Die") || !botSnake) return;
+    botSnake->Die();
 }
 
 // ---- BotDir -----------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "profile/PlayerInfo.h"
 
 namespace sa {
@@ -17,7 +17,7 @@ namespace sa {
 class Steering;
 class Text;
 
-class BotSnake : public NetBehaviour, public MatchNetListener {
+class BotSnake : public NetworkBehaviour {
 public:
     Ref<Transform> head;
     Ref<Text> PlayerNameText;
@@ -43,15 +43,14 @@ public:
     void Init(std::uint8_t id, const std::string& nickName, std::uint8_t score, std::uint8_t length, std::uint8_t skinId);
     void KillSnake();
 
-    void Awake() override;
     Task Start() override;
     void Update() override;
-    void OnDestroy() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
-    void OnPlayerEnteredRoom(const MatchPlayer& player) override;
+    const RpcTable& Rpcs() const override;
+    void OnPlayerEnteredRoom(const NetPlayer& player) override;
 
-    // Handlers of the RPCs, on the root ("Setup") and on the head ("OnEatFood", "Die").
-    void Setup(std::uint8_t id, const std::string& nickName, std::uint8_t score, std::uint8_t length, std::uint8_t skinId);
+    // Handlers of the RPCs, on the root ("Setup") and, through the head, "OnEatFood" and "Die".
+    void Setup(const RpcInfo& info, std::uint8_t id, const std::string& nickName, std::uint8_t score, std::uint8_t length,
+               std::uint8_t skinId);
     void OnEatFood(std::int32_t ownerId, std::int32_t viewId);
     void Die();
 
@@ -61,7 +60,7 @@ public:
 private:
     Task Build();
     Task ShareLater();
-    void SendSetup(NetTarget target);
+    void SendSetup(RpcTarget target);
     void Follow();
 
     bool _firstTake = true;
@@ -71,11 +70,13 @@ private:
 };
 
 // The head of a bot: its contacts, decided on the client that runs the bot (the master).
-class EnemySnakeHead : public NetBehaviour {
+class EnemySnakeHead : public NetworkBehaviour {
 public:
     Ref<BotSnake> botSnake;
     void OnTriggerEnter(Collider& other) override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
+    const RpcTable& Rpcs() const override;
+    void OnEatFood(const RpcInfo& info, std::int32_t ownerId, std::int32_t viewId);
+    void Die(const RpcInfo& info, std::int32_t ownerId);
 
 private:
     void SendDie();

@@ -66,10 +66,10 @@ void CharControl::Update() {
     if (isHitted) timeFromLastHit += dt;
     if (timeFromLastHit <= kSeriesSeconds && hitNum > 7) {
         const Vec3 p = transform().position();
-        if (MatchNet::IsConnected()) {
+        if (Network::IsConnected()) {
             AudioSource::PlayClipAtPoint(killAudio, p, audioLevel);
-            if (NetView* view = netView())
-                view->Rpc("OnCharWasKilled", NetTarget::MasterClient, {static_cast<std::int32_t>(view->viewId)});
+            if (const NetworkView* view = networkView())
+                view->RPC("OnCharWasKilled", RpcTarget::MasterClient, static_cast<std::int32_t>(view->ViewID()));
         } else {
             if (food) Instantiate(*food, Vec3{p.x, 0.28f, p.z}, math::Identity());
             AudioSource::PlayClipAtPoint(killAudio, p, audioLevel);
@@ -89,21 +89,21 @@ void CharControl::Update() {
     }
 }
 
-bool CharControl::OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& /*sender*/) {
-    if (method != "OnCharWasKilled") return false;
-    // Any player in the room may report a dying critter; the master acts once.
-    if (const auto id = NetArgAt<std::int32_t>(args, 0); id && MatchNet::IsMasterClient()) OnCharWasKilled(*id);
-    return true;
+const RpcTable& CharControl::Rpcs() const {
+    static const RpcTable table{RpcMethod("OnCharWasKilled", &CharControl::OnCharWasKilled)};
+    return table;
 }
 
 void CharControl::OnCharWasKilled(const std::int32_t id) {
+    // Any player in the room may report a dying critter; the master acts once.
+    if (!Network::IsMasterClient()) return;
     log::Info("OnCharWasKilled processing...");
-    NetView* critter = NetView::Find(static_cast<std::uint32_t>(id));
+    const NetworkView* critter = Network::FindView(static_cast<std::uint32_t>(id));
     if (!critter) return;  // an earlier request already removed it
     const Vec3 p = critter->transform().position();
     if (const auto* control = critter->GetComponent<CharControl>(); control && control->food)
-        MatchNet::InstantiateRoomObject(control->food->name(), Vec3{p.x, 0.28f, p.z}, math::Identity());
-    MatchNet::Destroy(*critter);
+        Network::InstantiateRoomObject(control->food->name(), Vec3{p.x, 0.28f, p.z}, math::Identity());
+    Network::Destroy(*critter);
 }
 
 Task CharControl::PlayAudio() {

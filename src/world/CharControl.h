@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 #include "platform/visuals.h"
 
 namespace sa {
 
-class CharControl : public NetBehaviour {
+class CharControl : public NetworkBehaviour {
 public:
     Material chickMat;
     std::int32_t hitNum = 0;
@@ -31,7 +31,7 @@ public:
     Task Start() override;
     void OnTriggerEnter(Collider& other) override;
     void Update() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
+    const RpcTable& Rpcs() const override;
     void OnCharWasKilled(std::int32_t id);
     Task PlayAudio();
 

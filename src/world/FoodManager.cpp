@@ -19,8 +19,8 @@ Task FoodManager::Start() {
 }
 
 void FoodManager::Update() {
-    if (!MatchNet::IsMasterClient()) return;
-    NetView* view = netView();
+    if (!Network::IsMasterClient()) return;
+    const NetworkView* view = networkView();
     if (!view) return;
     const float dt = Time::deltaTime();
     remainigTimeUntilSpawnFood -= dt;
@@ -29,55 +29,60 @@ void FoodManager::Update() {
         remainigTimeUntilSpawnFood = timeUntilSpawnFood;
         if (FoodMaster::FoodCount < FoodMaster::FoodMax) {
             _foodSpawned = false;
-            view->Rpc("CreateFood", NetTarget::MasterClient);  // runs here, at once
+            view->RPC("CreateFood", RpcTarget::MasterClient);  // runs here, at once
             // A piece that never came into being (no view id left, refused) is not counted, or the
             // field would believe itself full while it is empty.
-            if (_foodSpawned) view->Rpc("CreateFoodLogic", NetTarget::All);
+            if (_foodSpawned) view->RPC("CreateFoodLogic", RpcTarget::All);
         }
     }
     if (remainigTimeUntilSpawnChar <= 0.0f) {
         remainigTimeUntilSpawnChar = kCharInterval;
         if (FoodMaster::CharCount < FoodMaster::CharMax) {
-            view->Rpc("CreateChar", NetTarget::MasterClient);
-            view->Rpc("CreateCharLogic", NetTarget::All);
+            view->RPC("CreateChar", RpcTarget::MasterClient);
+            view->RPC("CreateCharLogic", RpcTarget::All);
         }
     }
 }
 
-bool FoodManager::OnRpc(std::string_view method, const NetArgs& /*args*/, const MatchPlayer& sender) {
-    const bool known = method == "CreateFood" || method == "CreateFoodLogic" || method == "CreateChar" || method == "CreateCharLogic";
-    if (!known) return false;
-    if (!sender.isMasterClient) {
-        log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", method, sender.userId);
-        return true;
-    }
-    if (method == "CreateFood") {
-        CreateFood();
-    } else if (method == "CreateFoodLogic") {
-        CreateFoodLogic();
-    } else if (method == "CreateChar") {
-        CreateChar();
-    } else {
-        CreateCharLogic();
-    }
-    return true;
+namespace {
+bool FromMaster(const RpcInfo& info, std::string_view rpc) {
+    if (info.Sender.isMasterClient) return true;
+    log::Warning("!!! {} ERROR !!! refused: sent by {}, not the master client", rpc, info.Sender.userId);
+    return false;
+}
+}  // namespace
+
+const RpcTable& FoodManager::Rpcs() const {
+    static const RpcTable table{
+        RpcMethod("CreateFood", &FoodManager::CreateFood), RpcMethod("CreateFoodLogic", &FoodManager::CreateFoodLogic),
+        RpcMethod("CreateChar", &FoodManager::CreateChar), RpcMethod("CreateCharLogic", &FoodManager::CreateCharLogic)};
+    return table;
 }
 
 bool FoodManager::SpawnFrom(const std::vector<Ref<GameObject>>& kinds) {
-    if (kinds.empty() || !MatchNet::IsMasterClient()) return false;
+    if (kinds.empty() || !Network::IsMasterClient()) return false;
     const Vec3 point = RandomPosition();
     const Ref<GameObject>& kind = kinds[static_cast<std::size_t>(Random::Range(0, static_cast<int>(kinds.size())))];
-    return kind && MatchNet::InstantiateRoomObject(kind->name(), point, math::Identity());
+    return kind && Network::InstantiateRoomObject(kind->name(), point, math::Identity());
 }
 
-void FoodManager::CreateFood() {
-    if (!MatchNet::IsMasterClient()) return;
+void FoodManager::CreateFood(const RpcInfo& info) {
+    if (!FromMaster(info, "CreateFood") || !Network::IsMasterClient()) return;
     _foodSpawned = SpawnFrom(foodPrefab);
     if (_foodSpawned) ++SpawnedHere;
 }
-void FoodManager::CreateFoodLogic() { FoodMaster::FoodCount += 1; }
-void FoodManager::CreateChar() { SpawnFrom(charr); }
-void FoodManager::CreateCharLogic() { FoodMaster::CharCount += 1; }
+
+void FoodManager::CreateFoodLogic(const RpcInfo& info) {
+    if (FromMaster(info, "CreateFoodLogic")) FoodMaster::FoodCount += 1;
+}
+
+void FoodManager::CreateChar(const RpcInfo& info) {
+    if (FromMaster(info, "CreateChar")) SpawnFrom(charr);
+}
+
+void FoodManager::CreateCharLogic(const RpcInfo& info) {
+    if (FromMaster(info, "CreateCharLogic")) FoodMaster::CharCount += 1;
+}
 
 void FoodMove::Update() {
     if (!objectToRotateAround) return;

@@ -3,11 +3,11 @@
 // seconds and a critter every ten, while the field's shared counts are under their caps.
 #include <vector>
 
-#include "arena/MatchNet.h"
+#include "platform/network.h"
 
 namespace sa {
 
-class FoodManager : public NetBehaviour {
+class FoodManager : public NetworkBehaviour {
 public:
     std::vector<Ref<GameObject>> foodPrefab;
     std::vector<Ref<GameObject>> charr;
@@ -23,12 +23,13 @@ public:
     Vec3 RandomPosition() const;
     Task Start() override;
     void Update() override;
-    bool OnRpc(std::string_view method, const NetArgs& args, const MatchPlayer& sender) override;
+    const RpcTable& Rpcs() const override;
 
-    void CreateFood();
-    void CreateFoodLogic();
-    void CreateChar();
-    void CreateCharLogic();
+    // RPC handlers: only the master client may ask a zone to spawn or count.
+    void CreateFood(const RpcInfo& info);
+    void CreateFoodLogic(const RpcInfo& info);
+    void CreateChar(const RpcInfo& info);
+    void CreateCharLogic(const RpcInfo& info);
 
 private:
     // Spawns one of `kinds` at a random point; whether it came into being.

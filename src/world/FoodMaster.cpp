@@ -1,8 +1,8 @@
 #include "world/FoodMaster.h"
 
-#include "arena/MatchNet.h"
 #include "core/Log.h"
 #include "platform/engine.h"
+#include "platform/network.h"
 #include "world/FoodManager.h"
 
 namespace sa {
@@ -44,12 +44,12 @@ void CollectZones(const GameObject& go, std::vector<FoodManager*>& out) {
 }  // namespace
 
 Task FoodMaster::Start() {
-    co_await Until{[] { return MatchNet::IsConnected() && MatchNet::InRoom(); }};
-    if (MatchNet::IsMasterClient()) {
+    co_await Until{[] { return Network::IsConnected() && Network::InRoom(); }};
+    if (Network::IsMasterClient()) {
         for (const ZonePlace& place : Layout()) {
             const Ref<GameObject>& templ = this->*place.field;
             if (!templ) continue;
-            Ref<GameObject> zone = MatchNet::InstantiateRoomObject("FoodManager/" + templ->name(), place.position, math::Identity());
+            Ref<GameObject> zone = Network::InstantiateRoomObject("FoodManager/" + templ->name(), place.position, math::Identity());
             if (!zone) continue;
             zone->transform().SetParent(&transform(), true);
             if (auto* fm = zone->GetComponent<FoodManager>()) manager.emplace_back(fm);
