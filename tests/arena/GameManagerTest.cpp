@@ -8,7 +8,7 @@
 namespace sa::test {
 namespace {
 
-class GameManagerTest : public MatchTest {};
+class GameManagerTest : public MatchOverWireTest {};
 
 TEST_F(GameManagerTest, FirstFrameShowsFullEnergyNoMassAndTheNextLevel) {
     GameManager& gm = MakeGameManager();

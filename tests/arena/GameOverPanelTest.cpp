@@ -5,10 +5,10 @@
 namespace sa::test {
 namespace {
 
-class GameOverPanelTest : public MatchTest {
+class GameOverPanelTest : public MatchOverWireTest {
 protected:
     void SetUp() override {
-        MatchTest::SetUp();
+        MatchOverWireTest::SetUp();
         GameObject& canvas = GameObject::Create("Canvas");
         canvas.AddComponent<RectTransform>();
         canvas.AddComponent<Canvas>();

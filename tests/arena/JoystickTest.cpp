@@ -9,17 +9,17 @@
 namespace sa::test {
 namespace {
 
-class JoystickTest : public MatchTest {
+class JoystickTest : public MatchOverWireTest {
 protected:
     void SetUp() override {
-        MatchTest::SetUp();
+        MatchOverWireTest::SetUp();
         GameObject& go = GameObject::Create("Joystick");
         go.SetTag("Joystick");
         stick = &go.AddComponent<Joystick>();
     }
     void TearDown() override {
         Input::ReleaseAll();
-        MatchTest::TearDown();
+        MatchOverWireTest::TearDown();
     }
     Vec2 Axes() const { return {stick->Horizontal(), stick->Vertical()}; }
     Joystick* stick = nullptr;

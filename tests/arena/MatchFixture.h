@@ -1,24 +1,39 @@
 #pragma once
-// A fresh engine on a fixed 60 fps step with tweens, the settings store on a temp folder, a loaded
-// player data store, the match content registered and an offline room this client is master of.
+// The one network set-up of the match tests: a fresh engine on a fixed 60 fps step with tweens, the
+// settings store on a temp folder, a loaded player data store and the match content, and a real rooms
+// service on loopback that this process's client reaches through the wire codec (every RPC, spawn and
+// stream value it receives is encoded and decoded). Other players are bare rooms clients ("peers")
+// in the same process: what they send is stamped with their own actor by the service, so a forged
+// message arrives here exactly as another game's would.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "../storage/TempFolder.h"
 #include "arena/GameManager.h"
-#include "arena/MatchNet.h"
 #include "arena/PlayerControl.h"
 #include "arena/SnakeHead.h"
 #include "arena/SnakeMovement.h"
 #include "content/ArenaContent.h"
+#include "core/DeploymentSettings.h"
 #include "core/Log.h"
+#include "net/view/NetLink.h"
+#include "net/view/WireForm.h"
 #include "platform/engine.h"
+#include "platform/network.h"
 #include "platform/settings_store.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "profile/DataManager.h"
 #include "profile/DefaultAvatar.h"
+#include "services/rooms/RoomsServer.h"
 #include "world/FoodMaster.h"
 
 namespace sa {
@@ -36,11 +51,42 @@ struct PlayerControlAccess {
 
 namespace sa::test {
 
-class MatchTest : public ::testing::Test {
+// Another player: a bare rooms client that records what it hears and sends what a test makes it.
+struct WirePeer final : netview::LinkEvents {
+    std::unique_ptr<netview::Link> link = netview::Link::CreateRoomsLink();
+    std::vector<std::string> rpcs;
+    std::vector<netview::Spawn> spawns;
+    bool connected = false;
+
+    WirePeer() { link->SetEvents(this); }
+    ~WirePeer() override { link->SetEvents(nullptr); }
+    void OnConnectedToMaster() override { connected = true; }
+    void OnSpawn(const netview::Spawn& s) override { spawns.push_back(s); }
+    void OnRpc(std::uint32_t, const std::string& method, const netview::Values&, const netview::Player&) override {
+        rpcs.push_back(method);
+    }
+    // An RPC on a view of a spawned object (its sub-view's handlers for a view below the first).
+    void Rpc(const NetworkView& view, const std::string& method, const RpcTarget target, const RpcArgs& args) const {
+        link->Rpc(view.RootViewID(), netview::SubViewMethod(view.SubIndex(), method), target, args);
+    }
+    // One state tick of a view this player owns.
+    void Stream(const NetworkView& view, const RpcArgs& values) const {
+        netview::Values tick;
+        netview::AppendSection(tick, static_cast<std::uint8_t>(view.SubIndex()), values);
+        link->SendState(view.RootViewID(), tick);
+    }
+};
+
+class MatchOverWireTest : public ::testing::Test {
 protected:
+    static constexpr const char* kAppId = "match-test";
+    static constexpr const char* kLocalUser = "local";
+    // The template of a controller the tests build by hand (its own steps off).
+    static constexpr const char* kControllerTemplate = "Test/Controller";
+
     void SetUp() override {
         Engine::Reset();
-        MatchNet::Reset();
+        Network::Shutdown();
         Time::UseFixedStep(1.0 / 60.0);
         Screen::SetSize(1080, 1920);
         TweenFrameHook::Install();
@@ -50,21 +96,91 @@ protected:
         FoodMaster::FoodCount = 0;
         FoodMaster::CharCount = 0;
         ArenaContent::RegisterTemplates();
+        RegisterControllerTemplate();
         GameObject::Create("DataManager").AddComponent<DataManager>();
         FrameLoop::RunFrame();  // the store loads its record
+        rooms::RoomsServerOptions options;
+        options.appId = kAppId;
+        options.playerCountIntervalMs = 100;
+        ASSERT_TRUE(server.Start(options));
+        ConfigureRooms(kLocalUser);
     }
     void TearDown() override {
+        peers.clear();
         tween::KillAll();
+        Network::Shutdown();
         Engine::Reset();
-        MatchNet::Reset();
+        server.Stop();
         SettingsStore::Close();
         Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
     }
 
-    // In the offline room as its master.
-    static void JoinOfflineRoom() {
-        MatchNet::Backend().Connect("1.2");
-        MatchNet::Backend().CreateRoom(4, -1);
+    std::string Address() const { return fmt::format("127.0.0.1:{}", server.Port()); }
+
+    // This process's client is set to reach the test's rooms service as `userId`.
+    void ConfigureRooms(const std::string& userId) const {
+        Network::Configure(DeploymentSettings::Parse(
+            fmt::format("[rooms]\naddress = \"{}\"\napp_id = \"{}\"\n", Address(), kAppId)));
+        Network::SetGameVersion("1.2");
+        Network::SetUserId(userId);
+    }
+
+    static NetRoomOptions RoomOptions() {
+        NetRoomOptions o;
+        o.maxPlayers = 4;
+        o.publishUserId = true;
+        o.cleanupCacheOnLeave = false;
+        return o;
+    }
+
+    // Over the wire into a room (created when none is open) of the test's rooms service, as its master.
+    void JoinRoomOverWire() {
+        ASSERT_TRUE(Network::ConnectUsingSettings());
+        ASSERT_TRUE(RunUntil([] { return Network::IsConnected(); }));
+        Network::JoinRandomOrCreateRoom(RoomOptions());
+        ASSERT_TRUE(RunUntil([] { return Network::InRoom() && PlayerNumbering::Of(Network::LocalPlayer()) >= 0; }));
+    }
+
+    // Another player joins this client's room (or, with its own room, stays apart from it). What it
+    // sends to the master client reaches this client's handlers with its own actor as the sender (the
+    // service refuses a call to all from a player who neither owns the object nor is the master).
+    WirePeer& PeerJoins(const std::string& userId, const std::string& nickname = "", const bool ownRoom = false) {
+        peers.push_back(std::make_unique<WirePeer>());
+        WirePeer& p = *peers.back();
+        EXPECT_TRUE(p.link->Connect({Address(), kAppId, Network::GameVersion(), userId, nickname}));
+        EXPECT_TRUE(RunUntil([&] { return p.connected; }));
+        if (ownRoom) {
+            NetRoomOptions apart = RoomOptions();
+            apart.isVisible = false;  // nobody joins it at random
+            p.link->CreateRoom(apart);
+        }
+        else p.link->JoinRandomOrCreateRoom(RoomOptions());
+        EXPECT_TRUE(RunUntil([&] { return p.link->InRoom(); }));
+        return p;
+    }
+
+    // The one other player most tests need, joined on first use.
+    WirePeer& Other() {
+        if (!_other) _other = &PeerJoins("u2");
+        return *_other;
+    }
+
+    // Runs frames (and pumps every peer) until the condition holds or about 5 s of real time pass.
+    bool RunUntil(const std::function<bool()>& done, const int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            Step();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return done();
+    }
+    void Step() {
+        FrameLoop::RunFrame();
+        for (auto& p : peers) {
+            p->link->Service();
+            p->link->Flush();
+        }
     }
 
     // A match controller with every snake template and a HUD of labels.
@@ -82,8 +198,21 @@ protected:
         return gm;
     }
 
+    // A controller spawned through the network: by this client, or by the other player (then it
+    // arrives here over the wire).
+    PlayerControl& SpawnController(const bool mine) {
+        if (mine) {
+            Ref<GameObject> go = Network::Instantiate(kControllerTemplate, Vec3{0.0f}, math::Identity());
+            EXPECT_TRUE(go);
+            return *go->GetComponent<PlayerControl>();
+        }
+        const std::uint32_t id = Other().link->Instantiate(kControllerTemplate, netview::Pose{}, {});
+        EXPECT_TRUE(RunUntil([id] { return Network::FindView(id) != nullptr; }));
+        return *Network::FindView(id)->GetComponent<PlayerControl>();
+    }
+
     // A player controller (its own frame steps off) with a snake of `length` entries built by the
-    // match controller. ownerActor 1 is this client; any other number is another player.
+    // match controller. ownerActor 1 is this client; any other number is the other player.
     struct Snake {
         Ref<PlayerControl> control;
         Ref<SnakeMovement> body;
@@ -92,23 +221,15 @@ protected:
     };
     Snake MakeSnake(GameManager& gm, const int ownerActor, const int length = 15, const Vec3 at = Vec3{0.0f},
                     const int skin = 0) {
-        GameObject& go = GameObject::Create("Controller");
-        auto& view = go.AddComponent<NetView>();
-        view.viewId = nextViewId++;
-        view.ownerActor = ownerActor;
-        view.Awake();  // registers the view id
-        auto& control = go.AddComponent<PlayerControl>();
-        control.SetEnabled(false);
+        const bool mine = ownerActor == 1;
+        PlayerControl& control = SpawnController(mine);
         control.Speed = 3.0f;
-        GameObject& trail = GameObject::Create("Trail", go.transform());
-        trail.SetActive(false);
-        control.Trail = Ref<GameObject>(trail);
         gm.transform().SetPosition(at);
-        Ref<GameObject> snake = gm.CreateSnake(ownerActor == 1 ? "Player" : "Enemy", skin);
-        snake->transform().SetParent(&go.transform(), true);
+        Ref<GameObject> snake = gm.CreateSnake(mine ? "Player" : "Enemy", skin);
+        snake->transform().SetParent(&control.transform(), true);
         auto* body = snake->GetComponent<SnakeMovement>();
         body->Controller = Ref<PlayerControl>(control);
-        body->SetIsReady(ownerActor == 1);
+        body->SetIsReady(mine);
         body->SetupBody(length);
         PlayerControlAccess::Attach(control, *snake, {skin, length, ""});
         auto* head = snake->GetComponentInChildren<SnakeHead>(true);
@@ -137,7 +258,22 @@ protected:
     }
 
     TempFolder folder;
-    std::uint32_t nextViewId = 500;
+    rooms::RoomsServer server;
+    std::vector<std::unique_ptr<WirePeer>> peers;
+
+private:
+    static void RegisterControllerTemplate() {
+        Templates::Register(kControllerTemplate, [](GameObject& root) {
+            auto& view = root.AddComponent<NetworkView>();
+            auto& control = root.AddComponent<PlayerControl>();
+            control.SetEnabled(false);
+            view.Observe(control);
+            GameObject& trail = GameObject::Create("Trail", root.transform());
+            trail.SetActive(false);
+            control.Trail = Ref<GameObject>(trail);
+        });
+    }
+    WirePeer* _other = nullptr;
 };
 
 }  // namespace sa::test

@@ -19,11 +19,11 @@ struct ScreenSize {
     int width, height;
 };
 
-class MatchScreenshotTest : public MatchTest, public ::testing::WithParamInterface<ScreenSize> {
+class MatchScreenshotTest : public MatchOverWireTest, public ::testing::WithParamInterface<ScreenSize> {
 protected:
     void SetUp() override {
         setenv("SNAKE_ARENA_ASSETS", SA_BAKED_ASSETS, 1);
-        MatchTest::SetUp();
+        MatchOverWireTest::SetUp();
         UiDriverCommands::Install();
         ArenaContent::RegisterScene();
         SettingsStore::SetString("display_name", "Tester");

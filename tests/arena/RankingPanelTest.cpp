@@ -6,10 +6,10 @@
 namespace sa::test {
 namespace {
 
-class RankingPanelTest : public MatchTest {
+class RankingPanelOverWireTest : public MatchOverWireTest {
 protected:
     void SetUp() override {
-        MatchTest::SetUp();
+        MatchOverWireTest::SetUp();
         GameObject& root = GameObject::Create("Ranking");
         root.AddComponent<RectTransform>();
         GameObject& marker = GameObject::Create("Me", root.transform());
@@ -23,7 +23,7 @@ protected:
         board->playerRanks = rows;
         board->me = Ref<Image>(me);
         board->Group = Ref<CanvasGroup>(root.AddComponent<CanvasGroup>());
-        JoinOfflineRoom();  // the board lists the local player ("local")
+        JoinRoomOverWire();  // the board lists the local player ("local")
     }
     Vec2 MarkerPosition() const { return board->me->rectTransform()->anchoredPosition(); }
     bool MarkerShown() const { return board->me->gameObject().activeSelf(); }
@@ -33,7 +33,7 @@ protected:
     RankingPanel* board = nullptr;
 };
 
-TEST_F(RankingPanelTest, JoiningListsTheRoomAndTheMarkerSitsOnTheLocalRow) {
+TEST_F(RankingPanelOverWireTest, JoiningListsTheRoomAndTheMarkerSitsOnTheLocalRow) {
     ASSERT_EQ(board->players.size(), 1u);
     EXPECT_EQ(board->players[0].id, "local");
     EXPECT_EQ(board->players[0].name, "local") << "an empty nickname is listed under the user id";
@@ -46,7 +46,7 @@ TEST_F(RankingPanelTest, JoiningListsTheRoomAndTheMarkerSitsOnTheLocalRow) {
     EXPECT_EQ(rows[4].PlayerName->text(), "");
 }
 
-TEST_F(RankingPanelTest, TenRowsShowTheTopTenAndALocalPlayerBelowHasNoMarker) {
+TEST_F(RankingPanelOverWireTest, TenRowsShowTheTopTenAndALocalPlayerBelowHasNoMarker) {
     for (std::uint8_t i = 0; i < 11; ++i) board->AddBot(Bot(static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(1 + i)));
     ASSERT_EQ(board->players.size(), 12u);
     EXPECT_FALSE(MarkerShown());
@@ -56,7 +56,7 @@ TEST_F(RankingPanelTest, TenRowsShowTheTopTenAndALocalPlayerBelowHasNoMarker) {
     EXPECT_EQ(MarkerPosition(), (Vec2{0.0f, 550.0f}));
 }
 
-TEST_F(RankingPanelTest, UnknownIdsChangeNothingAndRemovingTakesTheFirstMatch) {
+TEST_F(RankingPanelOverWireTest, UnknownIdsChangeNothingAndRemovingTakesTheFirstMatch) {
     board->AddBot(Bot(253, 4));
     board->AddBot(Bot(253, 9));
     const auto before = board->players;
@@ -71,7 +71,7 @@ TEST_F(RankingPanelTest, UnknownIdsChangeNothingAndRemovingTakesTheFirstMatch) {
     EXPECT_EQ(board->players[0].score, 4);
 }
 
-TEST_F(RankingPanelTest, SnapshotsRoundTripInOrderAndAnEmptyOneEmptiesTheBoard) {
+TEST_F(RankingPanelOverWireTest, SnapshotsRoundTripInOrderAndAnEmptyOneEmptiesTheBoard) {
     board->AddBot(Bot(255, 3));
     const std::string json = board->Export();
     EXPECT_NE(json.find("\"items\""), std::string::npos);
@@ -88,7 +88,7 @@ TEST_F(RankingPanelTest, SnapshotsRoundTripInOrderAndAnEmptyOneEmptiesTheBoard) 
     EXPECT_EQ(rows[0].PlayerName->text(), "");
 }
 
-TEST_F(RankingPanelTest, NamesAreShownAsTypedAndTheToggleDimsTheBoard) {
+TEST_F(RankingPanelOverWireTest, NamesAreShownAsTypedAndTheToggleDimsTheBoard) {
     board->AddBot({200, 0, "<color=red>x</color>", 50, 15});
     EXPECT_TRUE(rows[0].PlayerName->IsPlain());
     EXPECT_EQ(rows[0].PlayerName->VisibleText(), "<color=red>x</color>");
@@ -98,14 +98,14 @@ TEST_F(RankingPanelTest, NamesAreShownAsTypedAndTheToggleDimsTheBoard) {
     EXPECT_FLOAT_EQ(board->Group->alpha, 1.0f);
 }
 
-TEST_F(RankingPanelTest, PlayersEnteringAndLeavingAddAndRemoveTheirEntries) {
-    MatchNet::RaisePlayerEntered({2, "u2", "", false});
-    MatchNet::RaisePlayerEntered({3, "u3", "Ann", false});
-    ASSERT_EQ(board->players.size(), 3u);
+TEST_F(RankingPanelOverWireTest, PlayersEnteringAndLeavingAddAndRemoveTheirEntries) {
+    WirePeer& u2 = PeerJoins("u2");
+    PeerJoins("u3", "Ann");
+    ASSERT_TRUE(RunUntil([&] { return board->players.size() == 3u; }));
     EXPECT_EQ(board->players[1].name, "u2");
     EXPECT_EQ(board->players[2].name, "Ann");
-    MatchNet::RaisePlayerLeft({2, "u2", "", false});
-    ASSERT_EQ(board->players.size(), 2u);
+    u2.link->LeaveRoom();
+    ASSERT_TRUE(RunUntil([&] { return board->players.size() == 2u; }));
     EXPECT_EQ(board->players[1].id, "u3");
 }
 

@@ -7,17 +7,17 @@
 namespace sa::test {
 namespace {
 
-class SnakeHeadTest : public MatchTest {
+class SnakeHeadOverWireTest : public MatchOverWireTest {
 protected:
     void SetUp() override {
-        MatchTest::SetUp();
-        JoinOfflineRoom();
+        MatchOverWireTest::SetUp();
+        JoinRoomOverWire();
         gm = &MakeGameManager();
         FrameLoop::RunFrame();
     }
     // A food piece as the master spawns it (a room object with a view id).
     GameObject& SpawnFood(const Vec3 at = Vec3{40.0f, 0.0f, 40.0f}) {
-        Ref<GameObject> piece = MatchNet::InstantiateRoomObject("Apple", at, math::Identity());
+        Ref<GameObject> piece = Network::InstantiateRoomObject("Apple", at, math::Identity());
         FoodMaster::FoodCount += 1;
         return *piece;
     }
@@ -26,11 +26,11 @@ protected:
     GameManager* gm = nullptr;
 };
 
-TEST_F(SnakeHeadTest, EatingGrowsTheSnakeCountsThePieceAndTheMasterRemovesIt) {
+TEST_F(SnakeHeadOverWireTest, EatingGrowsTheSnakeCountsThePieceAndTheMasterRemovesIt) {
     Snake s = MakeSnake(*gm, 1, 15);
     FrameLoop::RunFrame();
     GameObject& piece = SpawnFood();
-    const std::uint32_t pieceId = piece.GetComponent<NetView>()->viewId;
+    const std::uint32_t pieceId = piece.GetComponent<NetworkView>()->ViewID();
     Touch(*s.head, piece);
     EXPECT_EQ(s.body->BodyParts.size(), 16u);
     EXPECT_EQ(FoodMaster::FoodCount, 0);
@@ -40,10 +40,10 @@ TEST_F(SnakeHeadTest, EatingGrowsTheSnakeCountsThePieceAndTheMasterRemovesIt) {
     EXPECT_EQ(DataManager::CurrentExp(), 5);
     EXPECT_EQ(gm->massText->text(), "Mass: 1");
     FrameLoop::RunFrame();
-    EXPECT_EQ(NetView::Find(pieceId), nullptr) << "the master destroyed the eaten piece";
+    EXPECT_EQ(Network::FindView(pieceId), nullptr) << "the master destroyed the eaten piece";
 }
 
-TEST_F(SnakeHeadTest, TwoPiecesCloseTogetherBothCountButOnlyTheFirstStartsAWave) {
+TEST_F(SnakeHeadOverWireTest, TwoPiecesCloseTogetherBothCountButOnlyTheFirstStartsAWave) {
     Snake s = MakeSnake(*gm, 1, 15);
     s.body->timeTillCanPlayEatAnimation = 0.0f;
     Touch(*s.head, SpawnFood());
@@ -60,7 +60,7 @@ TEST_F(SnakeHeadTest, TwoPiecesCloseTogetherBothCountButOnlyTheFirstStartsAWave)
     EXPECT_FALSE(s.body->animator->GetBool("morti")) << "the wave ends about 1.4 s after it began";
 }
 
-TEST_F(SnakeHeadTest, AnotherPlayersSnakeEatingPlaysItsWaveHereAndChangesNoCounter) {
+TEST_F(SnakeHeadOverWireTest, AnotherPlayersSnakeEatingPlaysItsWaveHereAndChangesNoCounter) {
     Snake remote = MakeSnake(*gm, 2, 15);
     remote.body->timeTillCanPlayEatAnimation = 0.0f;
     Touch(*remote.head, SpawnFood());
@@ -78,11 +78,11 @@ struct BodyCase {
     bool expectDeath;
 };
 
-TEST_F(SnakeHeadTest, OtherBodiesKillOnlyWhenBothSnakesAreReady) {
+TEST_F(SnakeHeadOverWireTest, OtherBodiesKillOnlyWhenBothSnakesAreReady) {
     const BodyCase cases[] = {
-        {"another human, both ready", true, true, true},
         {"another human still hidden", false, true, false},
         {"this snake not ready", true, false, false},
+        {"another human, both ready", true, true, true},  // last: the death ends this client's match
     };
     for (const BodyCase& c : cases) {
         Snake self = MakeSnake(*gm, 1, 15);
@@ -94,7 +94,7 @@ TEST_F(SnakeHeadTest, OtherBodiesKillOnlyWhenBothSnakesAreReady) {
     }
 }
 
-TEST_F(SnakeHeadTest, OwnBodyDoesNothingAndABotsBodyKillsWhateverItsState) {
+TEST_F(SnakeHeadOverWireTest, OwnBodyDoesNothingAndABotsBodyKillsWhateverItsState) {
     Snake self = MakeSnake(*gm, 1, 15);
     Touch(*self.head, self.body->BodyParts[3]->gameObject());
     EXPECT_FALSE(self.control->IsDead);
@@ -107,7 +107,7 @@ TEST_F(SnakeHeadTest, OwnBodyDoesNothingAndABotsBodyKillsWhateverItsState) {
     EXPECT_TRUE(self.control->IsDead);
 }
 
-TEST_F(SnakeHeadTest, ANewSnakeIsSparedWhileItsGraceLasts) {
+TEST_F(SnakeHeadOverWireTest, ANewSnakeIsSparedWhileItsGraceLasts) {
     Snake self = MakeSnake(*gm, 1, 15);
     self.head->timeTillCanDie = 8.0f;
     Touch(*self.head, MakeTouchable("Obstacle"));
@@ -117,7 +117,7 @@ TEST_F(SnakeHeadTest, ANewSnakeIsSparedWhileItsGraceLasts) {
     EXPECT_TRUE(self.control->IsDead);
 }
 
-TEST_F(SnakeHeadTest, FoodWinsOverEverythingElseAndUnknownTagsDoNothing) {
+TEST_F(SnakeHeadOverWireTest, FoodWinsOverEverythingElseAndUnknownTagsDoNothing) {
     Snake self = MakeSnake(*gm, 1, 15);
     Touch(*self.head, MakeTouchable("Char"));
     Touch(*self.head, MakeTouchable("Untagged"));
@@ -125,10 +125,11 @@ TEST_F(SnakeHeadTest, FoodWinsOverEverythingElseAndUnknownTagsDoNothing) {
     EXPECT_EQ(gm->mass, 0);
 }
 
-TEST_F(SnakeHeadTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMatchHere) {
+TEST_F(SnakeHeadOverWireTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMatchHere) {
     GameObject& panelObject = GameObject::Create("GameOverPanel");
     gm->gameOverPanel = Ref<GameOverPanel>(panelObject.AddComponent<GameOverPanel>());
     Snake self = MakeSnake(*gm, 1, 40, Vec3{5.0f, 2.0f, 5.0f});
+    WirePeer& other = Other();  // stays in the room, where the pieces are
     FrameLoop::RunFrame();
     RunSeconds(1.0);
     std::vector<Vec3> entries;
@@ -138,18 +139,20 @@ TEST_F(SnakeHeadTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMatchHere)
     gm->score = 40;
     gm->sessionExp = 100;
     const int logged = LogCount("################# kills=3 score=40 sessionExp=100 #################");
+    const std::size_t spawnsBefore = other.spawns.size();
     Touch(*self.head, MakeTouchable("Obstacle"));
-    FrameLoop::RunFrame();
-    const auto pieces = GameObject::FindGameObjectsWithTag("Food");
-    ASSERT_EQ(pieces.size(), 40u);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const Vec3 p = pieces[i]->transform().position();
-        EXPECT_FLOAT_EQ(p.y, 0.0f);
-        EXPECT_NEAR(p.x, entries[i].x, 1e-4f);
-        EXPECT_NEAR(p.z, entries[i].z, 1e-4f);
+    ASSERT_TRUE(RunUntil([&] { return other.spawns.size() >= spawnsBefore + 40; }));
+    // Leaving the room took this client's copies; the other player has the pieces.
+    for (std::size_t i = 0; i < 40; ++i) {
+        const netview::Spawn& piece = other.spawns[spawnsBefore + i];
+        EXPECT_EQ(piece.templatePath, ArenaContent::kSnakePieceTemplate);
+        EXPECT_TRUE(piece.isRoomObject);
+        EXPECT_FLOAT_EQ(piece.pose.position[1], 0.0f);
+        EXPECT_NEAR(piece.pose.position[0], entries[i].x, 1e-4f);
+        EXPECT_NEAR(piece.pose.position[2], entries[i].z, 1e-4f);
     }
     EXPECT_FALSE(self.control) << "the owner destroyed its controller";
-    EXPECT_FALSE(MatchNet::IsConnected()) << "and left the room";
+    EXPECT_FALSE(Network::IsConnected()) << "and left the room";
     EXPECT_EQ(gm->gamePhase, "LosePhase");
     EXPECT_EQ(LogCount("################# kills=3 score=40 sessionExp=100 #################"), logged + 1);
     EXPECT_TRUE(panelObject.activeSelf());
@@ -163,57 +166,57 @@ namespace {
 
 // Messages another client could forge, each from a sender that may not send it: refused, logged,
 // nothing changes.
-class ForgedMessageTest : public MatchTest {};
+class ForgedMessageOverWireTest : public MatchOverWireTest {};
 
-TEST_F(ForgedMessageTest, ControllerMessagesFromTheWrongSenderChangeNothing) {
-    JoinOfflineRoom();
+TEST_F(ForgedMessageOverWireTest, ControllerMessagesFromTheWrongSenderChangeNothing) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     FrameLoop::RunFrame();
     Snake s = MakeSnake(gm, 1, 15);
-    NetView& view = *s.control->netView();
-    const MatchPlayer stranger{7, "stranger-7f", "", false};  // neither the owner nor the master
+    const NetworkView& view = *s.control->networkView();
+    WirePeer& stranger = PeerJoins("stranger-7f");  // neither the owner nor the master
     const std::string details = R"({"skinId":3,"length":40,"displayName":"x"})";
     struct Forged {
         const char* rpc;
-        NetArgs args;
+        RpcArgs args;
     };
     const Forged forged[] = {
         {"Die", {}},
         {"InvokeDie", {}},
         {"RegisterSnake", {details}},
         {"SyncData", {details}},
-        {"OnEatFood", {static_cast<std::int32_t>(view.viewId), std::int32_t{0}}},
+        {"OnEatFood", {static_cast<std::int32_t>(view.ViewID()), std::int32_t{0}}},
         {"ResponseUpdateRanking", {std::string(R"({"items":[]})")}},
     };
     for (const Forged& f : forged) {
         const int refusedBefore = LogCount("refused: sent by stranger-7f");
-        view.Receive(f.rpc, f.args, stranger);
-        EXPECT_EQ(LogCount("refused: sent by stranger-7f"), refusedBefore + 1) << f.rpc;
+        stranger.Rpc(view, f.rpc, RpcTarget::MasterClient, f.args);
+        EXPECT_TRUE(RunUntil([&] { return LogCount("refused: sent by stranger-7f") == refusedBefore + 1; })) << f.rpc;
     }
     FrameLoop::RunFrame();
     ASSERT_TRUE(s.control);
     EXPECT_FALSE(s.control->IsDead);
     EXPECT_EQ(s.control->Data()->length, 15);
     EXPECT_EQ(s.body->BodyParts.size(), 15u);
-    EXPECT_TRUE(MatchNet::InRoom());
+    EXPECT_TRUE(Network::InRoom());
     EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Food").empty());
 }
 
-TEST_F(ForgedMessageTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce) {
-    JoinOfflineRoom();
-    GameObject& go = GameObject::Create("Controller");
-    auto& view = go.AddComponent<NetView>();
-    view.viewId = 900;
-    view.ownerActor = 1;
-    view.Awake();
-    auto& control = go.AddComponent<PlayerControl>();
-    control.SetEnabled(false);
-    view.Receive("SyncData", {std::string(R"({"skinId":2,"length":20,"displayName":""})")}, MatchNet::LocalPlayer());
+TEST_F(ForgedMessageOverWireTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce) {
+    JoinRoomOverWire();
+    PlayerControl& control = SpawnController(false);  // the other player's snake eats
+    const NetworkView& view = *control.networkView();
+    Other().Rpc(view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
+    ASSERT_TRUE(RunUntil([&] { return control.Data().has_value(); }));
+    int meals = 0;
     const auto eat = [&](const char* kind, const int times) {
-        const Ref<GameObject> piece = MatchNet::InstantiateRoomObject(kind, Vec3{0.0f}, math::Identity());
+        const Ref<GameObject> piece = Network::InstantiateRoomObject(kind, Vec3{0.0f}, math::Identity());
         if (!piece) return;
-        const auto id = static_cast<std::int32_t>(piece->GetComponent<NetView>()->viewId);
-        for (int i = 0; i < times; ++i) view.Receive("OnEatFood", {std::int32_t{900}, id}, MatchNet::LocalPlayer());
+        const auto id = static_cast<std::int32_t>(piece->GetComponent<NetworkView>()->ViewID());
+        for (int i = 0; i < times; ++i)
+            Other().Rpc(view, "OnEatFood", RpcTarget::All, {static_cast<std::int32_t>(view.ViewID()), id});
+        meals += times;
+        EXPECT_TRUE(RunUntil([&] { return control.Data()->length == 20 + meals; })) << kind;
         FrameLoop::RunFrame();
     };
     struct Meal {
@@ -229,21 +232,18 @@ TEST_F(ForgedMessageTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce) {
     EXPECT_EQ(control.Data()->length, 25) << "every meal grows the snake";
 }
 
-TEST_F(ForgedMessageTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnly) {
-    JoinOfflineRoom();
-    GameObject& go = GameObject::Create("Controller");
-    auto& view = go.AddComponent<NetView>();
-    view.viewId = 900;
-    view.ownerActor = 1;
-    view.Awake();
-    auto& control = go.AddComponent<PlayerControl>();
-    control.SetEnabled(false);
-    view.Receive("SyncData", {std::string(R"({"skinId":2,"length":20,"displayName":""})")}, MatchNet::LocalPlayer());
+TEST_F(ForgedMessageOverWireTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnly) {
+    JoinRoomOverWire();
+    PlayerControl& control = SpawnController(false);  // the other player's, not built here
+    const NetworkView& view = *control.networkView();
     FoodMaster::FoodCount = 5;
-    const Ref<GameObject> piece = MatchNet::InstantiateRoomObject("Apple", Vec3{0.0f}, math::Identity());
+    const Ref<GameObject> piece = Network::InstantiateRoomObject("Apple", Vec3{0.0f}, math::Identity());
     ASSERT_TRUE(piece);
-    const auto pieceId = static_cast<std::int32_t>(piece->GetComponent<NetView>()->viewId);
-    view.Receive("OnEatFood", {std::int32_t{900}, pieceId}, MatchNet::LocalPlayer());
+    const auto pieceId = static_cast<std::int32_t>(piece->GetComponent<NetworkView>()->ViewID());
+    Other().Rpc(view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
+    Other().Rpc(view, "OnEatFood", RpcTarget::All, {static_cast<std::int32_t>(view.ViewID()), pieceId});
+    ASSERT_TRUE(RunUntil([&] { return FoodMaster::FoodCount == 4; }));
+    ASSERT_TRUE(control.Data());
     EXPECT_EQ(control.Data()->length, 21);
     EXPECT_EQ(FoodMaster::FoodCount, 4) << "a zone's piece";
     EXPECT_FALSE(control.SnakeInstance());
@@ -255,12 +255,12 @@ TEST_F(ForgedMessageTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnl
 namespace sa::test {
 namespace {
 
-class KillCreditTest : public MatchTest {};
+class KillCreditOverWireTest : public MatchOverWireTest {};
 
 // Another human dies (as its stream says) right after its head met the local body here: the local
 // player is credited; a death with no such contact, or long after it, credits nobody.
-TEST_F(KillCreditTest, TheLocalPlayerIsCreditedWhenAnotherHumanDiesOnItsBody) {
-    JoinOfflineRoom();
+TEST_F(KillCreditOverWireTest, TheLocalPlayerIsCreditedWhenAnotherHumanDiesOnItsBody) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     FrameLoop::RunFrame();
     Snake local = MakeSnake(gm, 1, 15);
@@ -275,9 +275,9 @@ TEST_F(KillCreditTest, TheLocalPlayerIsCreditedWhenAnotherHumanDiesOnItsBody) {
         const int before = gm.kills;
         if (c.touched) remote.head->OnTriggerEnter(*local.body->BodyParts[4]->GetComponent<Collider>());
         RunSeconds(c.secondsAfter);
-        NetArgs stream{true, false, 3.0f};
-        remote.control->OnSerializeView(stream, false);
-        EXPECT_TRUE(remote.control->IsDead);
+        // The other player's stream says its snake died: IsDead, IsBoosting, Speed.
+        Other().Stream(*remote.control->networkView(), {true, false, 3.0f});
+        EXPECT_TRUE(RunUntil([&] { return remote.control->IsDead; }));
         EXPECT_EQ(gm.kills - before, c.credited) << c.touched << " " << c.secondsAfter;
         EXPECT_FALSE(local.control->IsDead);
     }

@@ -29,10 +29,10 @@ TEST(FollowFraction, FollowsTheRuleAndUses026AboveAQuarter) {
     EXPECT_NEAR(SnakeMovement::FollowFraction(3.0f, 0.02f, 0.3f, 0.25f, 20, 2), 0.0692f, 1e-4f);
 }
 
-class SnakeBodyTest : public MatchTest {};
+class SnakeBodyOverWireTest : public MatchOverWireTest {};
 
-TEST_F(SnakeBodyTest, SetupBodyCountsTheHeadAndAlternatesTemplatesAndDrawingOrder) {
-    JoinOfflineRoom();
+TEST_F(SnakeBodyOverWireTest, SetupBodyCountsTheHeadAndAlternatesTemplatesAndDrawingOrder) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     Snake s = MakeSnake(gm, 1, 15);
     ASSERT_EQ(s.body->BodyParts.size(), 15u);
@@ -50,8 +50,8 @@ TEST_F(SnakeBodyTest, SetupBodyCountsTheHeadAndAlternatesTemplatesAndDrawingOrde
     }
 }
 
-TEST_F(SnakeBodyTest, ThickensPerPartUpToOneAndAHalf) {
-    JoinOfflineRoom();
+TEST_F(SnakeBodyOverWireTest, ThickensPerPartUpToOneAndAHalf) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     Snake s = MakeSnake(gm, 1, 15);
     for (const Ref<Transform>& part : s.body->BodyParts) EXPECT_NEAR(part->localScale().x, 1.14f, 1e-5f);
@@ -59,8 +59,8 @@ TEST_F(SnakeBodyTest, ThickensPerPartUpToOneAndAHalf) {
     for (const Ref<Transform>& part : s.body->BodyParts) EXPECT_FLOAT_EQ(part->localScale().x, 1.5f);
 }
 
-TEST_F(SnakeBodyTest, NewPartSitsJustBelowTheTailAndPartsSettleLowerDownTheBody) {
-    JoinOfflineRoom();
+TEST_F(SnakeBodyOverWireTest, NewPartSitsJustBelowTheTailAndPartsSettleLowerDownTheBody) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     Snake s = MakeSnake(gm, 2, 2, Vec3{0.0f, 1.0f, 0.0f});
     EXPECT_NEAR(s.body->BodyParts[1]->position().y, 1.0f - 0.001f, 1e-6f);
@@ -86,8 +86,8 @@ TEST_F(SnakeBodyTest, NewPartSitsJustBelowTheTailAndPartsSettleLowerDownTheBody)
     }
 }
 
-TEST_F(SnakeBodyTest, AWideGapIsFirstCutToHalfAUnit) {
-    JoinOfflineRoom();
+TEST_F(SnakeBodyOverWireTest, AWideGapIsFirstCutToHalfAUnit) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     Snake s = MakeSnake(gm, 2, 2);  // another player's snake: its head stays where it is put
     s.body->BodyParts[0]->SetPosition(Vec3{0.0f});
@@ -99,8 +99,8 @@ TEST_F(SnakeBodyTest, AWideGapIsFirstCutToHalfAUnit) {
     EXPECT_NEAR(s.body->dis, 0.8f, 1e-5f);
 }
 
-TEST_F(SnakeBodyTest, BoostDrainsInAboutSeventeenSecondsThenRefills) {
-    JoinOfflineRoom();
+TEST_F(SnakeBodyOverWireTest, BoostDrainsInAboutSeventeenSecondsThenRefills) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     FrameLoop::RunFrame();
     Snake s = MakeSnake(gm, 1, 15);
@@ -120,8 +120,8 @@ TEST_F(SnakeBodyTest, BoostDrainsInAboutSeventeenSecondsThenRefills) {
     EXPECT_FLOAT_EQ(gm.energyButtonFillImage->fillAmount(), 1.0f);
 }
 
-TEST_F(SnakeBodyTest, ARemoteBoostTouchesNoEnergyButShowsItsTrail) {
-    JoinOfflineRoom();
+TEST_F(SnakeBodyOverWireTest, ARemoteBoostTouchesNoEnergyButShowsItsTrail) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     FrameLoop::RunFrame();
     gm.energy = 50.0f;
@@ -136,8 +136,8 @@ TEST_F(SnakeBodyTest, ARemoteBoostTouchesNoEnergyButShowsItsTrail) {
     EXPECT_FALSE(remote.control->Trail->activeSelf());
 }
 
-TEST_F(SnakeBodyTest, TheOwnedHeadMovesAlongItsForwardAtTheControllersSpeed) {
-    JoinOfflineRoom();
+TEST_F(SnakeBodyOverWireTest, TheOwnedHeadMovesAlongItsForwardAtTheControllersSpeed) {
+    JoinRoomOverWire();
     GameManager& gm = MakeGameManager();
     Snake s = MakeSnake(gm, 1, 15);
     s.body->BodyParts[0]->SetRotation(math::LookRotation(Vec3{1.0f, 0.0f, 0.0f}));

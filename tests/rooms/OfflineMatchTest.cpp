@@ -7,12 +7,13 @@
 namespace sa::test {
 namespace {
 
-class OfflineMatchTest : public MatchTest {};
+class MatchSceneOverWireTest : public MatchOverWireTest {};
 
-TEST_F(OfflineMatchTest, TheSceneFillsItselfAndShowsTheLocalSnake) {
+TEST_F(MatchSceneOverWireTest, TheSceneFillsItselfAndShowsTheLocalSnake) {
     ArenaContent::RegisterScene();
     SettingsStore::SetString("display_name", "Tester");
     ASSERT_TRUE(SceneManager::LoadScene("GameScene222"));
+    ASSERT_TRUE(RunUntil([] { return Network::InRoom(); }));
     RunSeconds(3.0);
     ASSERT_TRUE(PlayerControl::Mine);
     const Ref<GameObject> snake = PlayerControl::Mine->SnakeInstance();

@@ -5,16 +5,16 @@
 namespace sa::test {
 namespace {
 
-class BotSnakeTest : public MatchTest {
+class BotSnakeOverWireTest : public MatchOverWireTest {
 protected:
     void SetUp() override {
-        MatchTest::SetUp();
-        JoinOfflineRoom();
+        MatchOverWireTest::SetUp();
+        JoinRoomOverWire();
         gm = &MakeGameManager();
         FrameLoop::RunFrame();
     }
     BotSnake& SpawnBot(const std::uint8_t length, const Vec3 at = Vec3{0.0f}) {
-        Ref<GameObject> go = MatchNet::InstantiateRoomObject("Bot/Agent", at, math::Identity());
+        Ref<GameObject> go = Network::InstantiateRoomObject("Bot/Agent", at, math::Identity());
         auto& bot = *go->GetComponent<BotSnake>();
         bot.Init(250, "Bot-042", static_cast<std::uint8_t>(length - 15), length, 3);
         FrameLoop::RunFrame();
@@ -28,7 +28,7 @@ protected:
     GameManager* gm = nullptr;
 };
 
-TEST_F(BotSnakeTest, DetailsArriveOnceAndTheBodyIsBuiltWithLengthPlusTheHead) {
+TEST_F(BotSnakeOverWireTest, DetailsArriveOnceAndTheBodyIsBuiltWithLengthPlusTheHead) {
     BotSnake& bot = SpawnBot(20);
     ASSERT_TRUE(bot.Info());
     EXPECT_EQ(bot.Info()->nickName, "Bot-042");
@@ -38,15 +38,15 @@ TEST_F(BotSnakeTest, DetailsArriveOnceAndTheBodyIsBuiltWithLengthPlusTheHead) {
     // Thickness: min(1.5, s0 + 0.003 n) on every part.
     for (const Ref<Transform>& part : bot.BodyParts) EXPECT_NEAR(part->localScale().x, 1.0f + 0.003f * 20.0f, 1e-5f);
     for (std::size_t i = 1; i < bot.BodyParts.size(); ++i) EXPECT_EQ(bot.BodyParts[i]->gameObject().tag(), "Enemy");
-    bot.head->GetComponent<NetView>()->Receive("Setup", {}, MatchNet::LocalPlayer());  // malformed: ignored
-    bot.GetComponent<NetView>()->Receive("Setup", {std::uint8_t{1}, std::string("Other"), std::uint8_t{0}, std::uint8_t{15}, std::uint8_t{0}},
-                                         MatchNet::LocalPlayer());
+    // A second Setup from the master changes nothing.
+    bot.GetComponent<NetworkView>()->RPC("Setup", RpcTarget::All, std::uint8_t{1}, std::string("Other"), std::uint8_t{0},
+                                         std::uint8_t{15}, std::uint8_t{0});
     EXPECT_EQ(bot.Info()->nickName, "Bot-042") << "a second Setup is ignored";
 }
 
-TEST_F(BotSnakeTest, EatingGrowsTheBotAndScoresItsRankingKey) {
+TEST_F(BotSnakeOverWireTest, EatingGrowsTheBotAndScoresItsRankingKey) {
     BotSnake& bot = SpawnBot(15, Vec3{30.0f, 0.0f, 30.0f});
-    Ref<GameObject> piece = MatchNet::InstantiateRoomObject("Apple", Vec3{31.0f, 0.0f, 30.0f}, math::Identity());
+    Ref<GameObject> piece = Network::InstantiateRoomObject("Apple", Vec3{31.0f, 0.0f, 30.0f}, math::Identity());
     FoodMaster::FoodCount = 1;
     Touch(bot, *piece);
     EXPECT_EQ(bot.BodyParts.size(), 17u);
@@ -56,7 +56,7 @@ TEST_F(BotSnakeTest, EatingGrowsTheBotAndScoresItsRankingKey) {
     EXPECT_FALSE(piece) << "the master destroyed the eaten piece";
 }
 
-TEST_F(BotSnakeTest, ADeathBeforeEatingLeavesOnePiecePerPartAtHeightZero) {
+TEST_F(BotSnakeOverWireTest, ADeathBeforeEatingLeavesOnePiecePerPartAtHeightZero) {
     BotSnake& bot = SpawnBot(20, Vec3{10.0f, 0.7f, 10.0f});
     const Ref<BotSnake> ref(bot);
     Touch(bot, MakeTouchable("Obstacle"));
@@ -68,7 +68,7 @@ TEST_F(BotSnakeTest, ADeathBeforeEatingLeavesOnePiecePerPartAtHeightZero) {
     for (const Ref<GameObject>& p : pieces) EXPECT_FLOAT_EQ(p->transform().position().y, 0.0f);
 }
 
-TEST_F(BotSnakeTest, DyingAgainstTheLocalSnakeCreditsOneKillHereHoweverManyPartsItMeets) {
+TEST_F(BotSnakeOverWireTest, DyingAgainstTheLocalSnakeCreditsOneKillHereHoweverManyPartsItMeets) {
     BotSnake& bot = SpawnBot(15);
     GameObject& part = MakeTouchable("Player");
     for (int i = 0; i < 4; ++i) Touch(bot, part);  // one step can bring several contacts
@@ -76,29 +76,34 @@ TEST_F(BotSnakeTest, DyingAgainstTheLocalSnakeCreditsOneKillHereHoweverManyParts
     EXPECT_TRUE(bot.dead);
 }
 
-TEST_F(BotSnakeTest, ItsOwnBodyNeverKillsIt) {
+TEST_F(BotSnakeOverWireTest, ItsOwnBodyNeverKillsIt) {
     BotSnake& bot = SpawnBot(15);
     Touch(bot, bot.BodyParts[4]->gameObject());
     EXPECT_FALSE(bot.dead);
 }
 
-TEST_F(BotSnakeTest, AStoppedSteeringEndsTheBot) {
+TEST_F(BotSnakeOverWireTest, AStoppedSteeringEndsTheBot) {
     BotSnake& bot = SpawnBot(15);
     bot.head->GetComponent<Steering>()->Stop();
     FrameLoop::RunFrame();
     EXPECT_TRUE(bot.dead);
 }
 
-TEST_F(BotSnakeTest, ForgedBotMessagesFromOtherPlayersAreRefused) {
+TEST_F(BotSnakeOverWireTest, ForgedBotMessagesFromOtherPlayersAreRefused) {
     BotSnake& bot = SpawnBot(15);
-    const MatchPlayer intruder{2, "intruder", "", false};
-    bot.head->GetComponent<NetView>()->Receive("Die", {std::int32_t{0}}, intruder);
-    bot.head->GetComponent<NetView>()->Receive("OnEatFood", {std::int32_t{0}, std::int32_t{0}}, intruder);
+    WirePeer& intruder = PeerJoins("intruder");
+    const NetworkView& head = *bot.head->GetComponent<NetworkView>();
+    const int refused = LogCount("refused: sent by intruder");
+    intruder.Rpc(head, "Die", RpcTarget::MasterClient, {std::int32_t{0}});
+    intruder.Rpc(head, "OnEatFood", RpcTarget::MasterClient, {std::int32_t{0}, std::int32_t{0}});
+    intruder.Rpc(*bot.GetComponent<NetworkView>(), "Setup", RpcTarget::MasterClient,
+                 {std::uint8_t{1}, std::string("Forged"), std::uint8_t{0}, std::uint8_t{15}, std::uint8_t{0}});
+    EXPECT_TRUE(RunUntil([&] { return LogCount("refused: sent by intruder") == refused + 3; }));
     EXPECT_FALSE(bot.dead);
     EXPECT_EQ(bot.BodyParts.size(), 16u);
 }
 
-TEST_F(BotSnakeTest, ThePaceIsOneThenThreeAndFiveForASecondNearFood) {
+TEST_F(BotSnakeOverWireTest, ThePaceIsOneThenThreeAndFiveForASecondNearFood) {
     GameObject& root = GameObject::Create("Bot");
     auto& bot = root.AddComponent<BotSnake>();
     GameObject& sensorObject = GameObject::Create("Sensor", root.transform());

@@ -5,10 +5,10 @@
 namespace sa::test {
 namespace {
 
-class CharControlTest : public MatchTest {
+class CharControlOverWireTest : public MatchOverWireTest {
 protected:
     CharControl& SpawnCritter(const std::int32_t direction, const Vec3 at = Vec3{0.0f}) {
-        Ref<GameObject> go = MatchNet::InstantiateRoomObject("Chick", at, math::Identity());
+        Ref<GameObject> go = Network::InstantiateRoomObject("Chick", at, math::Identity());
         auto& critter = *go->GetComponent<CharControl>();
         critter.direction = direction;
         FrameLoop::RunFrame();
@@ -19,8 +19,8 @@ protected:
     }
 };
 
-TEST_F(CharControlTest, DirectionTwoWalksTowardsPlusXAtOneAndAHalfFacingNinety) {
-    JoinOfflineRoom();
+TEST_F(CharControlOverWireTest, DirectionTwoWalksTowardsPlusXAtOneAndAHalfFacingNinety) {
+    JoinRoomOverWire();
     CharControl& c = SpawnCritter(2, Vec3{0.0f});
     const Vec3 start = c.transform().position();
     RunSeconds(2.0);
@@ -30,8 +30,8 @@ TEST_F(CharControlTest, DirectionTwoWalksTowardsPlusXAtOneAndAHalfFacingNinety) 
     EXPECT_NEAR(math::EulerAngles(c.transform().rotation()).y, 90.0f, 0.01f);
 }
 
-TEST_F(CharControlTest, EightQuickTouchesKillItAndTheMasterLeavesOnePiece) {
-    JoinOfflineRoom();
+TEST_F(CharControlOverWireTest, EightQuickTouchesKillItAndTheMasterLeavesOnePiece) {
+    JoinRoomOverWire();
     CharControl& c = SpawnCritter(-1, Vec3{4.0f, 0.0f, 4.0f});
     const Ref<CharControl> ref(c);
     GameObject& toucher = MakeTouchable("Untagged", Vec3{40.0f, 0.0f, 40.0f});
@@ -49,8 +49,8 @@ TEST_F(CharControlTest, EightQuickTouchesKillItAndTheMasterLeavesOnePiece) {
     EXPECT_NEAR(food[0]->transform().position().x, 4.0f, 1e-4f);
 }
 
-TEST_F(CharControlTest, FourTouchesThenCalmAgainThreeSecondsAfterTheFirst) {
-    JoinOfflineRoom();
+TEST_F(CharControlOverWireTest, FourTouchesThenCalmAgainThreeSecondsAfterTheFirst) {
+    JoinRoomOverWire();
     CharControl& c = SpawnCritter(-1);
     GameObject& toucher = MakeTouchable("Untagged", Vec3{40.0f, 0.0f, 40.0f});
     TouchTimes(c, 4, toucher);
@@ -63,8 +63,8 @@ TEST_F(CharControlTest, FourTouchesThenCalmAgainThreeSecondsAfterTheFirst) {
     EXPECT_FALSE(c.isHitted);
 }
 
-TEST_F(CharControlTest, FiveToSevenTouchesKeepItRunning) {
-    JoinOfflineRoom();
+TEST_F(CharControlOverWireTest, FiveToSevenTouchesKeepItRunning) {
+    JoinRoomOverWire();
     CharControl& c = SpawnCritter(-1);
     GameObject& toucher = MakeTouchable("Untagged", Vec3{40.0f, 0.0f, 40.0f});
     TouchTimes(c, 6, toucher);
@@ -73,7 +73,7 @@ TEST_F(CharControlTest, FiveToSevenTouchesKeepItRunning) {
     EXPECT_TRUE(c.isHitted);
 }
 
-TEST_F(CharControlTest, OfflineADyingCritterLeavesALocalPieceAndGoesAtOnce) {
+TEST_F(CharControlOverWireTest, OfflineADyingCritterLeavesALocalPieceAndGoesAtOnce) {
     // Not connected: a critter placed in the scene by hand.
     GameObject& go = GameObject::Create("Critter");
     go.transform().SetPosition({2.0f, 0.0f, -3.0f});
@@ -93,8 +93,8 @@ TEST_F(CharControlTest, OfflineADyingCritterLeavesALocalPieceAndGoesAtOnce) {
     EXPECT_EQ(food[0]->transform().position(), (Vec3{2.0f, 0.28f, -3.0f}));
 }
 
-TEST_F(CharControlTest, ATouchAlwaysDrawsADirectionInRange) {
-    JoinOfflineRoom();
+TEST_F(CharControlOverWireTest, ATouchAlwaysDrawsADirectionInRange) {
+    JoinRoomOverWire();
     CharControl& c = SpawnCritter(0);
     GameObject& toucher = MakeTouchable("Untagged", Vec3{40.0f, 0.0f, 40.0f});
     for (int i = 0; i < 50; ++i) {

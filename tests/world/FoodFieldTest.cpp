@@ -5,7 +5,7 @@
 namespace sa::test {
 namespace {
 
-class FoodFieldTest : public MatchTest {
+class FoodFieldOverWireTest : public MatchOverWireTest {
 protected:
     FoodMaster& MakeField() {
         GameObject& go = GameObject::Create("FoodMaster");
@@ -22,11 +22,11 @@ protected:
     static int Count(const char* tag) { return static_cast<int>(GameObject::FindGameObjectsWithTag(tag).size()); }
 };
 
-TEST_F(FoodFieldTest, WaitsForARoomThenPlacesTheSevenZonesInOrder) {
+TEST_F(FoodFieldOverWireTest, WaitsForARoomThenPlacesTheSevenZonesInOrder) {
     FoodMaster& field = MakeField();
     RunSeconds(0.5);
     EXPECT_FALSE(field.IsReady());
-    JoinOfflineRoom();
+    JoinRoomOverWire();
     FrameLoop::RunFrame();
     ASSERT_EQ(field.manager.size(), 7u);
     const char* names[] = {"lava1", "lava2", "snow1", "snow2", "desert1", "GreenMeadow", "grass2"};
@@ -37,9 +37,9 @@ TEST_F(FoodFieldTest, WaitsForARoomThenPlacesTheSevenZonesInOrder) {
     }
 }
 
-TEST_F(FoodFieldTest, TheFirstZoneFrameSpawnsSevenPiecesAndSevenCritters) {
+TEST_F(FoodFieldOverWireTest, TheFirstZoneFrameSpawnsSevenPiecesAndSevenCritters) {
     MakeField();
-    JoinOfflineRoom();
+    JoinRoomOverWire();
     FrameLoop::RunFrames(3);
     EXPECT_EQ(FoodMaster::FoodCount, 7);
     EXPECT_EQ(FoodMaster::CharCount, 7);
@@ -50,11 +50,11 @@ TEST_F(FoodFieldTest, TheFirstZoneFrameSpawnsSevenPiecesAndSevenCritters) {
     EXPECT_EQ(FoodMaster::CharCount, 7);
 }
 
-TEST_F(FoodFieldTest, AtTheCapOnlyTheFirstZoneSpawnsAndBothCountdownsRestart) {
-    JoinOfflineRoom();
+TEST_F(FoodFieldOverWireTest, AtTheCapOnlyTheFirstZoneSpawnsAndBothCountdownsRestart) {
+    JoinRoomOverWire();
     std::vector<FoodManager*> zones;
     for (const char* name : {"lava1", "snow1"}) {
-        Ref<GameObject> zone = MatchNet::InstantiateRoomObject(std::string("FoodManager/") + name, Vec3{0.0f}, math::Identity());
+        Ref<GameObject> zone = Network::InstantiateRoomObject(std::string("FoodManager/") + name, Vec3{0.0f}, math::Identity());
         zones.push_back(zone->GetComponent<FoodManager>());
     }
     FoodMaster::FoodCount = 199;
@@ -69,9 +69,9 @@ TEST_F(FoodFieldTest, AtTheCapOnlyTheFirstZoneSpawnsAndBothCountdownsRestart) {
     }
 }
 
-TEST_F(FoodFieldTest, APieceThatCouldNotBeSpawnedIsNotCounted) {
-    JoinOfflineRoom();
-    Ref<GameObject> zone = MatchNet::InstantiateRoomObject("FoodManager/lava1", Vec3{0.0f}, math::Identity());
+TEST_F(FoodFieldOverWireTest, APieceThatCouldNotBeSpawnedIsNotCounted) {
+    JoinRoomOverWire();
+    Ref<GameObject> zone = Network::InstantiateRoomObject("FoodManager/lava1", Vec3{0.0f}, math::Identity());
     FoodManager* manager = zone->GetComponent<FoodManager>();
     GameObject& unknown = GameObject::Create("NoSuchFood");
     manager->foodPrefab = {Ref<GameObject>(unknown)};
@@ -81,9 +81,9 @@ TEST_F(FoodFieldTest, APieceThatCouldNotBeSpawnedIsNotCounted) {
     EXPECT_EQ(FoodMaster::FoodCount, 0) << "the field does not believe in a piece that is not there";
 }
 
-TEST_F(FoodFieldTest, SpawnPointsFallInsideTheirZoneAndGrassMeansTheGreenZone) {
+TEST_F(FoodFieldOverWireTest, SpawnPointsFallInsideTheirZoneAndGrassMeansTheGreenZone) {
     FoodMaster& field = MakeField();
-    JoinOfflineRoom();
+    JoinRoomOverWire();
     FrameLoop::RunFrame();
     const FoodManager& green = *field.manager[5];
     const Vec3 c = green.transform().position();
@@ -103,17 +103,21 @@ TEST_F(FoodFieldTest, SpawnPointsFallInsideTheirZoneAndGrassMeansTheGreenZone) {
     EXPECT_LT(inLava1, 160);
 }
 
-TEST_F(FoodFieldTest, OnlyTheMasterMayAskAZoneToSpawn) {
-    JoinOfflineRoom();
-    Ref<GameObject> zone = MatchNet::InstantiateRoomObject("FoodManager/lava1", Vec3{0.0f}, math::Identity());
-    NetView& view = *zone->GetComponent<NetView>();
-    view.Receive("CreateFood", {}, MatchPlayer{2, "intruder", "", false});
-    view.Receive("CreateFoodLogic", {}, MatchPlayer{2, "intruder", "", false});
+TEST_F(FoodFieldOverWireTest, OnlyTheMasterMayAskAZoneToSpawn) {
+    JoinRoomOverWire();
+    Ref<GameObject> zone = Network::InstantiateRoomObject("FoodManager/lava1", Vec3{0.0f}, math::Identity());
+    const NetworkView& view = *zone->GetComponent<NetworkView>();
+    zone->GetComponent<FoodManager>()->SetEnabled(false);  // its own countdown stays out of the count
+    WirePeer& intruder = PeerJoins("intruder");
+    const int refused = LogCount("refused: sent by intruder");
+    intruder.Rpc(view, "CreateFood", RpcTarget::MasterClient, {});
+    intruder.Rpc(view, "CreateFoodLogic", RpcTarget::MasterClient, {});
+    EXPECT_TRUE(RunUntil([&] { return LogCount("refused: sent by intruder") == refused + 2; }));
     EXPECT_EQ(Count("Food"), 0);
     EXPECT_EQ(FoodMaster::FoodCount, 0);
 }
 
-TEST_F(FoodFieldTest, AnOrbitTurnsItsParentAQuarterCirclePerSecondAtNinety) {
+TEST_F(FoodFieldOverWireTest, AnOrbitTurnsItsParentAQuarterCirclePerSecondAtNinety) {
     GameObject& pivot = GameObject::Create("Pivot");
     GameObject& moved = GameObject::Create("Moved");
     moved.transform().SetPosition({2.0f, 0.0f, 0.0f});

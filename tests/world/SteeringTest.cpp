@@ -6,7 +6,7 @@
 namespace sa::test {
 namespace {
 
-class SteeringTest : public MatchTest {
+class SteeringTest : public MatchOverWireTest {
 protected:
     Steering& MakeUnit(const std::uint32_t seed, const Vec3 at = Vec3{0.0f}) {
         GameObject& go = GameObject::Create("Unit");
