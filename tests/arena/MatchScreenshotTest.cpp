@@ -28,6 +28,7 @@ protected:
         ArenaContent::RegisterScene();
         SettingsStore::SetString("display_name", "Tester");
         ASSERT_TRUE(SceneManager::LoadScene("GameScene222"));
+        ASSERT_TRUE(RunUntil([] { return Network::InRoom(); }));
         RunSeconds(3.0);
         ASSERT_TRUE(PlayerControl::Mine);
         ASSERT_TRUE(PlayerControl::Mine->SnakeInstance());
