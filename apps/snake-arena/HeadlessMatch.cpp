@@ -26,6 +26,7 @@
 #include "platform/engine.h"
 #include "platform/joystick.h"
 #include "platform/network.h"
+#include "platform/settings_store.h"
 #include "platform/tween.h"
 #include "rooms/GameMultiplayer.h"
 #include "world/BotSnake.h"
@@ -181,6 +182,8 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     // The start-up scene brings the player data store, which is kept across the load.
     SceneManager::LoadScene(0);
     FrameLoop::RunFrame();
+    // What the menu writes before the arena loads.
+    if (!options.name.empty()) SettingsStore::SetString("display_name", options.name);
     if (!SceneManager::LoadScene(std::string(ArenaContent::kSceneName))) return 2;
 
     Autopilot pilot;
@@ -231,6 +234,18 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     // After a death the game-over panel counts the match's numbers up; let it finish.
     if (died) {
         for (int i = 0; i < 200; ++i) FrameLoop::RunFrame();
+    }
+    // A still match: nothing moves, spawns or eats here, but what the others sent still arrives.
+    if (!died && options.hold > 0.0) {
+        Time::SetTimeScale(0.0f);
+        const int holdFrames = static_cast<int>(options.hold * 60.0 + 0.5);
+        for (int i = 0; i < holdFrames; ++i) {
+            if (options.server) {
+                std::this_thread::sleep_until(nextFrame);
+                nextFrame += frameLength;
+            }
+            FrameLoop::RunFrame();
+        }
     }
 
     joined = joined || Network::InRoom();

@@ -17,6 +17,9 @@ struct HeadlessOptions {
     std::string report = "-";           // a file, or "-" for stdout
     std::optional<double> crashAfter;   // the autopilot steers into the scenery after this many seconds
     std::string screenshot;             // when set, the last frame of the run as PNG
+    std::string name;                   // when set, the display name the player enters the match with
+    double hold = 0.0;                  // after the play, seconds of a still match (time stopped, the
+                                        // network still delivering) before the report
     int screenshotWidth = 1280, screenshotHeight = 720;
 };
 

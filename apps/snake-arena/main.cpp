@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     cli.add_option("--server", server, "a shared snake-arena-server, HOST:PORT");
     cli.add_option("--crash-after", match.crashAfter, "headless: the autopilot steers into the scenery after S seconds");
     cli.add_option("--report", match.report, "headless: where the report goes (a file, or - for stdout)");
+    cli.add_option("--name", match.name, "headless: the display name to play under");
+    cli.add_option("--hold", match.hold, "headless: seconds the match stands still before the report (time stopped)");
     CLI11_PARSE(cli, argc, argv);
     sa::DisplayOptions display;
     if (!size.empty() && !sa::ParseSize(size, display.width, display.height)) {

@@ -118,9 +118,11 @@ protected:
     std::string Address() const { return fmt::format("127.0.0.1:{}", server.Port()); }
 
     // This process's client is set to reach the test's rooms service as `userId`.
-    void ConfigureRooms(const std::string& userId) const {
+    void ConfigureRooms(const std::string& userId) const { ConfigureRooms(userId, Address(), kAppId); }
+    // ... or another rooms service (a server process).
+    static void ConfigureRooms(const std::string& userId, const std::string& address, const std::string& appId) {
         Network::Configure(DeploymentSettings::Parse(
-            fmt::format("[rooms]\naddress = \"{}\"\napp_id = \"{}\"\n", Address(), kAppId)));
+            fmt::format("[rooms]\naddress = \"{}\"\napp_id = \"{}\"\n", address, appId)));
         Network::SetGameVersion("1.2");
         Network::SetUserId(userId);
     }
