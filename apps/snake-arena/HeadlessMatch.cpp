@@ -235,11 +235,21 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     if (died) {
         for (int i = 0; i < 200; ++i) FrameLoop::RunFrame();
     }
-    // A still match: nothing moves, spawns or eats here, but what the others sent still arrives.
+    // The board as this client shows it.
+    const auto rankingNow = [] {
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        if (RankingPanel::Instance)
+            for (const auto& e : RankingPanel::Instance->players) rows.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
+        return rows;
+    };
+    // A still match: nothing moves, spawns or eats here, but what the others sent still arrives. The
+    // board is also noted half-way, while games that hold as long are all still in the room.
+    nlohmann::ordered_json heldRanking;
     if (!died && options.hold > 0.0) {
         Time::SetTimeScale(0.0f);
         const int holdFrames = static_cast<int>(options.hold * 60.0 + 0.5);
         for (int i = 0; i < holdFrames; ++i) {
+            if (i == holdFrames / 2) heldRanking = rankingNow();
             if (options.server) {
                 std::this_thread::sleep_until(nextFrame);
                 nextFrame += frameLength;
@@ -275,10 +285,8 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
                        {"kills", gm ? gm->kills : 0},
                        {"sessionExp", gm ? gm->sessionExp : 0},
                        {"died", died}};
-    nlohmann::ordered_json ranking = nlohmann::ordered_json::array();
-    if (RankingPanel::Instance)
-        for (const auto& e : RankingPanel::Instance->players) ranking.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
-    report["ranking"] = ranking;
+    report["ranking"] = rankingNow();
+    if (!heldRanking.is_null()) report["ranking_held"] = heldRanking;
     // What this client built of the others: every human snake and every bot.
     nlohmann::ordered_json snakes = nlohmann::ordered_json::array();
     for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
