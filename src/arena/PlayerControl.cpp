@@ -14,9 +14,6 @@
 #include "platform/richtext.h"
 #include "platform/settings_store.h"
 #include "profile/DataManager.h"
-#include "rooms/GameMultiplayer.h"
-#include "world/FoodMaster.h"
-#include "world/FoodPiece.h"
 
 namespace sa {
 
@@ -55,9 +52,9 @@ Task PlayerControl::Start() {
     co_await Until{[this] { return OwnerNumber() >= 0; }};
     if (IsOwnedHere()) {
         log::Info("[MP] Waiting FoodMaster initializing...");
-        co_await Until{[] { return FoodMaster::Instance && FoodMaster::Instance->IsReady(); }};
-        const Vec3 p = FoodMaster::Instance->RandomPosition(true);
-        transform().SetLocalPosition(Vec3{p.x, 0.0f, p.z});
+        std::optional<Vec3> spot;
+        co_await Until{[&spot] { return (spot = MatchHooks::CallGrassSpawnPoint()).has_value(); }};
+        transform().SetLocalPosition(Vec3{spot->x, 0.0f, spot->z});
     }
     log::Info("[MP] Calling setup...");
     co_await _Setup(OwnerNumber());
@@ -87,7 +84,7 @@ Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
             PlayerNameText->gameObject().SetActive(false);
         }
     }
-    if (GameMultiplayer::Instance) GameMultiplayer::Instance->RegisterSnake(ownerId, this, *_data);
+    MatchEvents::SnakeRegistered.Invoke(ownerId, *this, *_data);
     if (!GameManager::instance) co_return;
     GameManager& gm = *GameManager::instance;
     _snakeInstance = gm.CreateSnake(mine ? "Player" : "Enemy", _data->skinId);
@@ -254,7 +251,7 @@ void PlayerControl::RegisterSnake(const RpcInfo& info, const std::string& json) 
         return;
     }
     _data = *data;
-    if (GameMultiplayer::Instance) GameMultiplayer::Instance->RegisterSnake(OwnerUserId(), this, *_data);
+    MatchEvents::SnakeRegistered.Invoke(OwnerUserId(), *this, *_data);
 }
 
 void PlayerControl::SyncData(const RpcInfo& info, const std::string& json) {
@@ -280,7 +277,7 @@ void PlayerControl::OnEatFood(const RpcInfo& info, const std::int32_t ownerId, c
         if (const auto* control = eater->GetComponent<PlayerControl>())
             MatchEvents::FoodEaten.Invoke(control->OwnerUserId());
     }
-    FoodPiece::Eaten(static_cast<std::uint32_t>(viewId));
+    MatchEvents::PieceEaten.Invoke(static_cast<std::uint32_t>(viewId));
     if (Network::IsMasterClient()) Network::DestroyById(static_cast<std::uint32_t>(viewId));
 }
 

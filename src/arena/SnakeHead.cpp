@@ -4,7 +4,7 @@
 #include "platform/network.h"
 #include "arena/PlayerControl.h"
 #include "arena/SnakeMovement.h"
-#include "world/BotSnake.h"
+#include "arena/BotBody.h"
 
 namespace sa {
 
@@ -56,7 +56,7 @@ void SnakeHead::OnEnemy(GameObject& other) {
         if (s->IsReady() && body.IsReady() && alive) Kill();
         return;
     }
-    if (other.GetComponentInParent<BotSnake>(true) && body.IsReady() && alive) Kill();
+    if (other.GetComponentInParent<BotBody>(true) && body.IsReady() && alive) Kill();
 }
 
 void SnakeHead::Kill() {

@@ -18,6 +18,11 @@ Ref<GameMultiplayer> GameMultiplayer::Instance;
 
 void GameMultiplayer::Awake() {
     Instance = Ref<GameMultiplayer>(this);
+    _onSnakeRegistered = MatchEvents::SnakeRegistered.AddListener(
+        [this](const std::string& userId, PlayerControl& control, const PlayerControl::PlayerData& data) {
+            RegisterSnake(userId, &control, data);
+        });
+    _onBotDied = BotSnake::DiedAgainstBody.AddListener([this](BotSnake& bot) { RemoveBot(bot); });
     StartTask(WaitForLocalSnake());
 }
 
@@ -114,6 +119,8 @@ Task GameMultiplayer::ShareLater() {
 void GameMultiplayer::OnPlayerLeftRoom(const NetPlayer& player) { log::Info("OnPlayerLeftRoom: {}", player.nickName); }
 
 void GameMultiplayer::OnDestroy() {
+    MatchEvents::SnakeRegistered.RemoveListener(_onSnakeRegistered);
+    BotSnake::DiedAgainstBody.RemoveListener(_onBotDied);
     if (Instance.get() == this) Instance = nullptr;
     if (Network::IsConnected()) Network::Disconnect();
 }

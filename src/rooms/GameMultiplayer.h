@@ -58,6 +58,7 @@ private:
     Task ShareLater();
 
     int _botsCreated = 0;
+    std::uint64_t _onSnakeRegistered = 0, _onBotDied = 0;
     std::set<std::uint8_t> _heldIds;
 };
 

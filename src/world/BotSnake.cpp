@@ -11,7 +11,6 @@
 #include "platform/richtext.h"
 #include "platform/steering.h"
 #include "platform/visuals.h"
-#include "rooms/GameMultiplayer.h"
 #include "world/FoodMaster.h"
 #include "world/FoodPiece.h"
 
@@ -234,7 +233,7 @@ void EnemySnakeHead::OnTriggerEnter(Collider& other) {
         const Ref<BotSnake> self = botSnake;
         SendDie();
         if (self) self->dead = true;
-        if (self && GameMultiplayer::Instance) GameMultiplayer::Instance->RemoveBot(*self);
+        if (self) BotSnake::DiedAgainstBody.Invoke(*self);
     }
 }
 

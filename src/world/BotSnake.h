@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "arena/BotBody.h"
 #include "platform/network.h"
+#include "platform/ui.h"
 #include "profile/PlayerInfo.h"
 
 namespace sa {
@@ -17,7 +19,7 @@ namespace sa {
 class Steering;
 class Text;
 
-class BotSnake : public NetworkBehaviour {
+class BotSnake : public BotBody {
 public:
     Ref<Transform> head;
     Ref<Text> PlayerNameText;
@@ -36,6 +38,8 @@ public:
     static constexpr float kThickening = 0.003f;
     static constexpr float kMaxScale = 1.5f;
     static constexpr float kShareDelay = 1.0f;
+    // A bot of this client died against another body and wants a replacement (the roster hears it).
+    static inline UiEvent<BotSnake&> DiedAgainstBody;
 
     const std::optional<PlayerInfo>& Info() const { return _info; }
     bool IsBuilt() const { return _built; }

@@ -1,9 +1,12 @@
 #include "world/FoodMaster.h"
 
+#include "arena/MatchEvents.h"
+#include "arena/MatchHooks.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/network.h"
 #include "world/FoodManager.h"
+#include "world/FoodPiece.h"
 
 namespace sa {
 
@@ -19,10 +22,21 @@ const std::vector<FoodMaster::ZonePlace>& FoodMaster::Layout() {
     return layout;
 }
 
-void FoodMaster::Awake() { Instance = Ref<FoodMaster>(this); }
+void FoodMaster::Awake() {
+    Instance = Ref<FoodMaster>(this);
+    // A human's meal counts off the field on every client; a player's snake starts on the grass.
+    _onPieceEaten = MatchEvents::PieceEaten.AddListener([](const std::uint32_t viewId) { FoodPiece::Eaten(viewId); });
+    MatchHooks::GrassSpawnPoint = [this]() -> std::optional<Vec3> {
+        if (!IsReady()) return std::nullopt;
+        return RandomPosition(true);
+    };
+}
 
 void FoodMaster::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
+    MatchEvents::PieceEaten.RemoveListener(_onPieceEaten);
+    if (Instance.get() != this) return;
+    Instance = nullptr;
+    MatchHooks::GrassSpawnPoint = nullptr;
 }
 
 Vec3 FoodMaster::RandomPosition(const bool inGrass) const {

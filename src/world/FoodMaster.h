@@ -28,6 +28,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
     Task Start() override;
 
     // Where the master places each zone, in spawn order.
@@ -36,6 +37,9 @@ public:
         Vec3 position;
     };
     static const std::vector<ZonePlace>& Layout();
+
+private:
+    std::uint64_t _onPieceEaten = 0;
 };
 
 }  // namespace sa

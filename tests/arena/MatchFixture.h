@@ -239,6 +239,9 @@ protected:
         return {Ref<PlayerControl>(control), Ref<SnakeMovement>(body), Ref<SnakeHead>(head), snake};
     }
 
+    // A food field without zones: it keeps the count of pieces on the floor.
+    static FoodMaster& MakeFieldCount() { return GameObject::Create("FoodMaster").AddComponent<FoodMaster>(); }
+
     // A plain object with a trigger volume and a tag, as a contact partner.
     static GameObject& MakeTouchable(const std::string& tag, const Vec3 at = Vec3{50.0f, 0.0f, 50.0f}) {
         GameObject& go = GameObject::Create(tag);

@@ -13,6 +13,7 @@ protected:
         MatchOverWireTest::SetUp();
         JoinRoomOverWire();
         gm = &MakeGameManager();
+        MakeFieldCount();
         FrameLoop::RunFrame();
     }
     // A food piece as the master spawns it (a room object with a view id).
@@ -234,6 +235,7 @@ TEST_F(ForgedMessageOverWireTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce)
 
 TEST_F(ForgedMessageOverWireTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheLengthOnly) {
     JoinRoomOverWire();
+    MakeFieldCount();
     PlayerControl& control = SpawnController(false);  // the other player's, not built here
     const NetworkView& view = *control.networkView();
     FoodMaster::FoodCount = 5;
