@@ -251,6 +251,36 @@ TEST_F(ForgedMessageOverWireTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheL
     EXPECT_FALSE(control.SnakeInstance());
 }
 
+// The owner itself, or the master, sending a message with arguments of the wrong kinds or count: the
+// handler never runs (the call is refused and logged), whoever sent it.
+TEST_F(ForgedMessageOverWireTest, ArgumentsOfTheWrongKindsAreRefusedBeforeTheHandler) {
+    JoinRoomOverWire();
+    MakeFieldCount();
+    PlayerControl& control = SpawnController(false);
+    const NetworkView& view = *control.networkView();
+    Other().Rpc(view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
+    ASSERT_TRUE(RunUntil([&] { return control.Data().has_value(); }));
+    FoodMaster::FoodCount = 5;
+    struct Wrong {
+        const char* rpc;
+        RpcArgs args;
+    };
+    const Wrong wrong[] = {
+        {"OnEatFood", {std::string("1"), std::string("2")}},
+        {"OnEatFood", {static_cast<std::int32_t>(view.ViewID())}},
+        {"RegisterSnake", {std::int32_t{3}}},
+        {"ResponseUpdateRanking", {std::uint8_t{1}}},
+        {"ResponseUpdateRanking", {}},
+    };
+    for (const Wrong& w : wrong) {
+        const int refused = LogCount("the arguments do not match the handler");
+        Other().Rpc(view, w.rpc, RpcTarget::MasterClient, w.args);
+        EXPECT_TRUE(RunUntil([&] { return LogCount("the arguments do not match the handler") == refused + 1; })) << w.rpc;
+    }
+    EXPECT_EQ(control.Data()->length, 20);
+    EXPECT_EQ(FoodMaster::FoodCount, 5);
+}
+
 }  // namespace
 }  // namespace sa::test
 
