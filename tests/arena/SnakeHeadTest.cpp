@@ -205,6 +205,7 @@ TEST_F(ForgedMessageOverWireTest, ControllerMessagesFromTheWrongSenderChangeNoth
 
 TEST_F(ForgedMessageOverWireTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce) {
     JoinRoomOverWire();
+    MakeFieldCount();
     PlayerControl& control = SpawnController(false);  // the other player's snake eats
     const NetworkView& view = *control.networkView();
     Other().Rpc(view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
