@@ -36,6 +36,7 @@ enum class ChatDisconnectCode : std::uint32_t {
     NotAuthenticated = 18, // an operation before authentication, or none in time
     Malformed = 19,
     RateLimited = 20,
+    TooSlow = 21,          // the peer did not take what it was sent fast enough
 };
 
 }  // namespace sa::chat

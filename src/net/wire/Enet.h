@@ -24,6 +24,7 @@ enum class DisconnectCode : uint32_t {
     Refused = 2,          // wrong app id, game version or protocol, or a full server
     RuleBroken = 3,       // the peer broke a rule of the protocol
     ServerShutdown = 4,
+    TooSlow = 5,          // the peer did not take what it was sent fast enough; it may come back
 };
 
 // Keeps ENet initialised while at least one holder lives (thread-safe).

@@ -12,6 +12,7 @@
 #include "net/chat/ChatLimits.h"
 #include "net/chat/ChatProtocol.h"
 #include "net/wire/Enet.h"
+#include "services/budget/SendMeter.h"
 #include "services/chat/ChatService.h"
 
 namespace sa::chat {
@@ -40,8 +41,15 @@ struct ChatServer::Impl final : ChatOutbox {
     std::atomic<bool> running{false};
     std::uint16_t port = 0;
     std::unique_ptr<ChatService> service;
-    std::unordered_map<SessionId, ENetPeer*> peers;
+    // A connected peer and what it still has queued.
+    struct Link {
+        ENetPeer* peer = nullptr;
+        budget::SendMeter queued;
+    };
+    std::unordered_map<SessionId, Link> peers;
     std::unordered_map<SessionId, std::int64_t> dropDeadlines;
+    std::vector<SessionId> tooSlow;  // over their queue; dropped once the service call that found them ends
+    std::size_t maxQueuedBytes = 0;
     SessionId nextSession = 1;
 
     std::atomic<std::uint64_t> packetsIn{0}, packetsOut{0}, bytesIn{0}, bytesOut{0}, peerCount{0};
@@ -49,40 +57,54 @@ struct ChatServer::Impl final : ChatOutbox {
     void Send(const SessionId session, const ChatEvent& event) override {
         const auto it = peers.find(session);
         if (it == peers.end()) return;
-        const std::vector<char> bytes = EncodeEvent(event);
-        if (!wire::SendBytes(it->second, wire::kReliableChannel, bytes)) return;
-        ++packetsOut;
-        bytesOut += bytes.size();
+        SendEncoded(session, it->second, EncodeEvent(event));
     }
 
-    // One packet for every recipient: ENet counts its references and frees it after the last send.
+    // Encoded once; each recipient gets its own packet so it is counted against its own queue.
     void SendToMany(const std::span<const SessionId> sessions, const ChatEvent& event) override {
         if (sessions.empty()) return;
         const std::vector<char> bytes = EncodeEvent(event);
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet == nullptr) return;
         for (const SessionId session : sessions) {
-            const auto it = peers.find(session);
-            if (it == peers.end() || enet_peer_send(it->second, wire::kReliableChannel, packet) != 0) continue;
-            ++packetsOut;
-            bytesOut += bytes.size();
+            if (const auto it = peers.find(session); it != peers.end()) SendEncoded(session, it->second, bytes);
         }
-        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    }
+
+    void SendEncoded(const SessionId session, Link& link, const std::vector<char>& bytes) {
+        if (dropDeadlines.contains(session)) return;
+        if (link.queued.QueuedBytes() + bytes.size() > maxQueuedBytes) {
+            tooSlow.push_back(session);
+            return;
+        }
+        if (!link.queued.Send(link.peer, wire::kReliableChannel, bytes, true)) return;
+        ++packetsOut;
+        bytesOut += bytes.size();
     }
 
     void Drop(const SessionId session, const ChatDisconnectCode code) override {
         const auto it = peers.find(session);
         if (it == peers.end()) return;
-        enet_peer_disconnect_later(it->second, static_cast<enet_uint32>(code));
+        // A peer too slow for its queue is cut off at once, which frees the queue; others get their
+        // last packets first.
+        if (code == ChatDisconnectCode::TooSlow) enet_peer_disconnect(it->second.peer, static_cast<enet_uint32>(code));
+        else enet_peer_disconnect_later(it->second.peer, static_cast<enet_uint32>(code));
         dropDeadlines[session] = NowMs() + kDropGraceMs;
+    }
+
+    void DropTooSlow() {
+        while (!tooSlow.empty()) {
+            const SessionId session = tooSlow.back();
+            tooSlow.pop_back();
+            if (!dropDeadlines.contains(session)) service->OnPeerTooSlow(session, NowMs());
+        }
     }
 
     void OnConnect(ENetPeer* peer) {
         const SessionId session = nextSession++;
         peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(session));
-        peers[session] = peer;
+        peers[session].peer = peer;
         peerCount = peers.size();
         service->OnPeerConnected(session, wire::PeerAddress(peer), NowMs());
+        DropTooSlow();
     }
 
     void OnReceive(ENetPeer* peer, ENetPacket* packet) {
@@ -93,11 +115,13 @@ struct ChatServer::Impl final : ChatOutbox {
             service->OnPacket(session, {packet->data, packet->dataLength}, NowMs());
         }
         enet_packet_destroy(packet);
+        DropTooSlow();
     }
 
     void OnDisconnect(ENetPeer* peer) {
         const SessionId session = SessionOf(peer);
         service->OnPeerDisconnected(session, NowMs());
+        DropTooSlow();
         peers.erase(session);
         dropDeadlines.erase(session);
         peer->data = nullptr;
@@ -111,7 +135,7 @@ struct ChatServer::Impl final : ChatOutbox {
             if (now >= deadline) late.push_back(session);
         }
         for (const SessionId session : late) {
-            ENetPeer* peer = peers.at(session);
+            ENetPeer* peer = peers.at(session).peer;
             peer->data = nullptr;
             enet_peer_reset(peer);
             peers.erase(session);
@@ -135,6 +159,7 @@ struct ChatServer::Impl final : ChatOutbox {
             }
             const std::int64_t now = NowMs();
             service->Tick(now);
+            DropTooSlow();
             ResetLateDrops(now);
         }
         Shutdown();
@@ -142,8 +167,8 @@ struct ChatServer::Impl final : ChatOutbox {
 
     // Tells every peer the server is going, gives the notices a moment to leave, then closes.
     void Shutdown() {
-        for (const auto& [session, peer] : peers) {
-            enet_peer_disconnect(peer, static_cast<enet_uint32>(ChatDisconnectCode::ServerShutdown));
+        for (const auto& [session, link] : peers) {
+            enet_peer_disconnect(link.peer, static_cast<enet_uint32>(ChatDisconnectCode::ServerShutdown));
         }
         const std::int64_t deadline = NowMs() + 200;
         ENetEvent event;
@@ -151,8 +176,8 @@ struct ChatServer::Impl final : ChatOutbox {
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) OnDisconnect(event.peer);
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         }
+        peers.clear();  // before the host, so packets ENet frees last find their counts
         host.reset();
-        peers.clear();
         dropDeadlines.clear();
         peerCount = 0;
     }
@@ -173,6 +198,7 @@ bool ChatServer::Start(const ChatServerOptions& options) {
         return false;
     }
     impl.host->maximumWaitingData = 4 * kMaxPacketBytes;
+    impl.maxQueuedBytes = std::max<std::size_t>(kMaxPacketBytes, options.service.limits.maxQueuedBytesPerPeer);
     impl.port = wire::BoundPort(impl.host.get());
     impl.service = std::make_unique<ChatService>(options.service, impl);
     impl.stopping = false;

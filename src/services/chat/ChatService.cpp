@@ -28,6 +28,7 @@ std::string_view ReasonText(const ChatDisconnectCode code) {
         case ChatDisconnectCode::ServerShutdown: return "server shutting down";
         case ChatDisconnectCode::ClientLogic: return "client disconnected";
         case ChatDisconnectCode::RuleBroken: return "broke a rule";
+        case ChatDisconnectCode::TooSlow: return "cannot keep up";
         case ChatDisconnectCode::None: break;
     }
     return "unknown";
@@ -50,8 +51,13 @@ const ServiceChannel* ChatService::FindChannel(const std::string& name) const {
 void ChatService::OnPeerConnected(const SessionId session, std::string address, const std::int64_t nowMs) {
     _nowMs = nowMs;
     const ChatServiceLimits& limits = _options.limits;
-    _sessions.insert_or_assign(session, Session{std::move(address), {}, nowMs,
-                                                TokenBucket(limits.operationsPerSecond, limits.operationsBurst, nowMs)});
+    Session fresh;
+    fresh.address = std::move(address);
+    fresh.connectedMs = nowMs;
+    fresh.bucket = budget::TokenBucket(limits.operationsPerSecond, limits.operationsBurst, nowMs);
+    fresh.history = budget::TokenBucket(limits.historyBytesPerSecond, limits.historyBytesBurst, nowMs);
+    _sessions.insert_or_assign(session, std::move(fresh));
+    _authDeadlines.emplace_back(nowMs + limits.authTimeoutMs, session);
     if (_sessions.size() > limits.maxUsers) Drop(session, ChatDisconnectCode::ServerFull, "");
 }
 
@@ -90,13 +96,21 @@ void ChatService::OnPeerDisconnected(const SessionId id, const std::int64_t nowM
     Forget(id);
 }
 
+void ChatService::OnPeerTooSlow(const SessionId id, const std::int64_t nowMs) {
+    _nowMs = nowMs;
+    Drop(id, ChatDisconnectCode::TooSlow, "cannot keep up");
+}
+
 void ChatService::Tick(const std::int64_t nowMs) {
     _nowMs = nowMs;
-    std::vector<SessionId> late;
-    for (const auto& [id, session] : _sessions) {
-        if (session.userId.empty() && nowMs - session.connectedMs > _options.limits.authTimeoutMs) late.push_back(id);
+    // Deadlines are in connect order, so only the ones due are looked at.
+    while (!_authDeadlines.empty() && _authDeadlines.front().first < nowMs) {
+        const auto [deadline, id] = _authDeadlines.front();
+        _authDeadlines.pop_front();
+        const auto it = _sessions.find(id);
+        if (it != _sessions.end() && it->second.userId.empty() && it->second.connectedMs + _options.limits.authTimeoutMs == deadline)
+            Drop(id, ChatDisconnectCode::NotAuthenticated, "no authentication in time");
     }
-    for (const SessionId id : late) Drop(id, ChatDisconnectCode::NotAuthenticated, "no authentication in time");
 
     std::erase_if(_channels, [&](const auto& entry) {
         const ServiceChannel& channel = entry.second;
@@ -138,6 +152,10 @@ void ChatService::Handle(const SessionId id, Session& session, SubscribeOp& op) 
     // A repeated subscribe is confirmed but brings neither history nor notices a second time.
     for (const std::string& name : joined) {
         for (MessagesEvent& batch : _channels.at(name).History(op.fromMessageId, op.historyCount)) {
+            if (!session.history.Take(_nowMs, static_cast<double>(ServiceChannel::Cost(batch)))) {
+                ++_counters.rateLimited;
+                return SendError(id, ChatErrorCode::RateLimited, "history budget spent; subscribe again later");
+            }
             _outbox.Send(id, std::move(batch));
         }
     }

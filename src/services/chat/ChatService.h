@@ -4,6 +4,7 @@
 // and the limits every peer is held to. The transport feeds it peer events and carries out its answers.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,7 +17,7 @@
 #include "net/chat/ChatProtocol.h"
 #include "services/chat/ChatServiceOptions.h"
 #include "services/chat/ServiceChannel.h"
-#include "services/chat/TokenBucket.h"
+#include "services/budget/TokenBucket.h"
 
 namespace sa::chat {
 
@@ -57,6 +58,8 @@ public:
     void OnPacket(SessionId session, std::span<const std::uint8_t> packet, std::int64_t nowMs);
     // The connection closed (or timed out); a session already dropped is ignored.
     void OnPeerDisconnected(SessionId session, std::int64_t nowMs);
+    // The transport could not queue more for the peer: it is dropped and forgotten.
+    void OnPeerTooSlow(SessionId session, std::int64_t nowMs);
     // Authentication deadlines and forgetting idle channels.
     void Tick(std::int64_t nowMs);
 
@@ -69,7 +72,8 @@ private:
         std::string address;
         std::string userId;  // empty until authenticated; the identity
         std::int64_t connectedMs = 0;
-        TokenBucket bucket;
+        budget::TokenBucket bucket;
+        budget::TokenBucket history;  // bytes of channel history a subscribe may replay
         std::uint32_t violations = 0;
         std::set<std::string> channels;
         std::int32_t status = 0;
@@ -100,6 +104,7 @@ private:
     ChatOutbox& _outbox;
     std::int64_t _nowMs = 0;
     std::unordered_map<SessionId, Session> _sessions;
+    std::deque<std::pair<std::int64_t, SessionId>> _authDeadlines;  // in connect order
     std::unordered_map<std::string, SessionId> _users;
     std::map<std::string, ServiceChannel> _channels;
     ChatCounters _counters;

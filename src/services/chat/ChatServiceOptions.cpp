@@ -27,6 +27,9 @@ ChatServiceOptions ChatServiceOptionsFrom(const DeploymentSettings& settings) {
     limits.maxRateViolations = static_cast<std::uint32_t>(
         Count(settings, "chat.max_rate_violations", limits.maxRateViolations));
     limits.authTimeoutMs = settings.GetInt("chat.auth_timeout_ms", limits.authTimeoutMs);
+    limits.historyBytesPerSecond = settings.GetReal("chat.history_bytes_per_second", limits.historyBytesPerSecond);
+    limits.historyBytesBurst = settings.GetReal("chat.history_bytes_burst", limits.historyBytesBurst);
+    limits.maxQueuedBytesPerPeer = Count(settings, "chat.max_queued_bytes_per_peer", limits.maxQueuedBytesPerPeer);
     limits.idleChannelMs = settings.GetInt("chat.idle_channel_seconds", limits.idleChannelMs / 1000) * 1000;
     return options;
 }

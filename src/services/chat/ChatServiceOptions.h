@@ -21,6 +21,11 @@ struct ChatServiceLimits {
     std::uint32_t maxRateViolations = 20;    // refused operations in a row before the peer is dropped
     std::int64_t authTimeoutMs = 5000;       // a peer must authenticate within this
     std::int64_t idleChannelMs = 300000;     // an empty channel and its history are forgotten after this
+    // History a subscribe replays is paid for in bytes, so subscribing again and again cannot
+    // multiply what the service sends.
+    double historyBytesPerSecond = 32 * 1024;
+    double historyBytesBurst = 128 * 1024;
+    std::size_t maxQueuedBytesPerPeer = 256 * 1024;  // over this a peer cannot keep up and is dropped
 };
 
 struct ChatServiceOptions {

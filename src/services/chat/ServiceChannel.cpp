@@ -30,6 +30,12 @@ std::uint32_t ServiceChannel::Append(const std::string& sender, const std::strin
     return id;
 }
 
+std::size_t ServiceChannel::Cost(const MessagesEvent& batch) {
+    std::size_t bytes = batch.channel.size() + 16;
+    for (const ChatLine& line : batch.lines) bytes += EntryCost(line.sender, line.text);
+    return bytes;
+}
+
 std::vector<MessagesEvent> ServiceChannel::History(const std::uint32_t fromMessageId, const std::int32_t count) const {
     // Ids are consecutive in the deque, so the first one above fromMessageId is found by arithmetic.
     std::vector<MessagesEvent> batches;

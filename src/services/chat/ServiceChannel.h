@@ -29,6 +29,8 @@ public:
     // Of the kept messages with an id above fromMessageId, the last `count` (-1: all), split into
     // batches that each fit one packet; empty when there is nothing to send.
     std::vector<MessagesEvent> History(std::uint32_t fromMessageId, std::int32_t count) const;
+    // About what a batch costs on the wire, in bytes.
+    static std::size_t Cost(const MessagesEvent& batch);
 
 private:
     struct Entry {

@@ -17,10 +17,6 @@ bool Room::IsFull() const { return _players.size() >= _options.maxPlayers; }
 
 bool Room::AcceptsRandomJoin() const { return _options.isOpen && _options.isVisible && !IsFull(); }
 
-int Room::ActivePlayers() const {
-    return static_cast<int>(std::count_if(_players.begin(), _players.end(), [](const auto& e) { return e.second.active; }));
-}
-
 bool Room::Closable(int64_t nowMs) const {
     return _players.empty() && nowMs - _emptySinceMs >= _options.emptyRoomTtlMs;
 }
@@ -79,6 +75,7 @@ int32_t Room::Join(SessionId session, const std::string& userId, const std::stri
     Grant(p, nullptr);
     const auto [first, end] = p.viewIds.front();
     _players.emplace(actor, std::move(p));
+    ++_activePlayers;
     if (_master == 0 || !IsActive(_master)) _master = actor;
 
     wire::JoinedRoom joined;
@@ -109,7 +106,9 @@ void Room::Drop(int32_t actor, int64_t nowMs, Outbox& out) {
         Remove(actor, nowMs, out);
         return;
     }
+    if (!p->active) return;
     p->active = false;
+    --_activePlayers;
     p->inactiveUntilMs = nowMs + _options.playerTtlMs;
     if (_master == actor) ChooseMaster(out);
 }
@@ -125,6 +124,7 @@ void Room::Tick(int64_t nowMs, Outbox& out) {
 void Room::Remove(int32_t actor, int64_t nowMs, Outbox& out) {
     const auto it = _players.find(actor);
     if (it == _players.end()) return;
+    if (it->second.active) --_activePlayers;
     _players.erase(it);
     if (_options.cleanupCacheOnLeave) {
         std::vector<uint32_t> owned;
@@ -156,7 +156,11 @@ void Room::EraseObject(uint32_t viewId, int32_t except, Outbox& out) {
     const auto it = _objects.find(viewId);
     if (it == _objects.end()) return;
     const auto object = _order.find(it->second);
-    if (Player* creator = Find(object->second.creator); creator != nullptr && creator->objects > 0) --creator->objects;
+    if (Player* creator = Find(object->second.creator); creator != nullptr && creator->objects > 0) {
+        --creator->objects;
+        creator->objectBytes -= std::min(creator->objectBytes, object->second.bytes);
+    }
+    _cachedBytes -= object->second.bytes;
     _order.erase(object);
     _objects.erase(it);
     ToOthers(except, wire::kReliableChannel, wire::Encode(wire::Destroy{viewId}), out);
@@ -172,17 +176,22 @@ std::string Room::Instantiate(int32_t actor, wire::Instantiate message, Outbox& 
     }
     if (message.templatePath.empty()) return "no template path";
     if (p->viewIds.empty() || p->viewIds.front().first != message.viewId) return "view id not granted";
-    if (p->objects >= _limits.maxObjectsPerPlayer) return "too many objects";
+    if (p->objects >= _limits.maxObjectsPerPlayer || _order.size() >= _limits.maxObjectsPerRoom) return "too many objects";
+    auto encoded = wire::Encode(message);
+    if (p->objectBytes + encoded.size() > _limits.maxObjectBytesPerPlayer ||
+        _cachedBytes + encoded.size() > _limits.maxObjectBytesPerRoom)
+        return "too many object bytes";
 
     auto& range = p->viewIds.front();
     if (++range.first == range.second) p->viewIds.pop_front();
     if (FreeViewIds(*p) < _limits.viewIdBlock / 2) Grant(*p, &out);
 
     ++p->objects;
+    p->objectBytes += encoded.size();
+    _cachedBytes += encoded.size();
     const uint64_t seq = _nextSeq++;
     _objects.emplace(message.viewId, seq);
-    const auto encoded = wire::Encode(message);
-    _order.emplace(seq, Object{std::move(message), actor});
+    _order.emplace(seq, Object{std::move(message), actor, encoded.size()});
     // The creator made its copy already; everyone else gets it now.
     ToOthers(actor, wire::kReliableChannel, encoded, out);
     return {};

@@ -16,7 +16,12 @@ namespace sa::rooms {
 
 struct RoomLimits {
     uint32_t viewIdBlock = 256;         // ids handed to a player at once; refilled at half
-    std::size_t maxObjectsPerPlayer = 4096;
+    // What a room caches for late joiners, and so what one join replays: bounded per creator and per
+    // room, whether the creator is still there or not.
+    std::size_t maxObjectsPerPlayer = 1024;
+    std::size_t maxObjectBytesPerPlayer = 512 * 1024;
+    std::size_t maxObjectsPerRoom = 2048;
+    std::size_t maxObjectBytesPerRoom = 1024 * 1024;
     uint8_t maxRoomSize = 64;           // for rooms created with max players 0, and a cap for all
     int32_t maxPlayerTtlMs = 5 * 60 * 1000;
     int32_t maxEmptyRoomTtlMs = 5 * 60 * 1000;
@@ -32,8 +37,12 @@ public:
     // Open, visible and with a free place: a candidate for a random join.
     bool AcceptsRandomJoin() const;
     bool IsFull() const;
-    int ActivePlayers() const;
+    int ActivePlayers() const { return _activePlayers; }
     std::size_t ObjectCount() const { return _order.size(); }
+    // Encoded bytes of the cached objects: what a join replays.
+    std::size_t CachedBytes() const { return _cachedBytes; }
+    // Has an inactive player or none at all, so time alone can change it (see Tick and Closable).
+    bool NeedsTick() const { return _players.empty() || _activePlayers < static_cast<int>(_players.size()); }
     int32_t Master() const { return _master; }
     // The room has no player left and its empty-room time is over.
     bool Closable(int64_t nowMs) const;
@@ -63,10 +72,12 @@ private:
         int64_t inactiveUntilMs = 0;
         std::deque<std::pair<uint32_t, uint32_t>> viewIds;  // granted [first, end) ranges, used in order
         std::size_t objects = 0;
+        std::size_t objectBytes = 0;
     };
     struct Object {
         wire::Instantiate spawn;
         int32_t creator = 0;
+        std::size_t bytes = 0;  // encoded
     };
 
     Player* Find(int32_t actor);
@@ -92,6 +103,8 @@ private:
     std::map<uint64_t, Object> _order;                    // live objects by creation order
     std::unordered_map<uint32_t, uint64_t> _objects;      // view id -> creation order
     int64_t _emptySinceMs = 0;
+    int _activePlayers = 0;
+    std::size_t _cachedBytes = 0;
 };
 
 }  // namespace sa::rooms

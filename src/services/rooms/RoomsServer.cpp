@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <limits>
 #include <random>
 #include <unordered_map>
 
@@ -10,8 +12,9 @@
 #include "core/Log.h"
 #include "net/wire/Enet.h"
 #include "net/wire/RoomsMessages.h"
+#include "services/budget/SendMeter.h"
+#include "services/budget/TokenBucket.h"
 #include "services/rooms/RoomDirectory.h"
-#include "services/rooms/TokenBucket.h"
 
 namespace sa::rooms {
 namespace {
@@ -22,6 +25,9 @@ int64_t NowMs() {
 }
 
 constexpr int64_t kHousekeepingMs = 100;
+constexpr int64_t kAddressSweepMs = 1000;
+
+using budget::TokenBucket;
 
 // Peer-supplied text in a log line: control characters escaped, length capped.
 std::string LogSafe(const std::string& text) {
@@ -33,11 +39,19 @@ std::string LogSafe(const std::string& text) {
     return out;
 }
 
+// What all connections from one IP address share; kept after the last of them goes until every
+// bucket has refilled, so reconnecting starts nothing afresh.
+struct AddressBudget {
+    int connections = 0;
+    TokenBucket bytesIn, joins, rooms, replay;
+};
+
 // One connected peer.
 struct Session {
     SessionId id = 0;
     ENetPeer* peer = nullptr;
     std::string address;
+    uint32_t host = 0;  // the IP of address, the key of its AddressBudget
     int64_t connectedAtMs = 0;
     bool welcomed = false;
     bool dropping = false;
@@ -47,7 +61,8 @@ struct Session {
     Room* room = nullptr;
     int32_t actor = 0;
     int roomsCreated = 0;
-    TokenBucket rpcs, states, operations;
+    TokenBucket rpcs, states, operations, bytesIn, joins, replay;
+    budget::SendMeter queued;
     int refusalsInARow = 0;
     int64_t lastErrorMs = 0;
 };
@@ -73,12 +88,20 @@ private:
     void OnJoin(Session& s, const wire::JoinRoom& join, int64_t now);
     void LeaveRoom(Session& s, int64_t now, bool dropped);
     void Refuse(Session& s, const std::string& reason, wire::DisconnectCode code);
+    // The peer cannot take what it is sent: cut off at once, its queue freed, its room unaffected.
+    void DropSlow(Session& s, int64_t now);
+    // The join's budgets (per peer and address) in joins, rooms and replayed bytes; empty when they allow it.
+    std::string JoinBudget(Session& s, const Room* room, int64_t now);
+    AddressBudget& Address(uint32_t host, int64_t now);
+    void SweepAddresses(int64_t now);
     // A rule break: an error to the peer (at most one a second) and a count; false when over-rate
     // refusals have gone on so long that the peer was dropped.
     void Error(Session& s, const std::string& reason, int64_t now);
-    bool Rate(Session& s, TokenBucket& bucket, double rate, double burst, int64_t now);
+    bool Rate(Session& s, TokenBucket& bucket, int64_t now, double cost = 1.0);
     void Housekeeping(int64_t now);
     void SendQueued();
+    // Hands packets to ENet, each counted against its peer's queue; a peer over its queue is dropped.
+    void SendPackets(const std::vector<Outbox::Packet>& packets, bool toDropping);
     std::string NewRoomName();
     void UpdateGauges();
 
@@ -90,6 +113,10 @@ private:
     std::atomic<bool> _stop{false};
 
     std::unordered_map<SessionId, Session> _sessions;
+    std::unordered_map<std::string, SessionId> _users;  // welcomed sessions by user id
+    std::unordered_map<uint32_t, AddressBudget> _addresses;
+    std::deque<std::pair<int64_t, SessionId>> _helloDeadlines;  // in connect order
+    int64_t _nextAddressSweepMs = 0;
     SessionId _nextSession = 1;
     InMemoryRoomDirectory _directory;
     Outbox _out;
@@ -100,7 +127,8 @@ private:
     uint64_t _housekeepingPasses = 0;
 
     std::atomic<uint64_t> _connected{0}, _rooms{0}, _playersInRooms{0}, _messagesIn{0}, _messagesOut{0},
-        _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0};
+        _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0}, _droppedSlow{0},
+        _refusedJoins{0};
 };
 
 bool RoomsServer::Impl::Start(const RoomsServerOptions& options) {
@@ -116,6 +144,8 @@ bool RoomsServer::Impl::Start(const RoomsServerOptions& options) {
         log::Error("!!! RoomsServer ERROR !!! cannot listen on {}:{}", options.bindAddress, options.port);
         return false;
     }
+    // ENet itself ignores connects from an address over its share, before any slot or event is spent.
+    _host->duplicatePeers = std::max<std::size_t>(1, options.maxConnectionsPerAddress);
     _port = wire::BoundPort(_host.get());
     _stop = false;
     log::Info("### RoomsServer ### listening on {}:{}", options.bindAddress, _port);
@@ -129,6 +159,9 @@ void RoomsServer::Impl::Stop() {
     _thread.join();
     _sessions.clear();
     _tickets.Clear();
+    _users.clear();
+    _addresses.clear();
+    _helloDeadlines.clear();
     _host.reset();
     _library.reset();
     log::Info("### RoomsServer ### stopped");
@@ -146,6 +179,8 @@ RoomsServerMetrics RoomsServer::Impl::Metrics() const {
     m.refusedConnects = _refusedConnects;
     m.droppedPeers = _dropped;
     m.refusedMessages = _refusedMessages;
+    m.droppedSlowPeers = _droppedSlow;
+    m.refusedJoins = _refusedJoins;
     return m;
 }
 
@@ -189,13 +224,43 @@ void RoomsServer::Impl::OnConnect(ENetPeer* peer, int64_t now) {
     s.id = _nextSession++;
     s.peer = peer;
     s.address = wire::PeerAddress(peer);
+    s.host = peer->address.host;
     s.connectedAtMs = now;
+    const RoomsServerOptions& o = _options;
+    s.rpcs = TokenBucket(o.rpcsPerSecond, o.rpcBurst, now);
+    s.states = TokenBucket(o.statesPerSecond, o.stateBurst, now);
+    s.operations = TokenBucket(o.operationsPerSecond, o.operationBurst, now);
+    s.bytesIn = TokenBucket(o.bytesInPerSecond, o.bytesInBurst, now);
+    s.joins = TokenBucket(o.joinsPerSecond, o.joinBurst, now);
+    s.replay = TokenBucket(o.replayBytesPerSecond, o.replayBurst, now);
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(s.id));
     // A slow or silent peer cannot make the service hold its traffic for long.
     enet_peer_timeout(peer, 0, 5000, 10000);
+    ++Address(s.host, now).connections;
+    _helloDeadlines.emplace_back(now + o.helloTimeoutMs, s.id);
+    log::Info("[rooms] connect {}", s.address);
     _sessions.emplace(s.id, std::move(s));
     ++_connected;
-    log::Info("[rooms] connect {}", wire::PeerAddress(peer));
+}
+
+AddressBudget& RoomsServer::Impl::Address(const uint32_t host, const int64_t now) {
+    const auto it = _addresses.find(host);
+    if (it != _addresses.end()) return it->second;
+    const RoomsServerOptions& o = _options;
+    AddressBudget& a = _addresses[host];
+    a.bytesIn = TokenBucket(o.addressBytesInPerSecond, o.addressBytesInBurst, now);
+    a.joins = TokenBucket(o.addressJoinsPerSecond, o.addressJoinBurst, now);
+    a.rooms = TokenBucket(o.addressRoomsPerMinute / 60.0, o.addressRoomBurst, now);
+    a.replay = TokenBucket(o.addressReplayBytesPerSecond, o.addressReplayBurst, now);
+    return a;
+}
+
+void RoomsServer::Impl::SweepAddresses(const int64_t now) {
+    for (auto it = _addresses.begin(); it != _addresses.end();) {
+        AddressBudget& a = it->second;
+        const bool spent = !(a.bytesIn.Full(now) && a.joins.Full(now) && a.rooms.Full(now) && a.replay.Full(now));
+        it = a.connections == 0 && !spent ? _addresses.erase(it) : std::next(it);
+    }
 }
 
 void RoomsServer::Impl::OnDisconnect(Session& s, int64_t now) {
@@ -203,6 +268,9 @@ void RoomsServer::Impl::OnDisconnect(Session& s, int64_t now) {
     log::Info("[rooms] disconnect {} user {}{}", s.address, LogSafe(s.userId), s.dropping ? " (dropped)" : "");
     _out.Forget(s.id);
     if (s.welcomed) _tickets.Revoke(s.userId);
+    if (const auto user = _users.find(s.userId); user != _users.end() && user->second == s.id) _users.erase(user);
+    if (const auto a = _addresses.find(s.host); a != _addresses.end()) --a->second.connections;
+    if (s.peer != nullptr) s.peer->data = nullptr;
     _sessions.erase(s.id);
     --_connected;
     UpdateGauges();
@@ -211,6 +279,13 @@ void RoomsServer::Impl::OnDisconnect(Session& s, int64_t now) {
 void RoomsServer::Impl::OnReceive(Session& s, const ENetPacket& packet, int64_t now) {
     if (s.dropping) return;
     _bytesIn += packet.dataLength;
+    // Bytes are paid for before anything is decoded, by the peer and by its address.
+    const auto bytes = static_cast<double>(packet.dataLength);
+    if (!Rate(s, s.bytesIn, now, bytes)) return;
+    if (!Address(s.host, now).bytesIn.Take(now, bytes)) {
+        Rate(s, s.bytesIn, now, std::numeric_limits<double>::infinity());  // counted as one refusal
+        return;
+    }
     wire::PacketReader reader(packet.data, packet.dataLength);
     uint8_t type = 0;
     while (!s.dropping && reader.Next(type)) {
@@ -236,7 +311,7 @@ bool RoomsServer::Impl::Handle(Session& s, uint8_t type, wire::PacketReader& rea
         case wire::JoinRoom::kType: {
             wire::JoinRoom m;
             if (!reader.Read(m)) return false;
-            if (Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) OnJoin(s, m, now);
+            OnJoin(s, m, now);
             return true;
         }
         case wire::LeaveRoom::kType: {
@@ -249,7 +324,7 @@ bool RoomsServer::Impl::Handle(Session& s, uint8_t type, wire::PacketReader& rea
         case wire::Nickname::kType: {
             wire::Nickname m;
             if (!reader.Read(m)) return false;
-            if (!Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) return true;
+            if (!Rate(s, s.operations, now)) return true;
             s.nickname = m.nickname;
             if (s.room != nullptr) s.room->SetNickname(s.actor, m.nickname, _out);
             return true;
@@ -257,7 +332,7 @@ bool RoomsServer::Impl::Handle(Session& s, uint8_t type, wire::PacketReader& rea
         case wire::Instantiate::kType: {
             wire::Instantiate m;
             if (!reader.Read(m)) return false;
-            if (!Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) return true;
+            if (!Rate(s, s.operations, now)) return true;
             const std::string why = s.room == nullptr ? "not in a room" : s.room->Instantiate(s.actor, std::move(m), _out);
             if (!why.empty()) Error(s, "Instantiate refused: " + why, now);
             return true;
@@ -265,7 +340,7 @@ bool RoomsServer::Impl::Handle(Session& s, uint8_t type, wire::PacketReader& rea
         case wire::Destroy::kType: {
             wire::Destroy m;
             if (!reader.Read(m)) return false;
-            if (!Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) return true;
+            if (!Rate(s, s.operations, now)) return true;
             const std::string why = s.room == nullptr ? "not in a room" : s.room->Destroy(s.actor, m.viewId, _out);
             if (!why.empty()) Error(s, "Destroy refused: " + why, now);
             return true;
@@ -273,7 +348,7 @@ bool RoomsServer::Impl::Handle(Session& s, uint8_t type, wire::PacketReader& rea
         case wire::Rpc::kType: {
             wire::Rpc m;
             if (!reader.Read(m)) return false;
-            if (!Rate(s, s.rpcs, _options.rpcsPerSecond, _options.rpcBurst, now)) return true;
+            if (!Rate(s, s.rpcs, now)) return true;
             const std::string why = s.room == nullptr ? "not in a room" : s.room->Call(s.actor, std::move(m), _out);
             if (!why.empty()) Error(s, "RPC refused: " + why, now);
             return true;
@@ -281,7 +356,7 @@ bool RoomsServer::Impl::Handle(Session& s, uint8_t type, wire::PacketReader& rea
         case wire::State::kType: {
             wire::State m;
             if (!reader.Read(m)) return false;
-            if (!Rate(s, s.states, _options.statesPerSecond, _options.stateBurst, now)) return true;
+            if (!Rate(s, s.states, now)) return true;
             const std::string why = s.room == nullptr ? "not in a room" : s.room->Stream(s.actor, std::move(m), _out);
             if (!why.empty()) Error(s, "State refused: " + why, now);
             return true;
@@ -309,18 +384,15 @@ void RoomsServer::Impl::OnHello(Session& s, const wire::Hello& hello, int64_t no
         return;
     }
     // Players are keyed by user id in a room, so one id is one live connection.
-    if (!hello.userId.empty()) {
-        for (const auto& [id, other] : _sessions) {
-            if (id != s.id && other.welcomed && !other.dropping && other.userId == hello.userId) {
-                Refuse(s, "user id in use", wire::DisconnectCode::Refused);
-                return;
-            }
-        }
+    if (!hello.userId.empty() && _users.contains(hello.userId)) {
+        Refuse(s, "user id in use", wire::DisconnectCode::Refused);
+        return;
     }
     s.welcomed = true;
     s.gameVersion = hello.gameVersion;
     s.nickname = hello.nickname;
     s.userId = hello.userId.empty() ? fmt::format("u{}-{:08x}", s.id, _rng()) : hello.userId;
+    _users[s.userId] = s.id;
     _out.Send(s.id, wire::kReliableChannel, wire::Welcome{s.userId, _directory.PlayersInRooms()});
     _out.Send(s.id, wire::kReliableChannel, wire::ChatTicket{_tickets.Issue(s.userId)});
     log::Info("[rooms] hello {} user {} version {}", s.address, LogSafe(s.userId), LogSafe(s.gameVersion));
@@ -334,8 +406,12 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
     Room* room = nullptr;
     if (join.mode != wire::JoinMode::Create) room = _directory.FindOpen(s.gameVersion);
     if (room == nullptr && join.mode == wire::JoinMode::Random) return fail("No match found");
+    if (const std::string why = JoinBudget(s, room, now); !why.empty()) {
+        ++_refusedJoins;
+        Error(s, why, now);
+        return fail(why);
+    }
     if (room == nullptr) {
-        if (s.roomsCreated >= _options.maxRoomsPerPeer) return fail("room limit reached");
         const std::string name = join.options.name.empty() ? NewRoomName() : join.options.name;
         if (_directory.Find(name) != nullptr) return fail("a room of that name exists");
         auto created = std::make_unique<Room>(name, s.gameVersion, join.options, _options.room);
@@ -347,15 +423,35 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
     }
     s.room = room;
     s.actor = room->Join(s.id, s.userId, s.nickname, now, _out);
+    _directory.Update(*room);
     // The count given at hello left this player out; the joiner hears it again, itself included, so a
     // master filling its room with bots counts itself once.
     _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
     UpdateGauges();
 }
 
+std::string RoomsServer::Impl::JoinBudget(Session& s, const Room* room, const int64_t now) {
+    AddressBudget& a = Address(s.host, now);
+    // Checked before anything is taken, so a refused join costs no budget.
+    if (s.joins.Available(now) < 1 || a.joins.Available(now) < 1) return "too many joins, try again later";
+    if (room == nullptr) {
+        if (s.roomsCreated >= _options.maxRoomsPerPeer || a.rooms.Available(now) < 1) return "room limit reached";
+    } else {
+        const auto replay = static_cast<double>(room->CachedBytes());
+        if (s.replay.Available(now) < replay || a.replay.Available(now) < replay) return "too many joins, try again later";
+        s.replay.Take(now, replay);
+        a.replay.Take(now, replay);
+    }
+    s.joins.Take(now);
+    a.joins.Take(now);
+    if (room == nullptr) a.rooms.Take(now);
+    return {};
+}
+
 void RoomsServer::Impl::LeaveRoom(Session& s, int64_t now, bool dropped) {
     if (dropped) s.room->Drop(s.actor, now, _out);
     else s.room->Leave(s.actor, now, _out);
+    _directory.Update(*s.room);
     s.room = nullptr;
     s.actor = 0;
     UpdateGauges();
@@ -370,16 +466,23 @@ void RoomsServer::Impl::Refuse(Session& s, const std::string& reason, wire::Disc
               LogSafe(s.userId), reason);
     // What was queued for this peer goes first, then the reason, then the disconnect.
     _out.Send(s.id, wire::kReliableChannel, wire::Refused{reason});
-    for (const auto& p : _out.TakePackets()) {
-        const auto it = _sessions.find(p.to);
-        if (it == _sessions.end() || it->second.peer == nullptr) continue;
-        if (wire::SendBytes(it->second.peer, p.channel, p.bytes)) {
-            _bytesOut += p.bytes.size();
-            _messagesOut += p.messages;
-        }
-    }
+    SendPackets(_out.TakePackets(), true);
     if (s.room != nullptr) LeaveRoom(s, NowMs(), false);
     enet_peer_disconnect_later(s.peer, static_cast<uint32_t>(code));
+}
+
+void RoomsServer::Impl::DropSlow(Session& s, const int64_t now) {
+    if (s.dropping) return;
+    s.dropping = true;
+    ++_dropped;
+    ++_droppedSlow;
+    log::Info("[rooms] dropped {} user {}: cannot keep up ({} bytes queued)", s.address, LogSafe(s.userId),
+              s.queued.QueuedBytes());
+    _out.Forget(s.id);
+    // Like a lost link: the room keeps the player inactive for its time to live, if it has one.
+    if (s.room != nullptr) LeaveRoom(s, now, true);
+    // A disconnect (not a later one) frees the queue at once instead of waiting for it to drain.
+    enet_peer_disconnect(s.peer, static_cast<uint32_t>(wire::DisconnectCode::TooSlow));
 }
 
 void RoomsServer::Impl::Error(Session& s, const std::string& reason, int64_t now) {
@@ -390,8 +493,8 @@ void RoomsServer::Impl::Error(Session& s, const std::string& reason, int64_t now
     }
 }
 
-bool RoomsServer::Impl::Rate(Session& s, TokenBucket& bucket, double rate, double burst, int64_t now) {
-    if (bucket.Take(now, rate, burst)) {
+bool RoomsServer::Impl::Rate(Session& s, TokenBucket& bucket, int64_t now, const double cost) {
+    if (bucket.Take(now, cost)) {
         s.refusalsInARow = 0;
         return true;
     }
@@ -401,13 +504,19 @@ bool RoomsServer::Impl::Rate(Session& s, TokenBucket& bucket, double rate, doubl
 }
 
 void RoomsServer::Impl::Housekeeping(int64_t now) {
-    for (auto& [id, s] : _sessions) {
-        if (!s.welcomed && !s.dropping && now - s.connectedAtMs > _options.helloTimeoutMs)
-            Refuse(s, "no hello in time", wire::DisconnectCode::RuleBroken);
+    while (!_helloDeadlines.empty() && _helloDeadlines.front().first <= now) {
+        const auto it = _sessions.find(_helloDeadlines.front().second);
+        _helloDeadlines.pop_front();
+        if (it != _sessions.end() && !it->second.welcomed) Refuse(it->second, "no hello in time", wire::DisconnectCode::RuleBroken);
+    }
+    if (now >= _nextAddressSweepMs) {
+        SweepAddresses(now);
+        _nextAddressSweepMs = now + kAddressSweepMs;
     }
     std::vector<std::string> closing;
-    _directory.ForEach([&](Room& r) {
+    _directory.ForEachWaiting([&](Room& r) {
         r.Tick(now, _out);
+        _directory.Update(r);
         if (r.Closable(now)) closing.push_back(r.Name());
     });
     for (const auto& name : closing) {
@@ -425,11 +534,20 @@ void RoomsServer::Impl::Housekeeping(int64_t now) {
     UpdateGauges();
 }
 
-void RoomsServer::Impl::SendQueued() {
-    for (const auto& p : _out.TakePackets()) {
+void RoomsServer::Impl::SendQueued() { SendPackets(_out.TakePackets(), false); }
+
+void RoomsServer::Impl::SendPackets(const std::vector<Outbox::Packet>& packets, const bool toDropping) {
+    const int64_t now = NowMs();
+    for (const auto& p : packets) {
         const auto it = _sessions.find(p.to);
-        if (it == _sessions.end() || it->second.dropping) continue;
-        if (wire::SendBytes(it->second.peer, p.channel, p.bytes)) {
+        if (it == _sessions.end() || it->second.peer == nullptr) continue;
+        Session& s = it->second;
+        if (s.dropping && !toDropping) continue;
+        if (s.queued.QueuedBytes() + p.bytes.size() > _options.maxQueuedBytesPerPeer) {
+            DropSlow(s, now);
+            continue;
+        }
+        if (s.queued.Send(s.peer, p.channel, p.bytes, p.channel == wire::kReliableChannel)) {
             _bytesOut += p.bytes.size();
             _messagesOut += p.messages;
         }

@@ -25,11 +25,23 @@ struct RoomsServerOptions {
     // A master client streams every moving room object (bots, critters) besides its own snake:
     // some fifty views at 20 Hz, with room for a faster tick.
     double statesPerSecond = 2000, stateBurst = 4000;
-    double operationsPerSecond = 200, operationBurst = 1000;  // joins, nicknames, spawns, destroys
+    double operationsPerSecond = 200, operationBurst = 1000;  // nicknames, spawns, destroys
     int maxRefusalsInARow = 200;             // refused over-rate messages before the peer is dropped
     int maxRoomsPerPeer = 32;                // rooms one connection may create
-    int64_t helloTimeoutMs = 5000;
+    int64_t helloTimeoutMs = 3000;
     int64_t playerCountIntervalMs = 5000;    // how often every peer hears the players-in-rooms count
+
+    // Budgets in bytes and time. Per peer:
+    double bytesInPerSecond = 512 * 1024, bytesInBurst = 1024 * 1024;
+    double joinsPerSecond = 2, joinBurst = 8;  // a leave and a join again is one join
+    double replayBytesPerSecond = 1024 * 1024, replayBurst = 2 * 1024 * 1024;  // cached objects a join sends
+    std::size_t maxQueuedBytesPerPeer = 4 * 1024 * 1024;  // over this the peer cannot keep up and is dropped
+    // Per address (the peer's IP): many honest players may share one behind a NAT.
+    std::size_t maxConnectionsPerAddress = 256;
+    double addressBytesInPerSecond = 8 * 1024 * 1024, addressBytesInBurst = 16 * 1024 * 1024;
+    double addressJoinsPerSecond = 50, addressJoinBurst = 400;
+    double addressRoomsPerMinute = 120, addressRoomBurst = 120;
+    double addressReplayBytesPerSecond = 8 * 1024 * 1024, addressReplayBurst = 16 * 1024 * 1024;
 };
 
 // A consistent-enough snapshot for /metrics; every field is read from an atomic.
@@ -44,6 +56,8 @@ struct RoomsServerMetrics {
     uint64_t refusedConnects = 0;
     uint64_t droppedPeers = 0;
     uint64_t refusedMessages = 0;           // rule breaks answered with an error
+    uint64_t droppedSlowPeers = 0;          // peers dropped because their outgoing queue was full
+    uint64_t refusedJoins = 0;              // joins refused by a budget
 };
 
 class RoomsServer {
