@@ -1,21 +1,18 @@
 // snake-arena-server: the rooms and chat services for real multiplayer, with Prometheus metrics and
 // a health check over HTTP. Ends cleanly on SIGTERM or SIGINT.
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include <pthread.h>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
-#include <httplib.h>
 
 #include "core/DeploymentSettings.h"
 #include "core/Log.h"
+#include "services/host/MetricsHttpServer.h"
 #include "services/host/ServicesHost.h"
 
 namespace {
@@ -28,46 +25,15 @@ struct Flags {
     std::string bind;        // overrides "server.bind_address"
 };
 
-// The /metrics and /healthz endpoint on its own thread.
-class MetricsEndpoint {
-public:
-    explicit MetricsEndpoint(const sa::ServicesHost& host) {
-        _server.Get("/metrics", [&host](const httplib::Request&, httplib::Response& response) {
-            response.set_content(sa::PrometheusText(host.Metrics()), "text/plain; version=0.0.4");
-        });
-        _server.Get("/healthz", [&host](const httplib::Request&, httplib::Response& response) {
-            const bool ok = host.Running();
-            response.status = ok ? 200 : 503;
-            response.set_content(ok ? "ok\n" : "stopped\n", "text/plain");
-        });
+// The answers of the metrics endpoint: Prometheus text and a health check.
+sa::HttpAnswer Answer(const sa::ServicesHost& host, const std::string& path) {
+    if (path == "/metrics") return {200, "text/plain; version=0.0.4", sa::PrometheusText(host.Metrics())};
+    if (path == "/healthz") {
+        const bool ok = host.Running();
+        return {ok ? 200 : 503, "text/plain", ok ? "ok\n" : "stopped\n"};
     }
-    ~MetricsEndpoint() { Stop(); }
-
-    // The bound port, or nullopt when the address cannot be bound.
-    std::optional<int> Start(const std::string& address, const int port) {
-        const int bound = port == 0 ? _server.bind_to_any_port(address) : (_server.bind_to_port(address, port) ? port : -1);
-        if (bound <= 0) return std::nullopt;
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        // A stop before the listen loop runs would be lost, so Start returns only once it runs.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!_server.is_running() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (!_server.is_running()) {
-            Stop();
-            return std::nullopt;
-        }
-        return bound;
-    }
-    void Stop() {
-        _server.stop();
-        if (_thread.joinable()) _thread.join();
-    }
-
-private:
-    httplib::Server _server;
-    std::thread _thread;
-};
+    return {404, "text/plain", "not found\n"};
+}
 
 bool ValidPort(const int port) { return port >= 0 && port <= 65535; }
 
@@ -119,17 +85,18 @@ int main(int argc, char** argv) {
     sa::ServicesHost host;
     if (!host.Start(options)) return 1;
 
-    MetricsEndpoint endpoint(host);
+    sa::MetricsHttpServer endpoint;
     int metricsPort = -1;
     if (flags.metricsPort >= 0) {
-        const std::string metricsAddress = settings.GetString("metrics.bind_address", "127.0.0.1");
-        const std::optional<int> bound = endpoint.Start(metricsAddress, flags.metricsPort);
-        if (!bound) {
-            sa::log::Error("!!! Metrics ERROR !!! Cannot listen on {}:{}", metricsAddress, flags.metricsPort);
+        sa::MetricsHttpOptions http;
+        http.address = settings.GetString("metrics.bind_address", "127.0.0.1");
+        http.port = static_cast<std::uint16_t>(flags.metricsPort);
+        if (!endpoint.Start(http, [&host](const std::string& path) { return Answer(host, path); })) {
+            sa::log::Error("!!! Metrics ERROR !!! Cannot listen on {}:{}", http.address, flags.metricsPort);
             return 1;
         }
-        metricsPort = *bound;
-        sa::log::Info("[Services] metrics on {}:{}", metricsAddress, metricsPort);
+        metricsPort = endpoint.Port();
+        sa::log::Info("[Services] metrics on {}:{}", http.address, metricsPort);
     }
     // One line for scripts and tests that start the server on ephemeral ports.
     fmt::print("{{\"rooms_port\":{},\"chat_port\":{},\"metrics_port\":{}}}\n", host.RoomsPort(), host.ChatPort(),

@@ -10,6 +10,36 @@ namespace {
 constexpr std::uint16_t kRoomsPort = 5055;
 constexpr std::uint16_t kChatPort = 5056;
 
+// A size or count setting: a positive value replaces the default, anything else keeps it.
+void Read(const DeploymentSettings& settings, const std::string_view key, std::size_t& value) {
+    const std::int64_t read = settings.GetInt(key, static_cast<std::int64_t>(value));
+    if (read > 0) value = static_cast<std::size_t>(read);
+}
+
+void Read(const DeploymentSettings& settings, const std::string_view key, double& value) {
+    const double read = settings.GetReal(key, value);
+    if (read > 0) value = read;
+}
+
+// Every budget the rooms service holds peers and addresses to, from "rooms.*".
+void ReadRoomsBudgets(const DeploymentSettings& settings, rooms::RoomsServerOptions& o) {
+    Read(settings, "rooms.max_connections_per_address", o.maxConnectionsPerAddress);
+    Read(settings, "rooms.max_queued_bytes_per_peer", o.maxQueuedBytesPerPeer);
+    Read(settings, "rooms.bytes_in_per_second", o.bytesInPerSecond);
+    Read(settings, "rooms.joins_per_second", o.joinsPerSecond);
+    Read(settings, "rooms.replay_bytes_per_second", o.replayBytesPerSecond);
+    Read(settings, "rooms.address_bytes_in_per_second", o.addressBytesInPerSecond);
+    Read(settings, "rooms.address_joins_per_second", o.addressJoinsPerSecond);
+    Read(settings, "rooms.address_rooms_per_minute", o.addressRoomsPerMinute);
+    Read(settings, "rooms.address_replay_bytes_per_second", o.addressReplayBytesPerSecond);
+    Read(settings, "rooms.max_cached_objects_per_room", o.room.maxObjectsPerRoom);
+    Read(settings, "rooms.max_cached_bytes_per_room", o.room.maxObjectBytesPerRoom);
+    Read(settings, "rooms.max_cached_objects_per_player", o.room.maxObjectsPerPlayer);
+    Read(settings, "rooms.max_cached_bytes_per_player", o.room.maxObjectBytesPerPlayer);
+    const std::int64_t hello = settings.GetInt("rooms.hello_timeout_ms", o.helloTimeoutMs);
+    if (hello > 0) o.helloTimeoutMs = hello;
+}
+
 }  // namespace
 
 ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings) {
@@ -19,6 +49,7 @@ ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings) 
     options.rooms.acceptedVersions = settings.GetStringList("rooms.accepted_versions");
     const std::int64_t maxPeers = settings.GetInt("rooms.max_peers", static_cast<std::int64_t>(options.rooms.maxPeers));
     if (maxPeers > 0) options.rooms.maxPeers = static_cast<std::size_t>(maxPeers);
+    ReadRoomsBudgets(settings, options.rooms);
     options.chat.port = kChatPort;
     options.chat.service = chat::ChatServiceOptionsFrom(settings);
     // Open local mode stays on this machine unless the file says where to listen.
