@@ -36,7 +36,7 @@ trap cleanup EXIT
 
 count=$(wc -w <<< "$attacks")
 limit=$(( (seconds * 2 + 60) * (count + 1) + 60 ))   # the longest the server may live
-rss_mib() { awk '/^VmRSS:/ { printf "%d", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo -1; }
+rss_mib() { awk '/^VmRSS:/ { printf "%d\n", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo -1; }
 
 wait_for() {
   local file="$1" pattern="$2" tries="$3"

@@ -71,7 +71,7 @@ start_server() {
   : > "$work/server.out"
   if [ "$1" = rooms ]; then
     # Every simulated player comes from 127.0.0.1, so that one address gets the budgets of a crowd.
-    printf 'server.bind_address = "127.0.0.1"\nrooms.app_id = "loadgen-measure"\nrooms.max_connections_per_address = 4095\nrooms.address_joins_per_second = 5000\nrooms.address_rooms_per_minute = 60000\n' > "$work/settings.toml"
+    printf 'server.bind_address = "127.0.0.1"\nrooms.app_id = "loadgen-measure"\nrooms.max_connections_per_address = 4095\nrooms.address_joins_per_second = 5000\nrooms.address_rooms_per_minute = 60000\nrooms.address_connects_per_second = 5000\nrooms.address_bytes_in_per_second = 268435456\n' > "$work/settings.toml"
     timeout "$limit" "$bin/snake-arena-server" --config "$work/settings.toml" --rooms-port 0 --chat-port 0 \
       --metrics-port -1 > "$work/server.out" 2> "$work/server.err" &
     server_pid=$!

@@ -88,6 +88,7 @@ public:
     }
 
     bool Started() const { return _pid > 0; }
+    pid_t Pid() const { return _pid; }
 
 private:
     std::filesystem::path _logFile;

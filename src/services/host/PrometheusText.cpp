@@ -29,6 +29,10 @@ std::string PrometheusText(const ServicesMetrics& metrics) {
         r.droppedPeers);
     Add(out, "snake_arena_rooms_refused_messages_total", "counter", "Messages the rooms service refused.",
         r.refusedMessages);
+    Add(out, "snake_arena_rooms_dropped_slow_peers_total", "counter",
+        "Peers the rooms service dropped because they could not keep up.", r.droppedSlowPeers);
+    Add(out, "snake_arena_rooms_refused_joins_total", "counter", "Joins the rooms service refused for a budget.",
+        r.refusedJoins);
 
     const chat::ChatServerMetrics& c = metrics.chat;
     Add(out, "snake_arena_chat_peers", "gauge", "Peers connected to the chat service.", c.peers);

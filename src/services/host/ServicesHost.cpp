@@ -29,6 +29,7 @@ void ReadRoomsBudgets(const DeploymentSettings& settings, rooms::RoomsServerOpti
     Read(settings, "rooms.joins_per_second", o.joinsPerSecond);
     Read(settings, "rooms.replay_bytes_per_second", o.replayBytesPerSecond);
     Read(settings, "rooms.address_bytes_in_per_second", o.addressBytesInPerSecond);
+    Read(settings, "rooms.address_connects_per_second", o.addressConnectsPerSecond);
     Read(settings, "rooms.address_joins_per_second", o.addressJoinsPerSecond);
     Read(settings, "rooms.address_rooms_per_minute", o.addressRoomsPerMinute);
     Read(settings, "rooms.address_replay_bytes_per_second", o.addressReplayBytesPerSecond);

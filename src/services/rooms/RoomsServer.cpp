@@ -43,7 +43,7 @@ std::string LogSafe(const std::string& text) {
 // bucket has refilled, so reconnecting starts nothing afresh.
 struct AddressBudget {
     int connections = 0;
-    TokenBucket bytesIn, joins, rooms, replay;
+    TokenBucket connects, bytesIn, joins, rooms, replay;
 };
 
 // One connected peer.
@@ -64,6 +64,7 @@ struct Session {
     TokenBucket rpcs, states, operations, bytesIn, joins, replay;
     budget::SendMeter queued;
     int refusalsInARow = 0;
+    TokenBucket refusals;  // what over-rate refusals the peer has left before it is dropped
     int64_t lastErrorMs = 0;
 };
 
@@ -220,6 +221,13 @@ void RoomsServer::Impl::Loop() {
 }
 
 void RoomsServer::Impl::OnConnect(ENetPeer* peer, int64_t now) {
+    // An address reconnecting faster than its budget is turned away before it costs a session.
+    if (!Address(peer->address.host, now).connects.Take(now)) {
+        ++_refusedConnects;
+        peer->data = nullptr;
+        enet_peer_disconnect_now(peer, static_cast<uint32_t>(wire::DisconnectCode::Refused));
+        return;
+    }
     Session s;
     s.id = _nextSession++;
     s.peer = peer;
@@ -233,6 +241,7 @@ void RoomsServer::Impl::OnConnect(ENetPeer* peer, int64_t now) {
     s.bytesIn = TokenBucket(o.bytesInPerSecond, o.bytesInBurst, now);
     s.joins = TokenBucket(o.joinsPerSecond, o.joinBurst, now);
     s.replay = TokenBucket(o.replayBytesPerSecond, o.replayBurst, now);
+    s.refusals = TokenBucket(o.refusalsForgivenPerSecond, o.maxRefusalsInARow, now);
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(s.id));
     // A slow or silent peer cannot make the service hold its traffic for long.
     enet_peer_timeout(peer, 0, 5000, 10000);
@@ -248,6 +257,7 @@ AddressBudget& RoomsServer::Impl::Address(const uint32_t host, const int64_t now
     if (it != _addresses.end()) return it->second;
     const RoomsServerOptions& o = _options;
     AddressBudget& a = _addresses[host];
+    a.connects = TokenBucket(o.addressConnectsPerSecond, o.addressConnectBurst, now);
     a.bytesIn = TokenBucket(o.addressBytesInPerSecond, o.addressBytesInBurst, now);
     a.joins = TokenBucket(o.addressJoinsPerSecond, o.addressJoinBurst, now);
     a.rooms = TokenBucket(o.addressRoomsPerMinute / 60.0, o.addressRoomBurst, now);
@@ -258,7 +268,7 @@ AddressBudget& RoomsServer::Impl::Address(const uint32_t host, const int64_t now
 void RoomsServer::Impl::SweepAddresses(const int64_t now) {
     for (auto it = _addresses.begin(); it != _addresses.end();) {
         AddressBudget& a = it->second;
-        const bool spent = !(a.bytesIn.Full(now) && a.joins.Full(now) && a.rooms.Full(now) && a.replay.Full(now));
+        const bool spent = !(a.connects.Full(now) && a.bytesIn.Full(now) && a.joins.Full(now) && a.rooms.Full(now) && a.replay.Full(now));
         it = a.connections == 0 && !spent ? _addresses.erase(it) : std::next(it);
     }
 }
@@ -497,6 +507,10 @@ bool RoomsServer::Impl::Rate(Session& s, TokenBucket& bucket, int64_t now, const
     if (bucket.Take(now, cost)) {
         s.refusalsInARow = 0;
         return true;
+    }
+    if (!s.refusals.Take(now)) {
+        Refuse(s, "rate limit exceeded", wire::DisconnectCode::RuleBroken);
+        return false;
     }
     Error(s, "rate limit", now);
     if (++s.refusalsInARow > _options.maxRefusalsInARow) Refuse(s, "rate limit exceeded", wire::DisconnectCode::RuleBroken);

@@ -27,6 +27,8 @@ struct RoomsServerOptions {
     double statesPerSecond = 2000, stateBurst = 4000;
     double operationsPerSecond = 200, operationBurst = 1000;  // nicknames, spawns, destroys
     int maxRefusalsInARow = 200;             // refused over-rate messages before the peer is dropped
+    // Refusals forgiven a second: a peer that stays over its rates is dropped even if some get through.
+    double refusalsForgivenPerSecond = 20;
     int maxRoomsPerPeer = 32;                // rooms one connection may create
     int64_t helloTimeoutMs = 3000;
     int64_t playerCountIntervalMs = 5000;    // how often every peer hears the players-in-rooms count
@@ -38,7 +40,8 @@ struct RoomsServerOptions {
     std::size_t maxQueuedBytesPerPeer = 4 * 1024 * 1024;  // over this the peer cannot keep up and is dropped
     // Per address (the peer's IP): many honest players may share one behind a NAT.
     std::size_t maxConnectionsPerAddress = 256;
-    double addressBytesInPerSecond = 8 * 1024 * 1024, addressBytesInBurst = 16 * 1024 * 1024;
+    double addressBytesInPerSecond = 2 * 1024 * 1024, addressBytesInBurst = 4 * 1024 * 1024;
+    double addressConnectsPerSecond = 20, addressConnectBurst = 300;
     double addressJoinsPerSecond = 50, addressJoinBurst = 400;
     double addressRoomsPerMinute = 120, addressRoomBurst = 120;
     double addressReplayBytesPerSecond = 8 * 1024 * 1024, addressReplayBurst = 16 * 1024 * 1024;
