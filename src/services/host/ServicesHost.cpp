@@ -1,7 +1,10 @@
 #include "services/host/ServicesHost.h"
 
+#include <algorithm>
+
 #include "core/DeploymentSettings.h"
 #include "core/Log.h"
+#include "services/budget/FreedMemory.h"
 
 namespace sa {
 
@@ -37,6 +40,7 @@ void ReadRoomsBudgets(const DeploymentSettings& settings, rooms::RoomsServerOpti
     Read(settings, "rooms.max_cached_bytes_per_room", o.room.maxObjectBytesPerRoom);
     Read(settings, "rooms.max_cached_objects_per_player", o.room.maxObjectsPerPlayer);
     Read(settings, "rooms.max_cached_bytes_per_player", o.room.maxObjectBytesPerPlayer);
+    Read(settings, "rooms.max_cached_bytes_per_address", o.maxCachedBytesPerAddress);
     const std::int64_t hello = settings.GetInt("rooms.hello_timeout_ms", o.helloTimeoutMs);
     if (hello > 0) o.helloTimeoutMs = hello;
 }
@@ -78,7 +82,21 @@ bool ServicesHost::Start(const ServicesHostOptions& options) {
         return false;
     }
     log::Info("[Services] rooms on port {}, chat on port {}", _rooms.Port(), _chat.Port());
+    _stopping = false;
+    _memory = std::thread([this] { ReturnMemoryLoop(); });
     return true;
+}
+
+void ServicesHost::ReturnMemoryLoop() {
+    std::uint64_t peak = 0;  // most peers seen since memory was last returned
+    std::unique_lock lock(_mutex);
+    while (!_wake.wait_for(lock, std::chrono::seconds(2), [this] { return _stopping; })) {
+        const ServicesMetrics m = Metrics();
+        const std::uint64_t peers = m.rooms.connectedPeers + m.chat.peers;
+        const bool quieter = peers < peak;
+        peak = quieter ? peers : std::max(peak, peers);
+        if (quieter) budget::ReturnFreedMemory();
+    }
 }
 
 bool ServicesHost::StartEmbedded(const std::string& appId) {
@@ -94,6 +112,14 @@ bool ServicesHost::StartEmbedded(const std::string& appId) {
 }
 
 void ServicesHost::Stop() {
+    if (_memory.joinable()) {
+        {
+            const std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        _memory.join();
+    }
     _chat.Stop();
     _rooms.Stop();
 }

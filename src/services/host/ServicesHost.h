@@ -2,8 +2,11 @@
 // The game services in one process: the rooms server and the chat server, started and stopped
 // together. The server program runs it on its own ports; the game runs it embedded on 127.0.0.1
 // with ephemeral ports when no server is configured.
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "services/chat/ChatServer.h"
 #include "services/rooms/RoomsServer.h"
@@ -52,8 +55,15 @@ public:
     ServicesMetrics Metrics() const;
 
 private:
+    // Every few seconds, once peers have gone, gives their freed memory back to the system.
+    void ReturnMemoryLoop();
+
     rooms::RoomsServer _rooms;
     chat::ChatServer _chat;
+    std::thread _memory;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stopping = false;
 };
 
 // The metrics in Prometheus' text exposition format.

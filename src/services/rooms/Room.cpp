@@ -5,12 +5,18 @@
 
 namespace sa::rooms {
 
-Room::Room(std::string name, std::string gameVersion, const wire::RoomOptions& options, const RoomLimits& limits)
-    : _name(std::move(name)), _gameVersion(std::move(gameVersion)), _options(options), _limits(limits) {
+Room::Room(std::string name, std::string gameVersion, const wire::RoomOptions& options, const RoomLimits& limits,
+           CacheLedger* ledger)
+    : _name(std::move(name)), _gameVersion(std::move(gameVersion)), _options(options), _limits(limits), _ledger(ledger) {
     _options.name = _name;
     if (_options.maxPlayers == 0 || _options.maxPlayers > _limits.maxRoomSize) _options.maxPlayers = _limits.maxRoomSize;
     _options.playerTtlMs = std::clamp(_options.playerTtlMs, 0, _limits.maxPlayerTtlMs);
     _options.emptyRoomTtlMs = std::clamp(_options.emptyRoomTtlMs, 0, _limits.maxEmptyRoomTtlMs);
+}
+
+Room::~Room() {
+    if (_ledger == nullptr) return;
+    for (const auto& [seq, object] : _order) _ledger->Released(object.creatorKey, object.bytes);
 }
 
 bool Room::IsFull() const { return _players.size() >= _options.maxPlayers; }
@@ -66,11 +72,12 @@ void Room::ToOthers(int32_t actor, wire::Channel channel, const std::vector<char
 }
 
 int32_t Room::Join(SessionId session, const std::string& userId, const std::string& nickname, int64_t nowMs,
-                   Outbox& out) {
+                   Outbox& out, const uint32_t creatorKey) {
     (void)nowMs;
     const int32_t actor = _nextActor++;
     Player p;
     p.session = session;
+    p.creatorKey = creatorKey;
     p.record = {actor, userId, nickname, LowestFreeNumber()};
     Grant(p, nullptr);
     const auto [first, end] = p.viewIds.front();
@@ -161,6 +168,7 @@ void Room::EraseObject(uint32_t viewId, int32_t except, Outbox& out) {
         creator->objectBytes -= std::min(creator->objectBytes, object->second.bytes);
     }
     _cachedBytes -= object->second.bytes;
+    if (_ledger != nullptr) _ledger->Released(object->second.creatorKey, object->second.bytes);
     _order.erase(object);
     _objects.erase(it);
     ToOthers(except, wire::kReliableChannel, wire::Encode(wire::Destroy{viewId}), out);
@@ -179,7 +187,8 @@ std::string Room::Instantiate(int32_t actor, wire::Instantiate message, Outbox& 
     if (p->objects >= _limits.maxObjectsPerPlayer || _order.size() >= _limits.maxObjectsPerRoom) return "too many objects";
     auto encoded = wire::Encode(message);
     if (p->objectBytes + encoded.size() > _limits.maxObjectBytesPerPlayer ||
-        _cachedBytes + encoded.size() > _limits.maxObjectBytesPerRoom)
+        _cachedBytes + encoded.size() > _limits.maxObjectBytesPerRoom ||
+        (_ledger != nullptr && !_ledger->MayCache(p->creatorKey, encoded.size())))
         return "too many object bytes";
 
     auto& range = p->viewIds.front();
@@ -191,7 +200,8 @@ std::string Room::Instantiate(int32_t actor, wire::Instantiate message, Outbox& 
     _cachedBytes += encoded.size();
     const uint64_t seq = _nextSeq++;
     _objects.emplace(message.viewId, seq);
-    _order.emplace(seq, Object{std::move(message), actor, encoded.size()});
+    _order.emplace(seq, Object{std::move(message), actor, encoded.size(), p->creatorKey});
+    if (_ledger != nullptr) _ledger->Cached(p->creatorKey, encoded.size());
     // The creator made its copy already; everyone else gets it now.
     ToOthers(actor, wire::kReliableChannel, encoded, out);
     return {};

@@ -27,9 +27,23 @@ struct RoomLimits {
     int32_t maxEmptyRoomTtlMs = 5 * 60 * 1000;
 };
 
+// Who keeps count of cached bytes across rooms, by the creator's key (its address): a creator may
+// fill many rooms, and what it left behind counts until the objects are gone.
+class CacheLedger {
+public:
+    virtual ~CacheLedger() = default;
+    virtual bool MayCache(uint32_t creatorKey, std::size_t bytes) const = 0;
+    virtual void Cached(uint32_t creatorKey, std::size_t bytes) = 0;
+    virtual void Released(uint32_t creatorKey, std::size_t bytes) = 0;
+};
+
 class Room {
 public:
-    Room(std::string name, std::string gameVersion, const wire::RoomOptions& options, const RoomLimits& limits);
+    Room(std::string name, std::string gameVersion, const wire::RoomOptions& options, const RoomLimits& limits,
+         CacheLedger* ledger = nullptr);
+    ~Room();
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
 
     const std::string& Name() const { return _name; }
     const std::string& GameVersion() const { return _gameVersion; }
@@ -48,8 +62,9 @@ public:
     bool Closable(int64_t nowMs) const;
 
     // Adds a player, tells the room and replays the live objects to the newcomer; returns its actor.
+    // creatorKey is what the ledger counts the player's objects under.
     int32_t Join(SessionId session, const std::string& userId, const std::string& nickname, int64_t nowMs,
-                 Outbox& out);
+                 Outbox& out, uint32_t creatorKey = 0);
     // The player leaves for good.
     void Leave(int32_t actor, int64_t nowMs, Outbox& out);
     // The player's connection ended: it stays inactive for the player time to live, or leaves.
@@ -73,11 +88,13 @@ private:
         std::deque<std::pair<uint32_t, uint32_t>> viewIds;  // granted [first, end) ranges, used in order
         std::size_t objects = 0;
         std::size_t objectBytes = 0;
+        uint32_t creatorKey = 0;
     };
     struct Object {
         wire::Instantiate spawn;
         int32_t creator = 0;
         std::size_t bytes = 0;  // encoded
+        uint32_t creatorKey = 0;
     };
 
     Player* Find(int32_t actor);
@@ -105,6 +122,7 @@ private:
     int64_t _emptySinceMs = 0;
     int _activePlayers = 0;
     std::size_t _cachedBytes = 0;
+    CacheLedger* _ledger = nullptr;
 };
 
 }  // namespace sa::rooms

@@ -43,6 +43,7 @@ std::string LogSafe(const std::string& text) {
 // bucket has refilled, so reconnecting starts nothing afresh.
 struct AddressBudget {
     int connections = 0;
+    std::size_t cachedBytes = 0;  // of objects its peers created that rooms still hold
     TokenBucket connects, bytesIn, joins, rooms, replay;
 };
 
@@ -70,7 +71,7 @@ struct Session {
 
 }  // namespace
 
-class RoomsServer::Impl {
+class RoomsServer::Impl final : public CacheLedger {
 public:
     bool Start(const RoomsServerOptions& options);
     void Stop();
@@ -78,6 +79,10 @@ public:
     uint16_t Port() const { return _port; }
     RoomsServerMetrics Metrics() const;
     const ChatTickets& Tickets() const { return _tickets; }
+
+    bool MayCache(uint32_t host, std::size_t bytes) const override;
+    void Cached(uint32_t host, std::size_t bytes) override;
+    void Released(uint32_t host, std::size_t bytes) override;
 
 private:
     void Loop();
@@ -269,7 +274,7 @@ void RoomsServer::Impl::SweepAddresses(const int64_t now) {
     for (auto it = _addresses.begin(); it != _addresses.end();) {
         AddressBudget& a = it->second;
         const bool spent = !(a.connects.Full(now) && a.bytesIn.Full(now) && a.joins.Full(now) && a.rooms.Full(now) && a.replay.Full(now));
-        it = a.connections == 0 && !spent ? _addresses.erase(it) : std::next(it);
+        it = a.connections == 0 && a.cachedBytes == 0 && !spent ? _addresses.erase(it) : std::next(it);
     }
 }
 
@@ -424,7 +429,7 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
     if (room == nullptr) {
         const std::string name = join.options.name.empty() ? NewRoomName() : join.options.name;
         if (_directory.Find(name) != nullptr) return fail("a room of that name exists");
-        auto created = std::make_unique<Room>(name, s.gameVersion, join.options, _options.room);
+        auto created = std::make_unique<Room>(name, s.gameVersion, join.options, _options.room, this);
         room = created.get();
         _directory.Add(std::move(created));
         ++s.roomsCreated;
@@ -432,12 +437,25 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
                   room->Options().maxPlayers);
     }
     s.room = room;
-    s.actor = room->Join(s.id, s.userId, s.nickname, now, _out);
+    s.actor = room->Join(s.id, s.userId, s.nickname, now, _out, s.host);
     _directory.Update(*room);
     // The count given at hello left this player out; the joiner hears it again, itself included, so a
     // master filling its room with bots counts itself once.
     _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
     UpdateGauges();
+}
+
+bool RoomsServer::Impl::MayCache(const uint32_t host, const std::size_t bytes) const {
+    const auto it = _addresses.find(host);
+    const std::size_t cached = it == _addresses.end() ? 0 : it->second.cachedBytes;
+    return cached + bytes <= _options.maxCachedBytesPerAddress;
+}
+
+void RoomsServer::Impl::Cached(const uint32_t host, const std::size_t bytes) { Address(host, NowMs()).cachedBytes += bytes; }
+
+void RoomsServer::Impl::Released(const uint32_t host, const std::size_t bytes) {
+    if (const auto it = _addresses.find(host); it != _addresses.end())
+        it->second.cachedBytes -= std::min(it->second.cachedBytes, bytes);
 }
 
 std::string RoomsServer::Impl::JoinBudget(Session& s, const Room* room, const int64_t now) {

@@ -44,6 +44,7 @@ struct RoomsServerOptions {
     double addressConnectsPerSecond = 20, addressConnectBurst = 300;
     double addressJoinsPerSecond = 50, addressJoinBurst = 400;
     double addressRoomsPerMinute = 120, addressRoomBurst = 120;
+    std::size_t maxCachedBytesPerAddress = 8 * 1024 * 1024;  // objects its peers left in every room, together
     double addressReplayBytesPerSecond = 8 * 1024 * 1024, addressReplayBurst = 16 * 1024 * 1024;
 };
 
