@@ -467,5 +467,38 @@ TEST(ChatServiceLimitsTest, ServerFullRefusesTheNewcomer) {
     EXPECT_EQ(outbox.dropped[2], ChatDisconnectCode::ServerFull);
 }
 
+
+
+std::size_t HistoryBytes(const std::vector<MessagesEvent>& batches) {
+    std::size_t bytes = 0;
+    for (const auto& b : batches) bytes += EncodeEvent(b).size();
+    return bytes;
+}
+
+TEST_F(ChatServiceTest, HistoryReplayIsPaidForInBytesSoChurnCannotMultiplyIt) {
+    const SessionId writer = Join("ann");
+    Op(writer, Subscribe({"room"}));
+    for (int i = 0; i < 100; ++i) Publish(writer, "room", std::string(1000, 'h'));
+    const SessionId churner = Join("mallory");
+    outbox.Clear();
+    for (int i = 0; i < 20; ++i) {
+        Op(churner, Subscribe({"room"}));
+        Op(churner, UnsubscribeOp{{ChannelItem{"room"}}});
+    }
+    const std::size_t limit = static_cast<std::size_t>(ChatServiceLimits{}.historyBytesBurst);
+    // Twenty subscribes of a 100 KB history bring at most the burst, not 2 MB.
+    EXPECT_LE(HistoryBytes(outbox.Of<MessagesEvent>(churner)), limit + kMaxPacketBytes);
+    EXPECT_FALSE(outbox.Of<ErrorEvent>(churner).empty());
+    // Someone else's budget is untouched: a newcomer gets the whole history at once.
+    const SessionId honest = Join("bob");
+    Op(honest, Subscribe({"room"}));
+    EXPECT_EQ(Texts(outbox.Of<MessagesEvent>(honest)).size(), 100u);
+    // And in time the churner's budget comes back.
+    outbox.Clear();
+    now += 10'000;
+    Op(churner, Subscribe({"room"}));
+    EXPECT_EQ(Texts(outbox.Of<MessagesEvent>(churner)).size(), 100u);
+}
+
 }  // namespace
 }  // namespace sa::chat

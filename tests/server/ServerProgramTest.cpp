@@ -2,7 +2,12 @@
 // HTTP, the settings file, and a clean exit on SIGTERM within 2 seconds.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -117,6 +122,91 @@ TEST(ServerProgramTest, ServesHealthAndMetricsAndStopsOnSigterm) {
     const std::string log = server.Log();
     EXPECT_NE(log.find("[Chat] user \"ann\""), std::string::npos) << log;
     EXPECT_NE(log.find("connected"), std::string::npos);
+}
+
+// An open TCP connection to 127.0.0.1:port from the given loopback source, or -1.
+int OpenFrom(const char* source, const int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What the server answers on fd within 3 s, up to the close.
+std::string AnswerOn(const int fd) {
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    char buffer[1024];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return answer;
+}
+
+TEST(ServerProgramTest, IdleAndTricklingConnectionsDoNotBlockTheHealthCheck) {
+    test::ServerProcess server(Args({}), Scratch("slow-http.log"));
+    const auto ports = server.Ports();
+    ASSERT_TRUE(ports && ports->is_object());
+    const int metrics = (*ports)["metrics_port"];
+    // Far more connections than a thread pool would have, from another address: silent or trickling.
+    std::vector<int> held;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = OpenFrom("127.0.0.2", metrics);
+        if (fd < 0) continue;
+        if (i % 2 == 0) {
+            EXPECT_EQ(send(fd, "GET /met", 8, MSG_NOSIGNAL), 8);
+        }
+        held.push_back(fd);
+    }
+    EXPECT_FALSE(held.empty());
+    httplib::Client http("127.0.0.1", metrics);
+    http.set_connection_timeout(2);
+    http.set_read_timeout(2);
+    for (int i = 0; i < 5; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto health = http.Get("/healthz");
+        ASSERT_TRUE(health) << "health check " << i << " got no answer";
+        EXPECT_EQ(health->status, 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    }
+    for (const int fd : held) close(fd);
+}
+
+TEST(ServerProgramTest, BadRequestsAreAnsweredAtOnce) {
+    test::ServerProcess server(Args({}), Scratch("bad-http.log"));
+    const auto ports = server.Ports();
+    ASSERT_TRUE(ports && ports->is_object());
+    const int metrics = (*ports)["metrics_port"];
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"not http\r\n\r\n", "HTTP/1.1 400"},
+        {"POST /metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 405"},
+        {"GET /nothing HTTP/1.1\r\n\r\n", "HTTP/1.1 404"},
+        {"GET /" + std::string(10000, 'a'), "HTTP/1.1 431"},
+    };
+    for (const auto& [request, status] : cases) {
+        const int fd = OpenFrom("127.0.0.1", metrics);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        const auto started = std::chrono::steady_clock::now();
+        const std::string answer = AnswerOn(fd);
+        EXPECT_EQ(answer.rfind(status, 0), 0u) << request.substr(0, 40) << " -> " << answer.substr(0, 40);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        close(fd);
+    }
 }
 
 // Signals that arrive as soon as the ports are printed must not be lost to threads still starting.
