@@ -27,8 +27,11 @@ struct ServicesMetrics {
 };
 
 // Reads the deployment settings file: "server.bind_address" (0.0.0.0), "rooms.app_id",
-// "rooms.accepted_versions" (a list; empty: every version), "rooms.max_peers", and the chat service's
-// "chat.*" settings (its app id defaults to the rooms one).
+// "rooms.accepted_versions" (a list; empty: every version), "rooms.max_peers", the rooms budgets
+// ("rooms.max_connections_per_address", "rooms.max_queued_bytes_per_peer", "rooms.hello_timeout_ms",
+// "rooms.bytes_in_per_second", "rooms.joins_per_second", "rooms.replay_bytes_per_second",
+// "rooms.address_*", "rooms.max_cached_*"), and the chat service's "chat.*" settings (its app id
+// defaults to the rooms one).
 // Without "rooms.app_id" the services run in open local mode: any app id on both, and 127.0.0.1 unless
 // "server.bind_address" says otherwise.
 ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings);
