@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <random>
@@ -26,8 +27,18 @@ int64_t NowMs() {
 
 constexpr int64_t kHousekeepingMs = 100;
 constexpr int64_t kAddressSweepMs = 1000;
+constexpr int64_t kTurnAwayMs = 1000;
 
 using budget::TokenBucket;
+
+// True for a datagram of a connection not yet made (ENet sends those with no peer id).
+bool IsConnectDatagram(const ENetHost& host) {
+    if (host.receivedDataLength < sizeof(enet_uint16)) return false;
+    enet_uint16 peerId = 0;
+    std::memcpy(&peerId, host.receivedData, sizeof peerId);
+    peerId = ENET_NET_TO_HOST_16(peerId);
+    return (peerId & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) == ENET_PROTOCOL_MAXIMUM_PEER_ID;
+}
 
 // Peer-supplied text in a log line: control characters escaped, length capped.
 std::string LogSafe(const std::string& text) {
@@ -80,6 +91,13 @@ public:
     RoomsServerMetrics Metrics() const;
     const ChatTickets& Tickets() const { return _tickets; }
 
+    // Connect datagrams from an address over its connection budget are dropped before ENet spends a
+    // peer slot or a walk over its peers on them; traffic of connections already made goes through.
+    static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* event);
+    // The server whose loop runs on this thread, for the intercept callback (ENet gives it no user data).
+    static thread_local Impl* serving;
+    bool TurnsAway(uint32_t host, int64_t now) const;
+
     bool MayCache(uint32_t host, std::size_t bytes) const override;
     void Cached(uint32_t host, std::size_t bytes) override;
     void Released(uint32_t host, std::size_t bytes) override;
@@ -121,6 +139,7 @@ private:
     std::unordered_map<SessionId, Session> _sessions;
     std::unordered_map<std::string, SessionId> _users;  // welcomed sessions by user id
     std::unordered_map<uint32_t, AddressBudget> _addresses;
+    std::unordered_map<uint32_t, int64_t> _turnedAwayUntil;  // addresses whose connects are dropped unseen
     std::deque<std::pair<int64_t, SessionId>> _helloDeadlines;  // in connect order
     int64_t _nextAddressSweepMs = 0;
     SessionId _nextSession = 1;
@@ -191,6 +210,8 @@ RoomsServerMetrics RoomsServer::Impl::Metrics() const {
 }
 
 void RoomsServer::Impl::Loop() {
+    serving = this;
+    _host->intercept = &Impl::Intercept;
     while (!_stop) {
         ENetEvent ev;
         int got = enet_host_service(_host.get(), &ev, 2);
@@ -228,6 +249,7 @@ void RoomsServer::Impl::Loop() {
 void RoomsServer::Impl::OnConnect(ENetPeer* peer, int64_t now) {
     // An address reconnecting faster than its budget is turned away before it costs a session.
     if (!Address(peer->address.host, now).connects.Take(now)) {
+        _turnedAwayUntil[peer->address.host] = now + kTurnAwayMs;
         ++_refusedConnects;
         peer->data = nullptr;
         enet_peer_disconnect_now(peer, static_cast<uint32_t>(wire::DisconnectCode::Refused));
@@ -445,6 +467,19 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
     UpdateGauges();
 }
 
+thread_local RoomsServer::Impl* RoomsServer::Impl::serving = nullptr;
+
+int ENET_CALLBACK RoomsServer::Impl::Intercept(ENetHost* host, ENetEvent*) {
+    if (serving == nullptr || !IsConnectDatagram(*host)) return 0;
+    return serving->TurnsAway(host->receivedAddress.host, NowMs()) ? 1 : 0;
+}
+
+bool RoomsServer::Impl::TurnsAway(const uint32_t host, const int64_t now) const {
+    if (const auto it = _turnedAwayUntil.find(host); it != _turnedAwayUntil.end() && now < it->second) return true;
+    const auto it = _addresses.find(host);
+    return it != _addresses.end() && it->second.connections >= static_cast<int>(_options.maxConnectionsPerAddress);
+}
+
 bool RoomsServer::Impl::MayCache(const uint32_t host, const std::size_t bytes) const {
     const auto it = _addresses.find(host);
     const std::size_t cached = it == _addresses.end() ? 0 : it->second.cachedBytes;
@@ -543,6 +578,7 @@ void RoomsServer::Impl::Housekeeping(int64_t now) {
     }
     if (now >= _nextAddressSweepMs) {
         SweepAddresses(now);
+        std::erase_if(_turnedAwayUntil, [now](const auto& entry) { return entry.second <= now; });
         _nextAddressSweepMs = now + kAddressSweepMs;
     }
     std::vector<std::string> closing;
