@@ -1,6 +1,6 @@
 #include "services/budget/FreedMemory.h"
 
-#if defined(__GLIBC__)
+#if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 
