@@ -98,6 +98,10 @@ public:
     static thread_local Impl* serving;
     bool TurnsAway(uint32_t host, int64_t now) const;
 
+    // Lines about single connections are budgeted too, so churn cannot fill the disk or stall the loop
+    // on writes; what was left out is counted in the next line that is written.
+    bool MayLog(int64_t now);
+
     bool MayCache(uint32_t host, std::size_t bytes) const override;
     void Cached(uint32_t host, std::size_t bytes) override;
     void Released(uint32_t host, std::size_t bytes) override;
@@ -139,7 +143,9 @@ private:
     std::unordered_map<SessionId, Session> _sessions;
     std::unordered_map<std::string, SessionId> _users;  // welcomed sessions by user id
     std::unordered_map<uint32_t, AddressBudget> _addresses;
-    std::unordered_map<uint32_t, int64_t> _turnedAwayUntil;  // addresses whose connects are dropped unseen
+    std::unordered_map<uint32_t, int64_t> _turnedAwayUntil;
+    TokenBucket _logLines{50, 200, 0};
+    uint64_t _linesLeftOut = 0;  // addresses whose connects are dropped unseen
     std::deque<std::pair<int64_t, SessionId>> _helloDeadlines;  // in connect order
     int64_t _nextAddressSweepMs = 0;
     SessionId _nextSession = 1;
@@ -274,7 +280,7 @@ void RoomsServer::Impl::OnConnect(ENetPeer* peer, int64_t now) {
     enet_peer_timeout(peer, 0, 5000, 10000);
     ++Address(s.host, now).connections;
     _helloDeadlines.emplace_back(now + o.helloTimeoutMs, s.id);
-    log::Info("[rooms] connect {}", s.address);
+    if (MayLog(now)) log::Info("[rooms] connect {}", s.address);
     _sessions.emplace(s.id, std::move(s));
     ++_connected;
 }
@@ -302,7 +308,7 @@ void RoomsServer::Impl::SweepAddresses(const int64_t now) {
 
 void RoomsServer::Impl::OnDisconnect(Session& s, int64_t now) {
     if (s.room != nullptr) LeaveRoom(s, now, true);
-    log::Info("[rooms] disconnect {} user {}{}", s.address, LogSafe(s.userId), s.dropping ? " (dropped)" : "");
+    if (MayLog(now)) log::Info("[rooms] disconnect {} user {}{}", s.address, LogSafe(s.userId), s.dropping ? " (dropped)" : "");
     _out.Forget(s.id);
     if (s.welcomed) _tickets.Revoke(s.userId);
     if (const auto user = _users.find(s.userId); user != _users.end() && user->second == s.id) _users.erase(user);
@@ -432,7 +438,7 @@ void RoomsServer::Impl::OnHello(Session& s, const wire::Hello& hello, int64_t no
     _users[s.userId] = s.id;
     _out.Send(s.id, wire::kReliableChannel, wire::Welcome{s.userId, _directory.PlayersInRooms()});
     _out.Send(s.id, wire::kReliableChannel, wire::ChatTicket{_tickets.Issue(s.userId)});
-    log::Info("[rooms] hello {} user {} version {}", s.address, LogSafe(s.userId), LogSafe(s.gameVersion));
+    if (MayLog(now)) log::Info("[rooms] hello {} user {} version {}", s.address, LogSafe(s.userId), LogSafe(s.gameVersion));
 }
 
 void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t now) {
@@ -468,6 +474,15 @@ void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t n
 }
 
 thread_local RoomsServer::Impl* RoomsServer::Impl::serving = nullptr;
+
+bool RoomsServer::Impl::MayLog(const int64_t now) {
+    if (!_logLines.Take(now)) {
+        ++_linesLeftOut;
+        return false;
+    }
+    if (_linesLeftOut > 0) log::Info("[rooms] {} lines about connections left out", std::exchange(_linesLeftOut, 0));
+    return true;
+}
 
 int ENET_CALLBACK RoomsServer::Impl::Intercept(ENetHost* host, ENetEvent*) {
     if (serving == nullptr || !IsConnectDatagram(*host)) return 0;
@@ -525,7 +540,7 @@ void RoomsServer::Impl::Refuse(Session& s, const std::string& reason, wire::Disc
     s.dropping = true;
     if (code == wire::DisconnectCode::Refused) ++_refusedConnects;
     else ++_dropped;
-    log::Info("[rooms] {} {} user {}: {}", code == wire::DisconnectCode::Refused ? "refused" : "dropped", s.address,
+    if (MayLog(NowMs())) log::Info("[rooms] {} {} user {}: {}", code == wire::DisconnectCode::Refused ? "refused" : "dropped", s.address,
               LogSafe(s.userId), reason);
     // What was queued for this peer goes first, then the reason, then the disconnect.
     _out.Send(s.id, wire::kReliableChannel, wire::Refused{reason});
@@ -539,7 +554,7 @@ void RoomsServer::Impl::DropSlow(Session& s, const int64_t now) {
     s.dropping = true;
     ++_dropped;
     ++_droppedSlow;
-    log::Info("[rooms] dropped {} user {}: cannot keep up ({} bytes queued)", s.address, LogSafe(s.userId),
+    if (MayLog(now)) log::Info("[rooms] dropped {} user {}: cannot keep up ({} bytes queued)", s.address, LogSafe(s.userId),
               s.queued.QueuedBytes());
     _out.Forget(s.id);
     // Like a lost link: the room keeps the player inactive for its time to live, if it has one.
