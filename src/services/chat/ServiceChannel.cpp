@@ -32,7 +32,7 @@ std::uint32_t ServiceChannel::Append(const std::string& sender, const std::strin
 
 std::size_t ServiceChannel::Cost(const MessagesEvent& batch) {
     std::size_t bytes = batch.channel.size() + 16;
-    for (const ChatLine& line : batch.lines) bytes += EntryCost(line.sender, line.text);
+    for (const ChatLine& line : batch.lines) bytes += EntryCost(line);
     return bytes;
 }
 
