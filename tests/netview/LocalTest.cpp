@@ -1,6 +1,7 @@
 // The replication pieces that need no second client: state streams, RPC tables, room notices,
-// pose smoothing, and the embedded rooms service.
+// pose smoothing, and the program's local rooms service.
 #include "NetTestHarness.h"
+#include "services/host/LocalServices.h"
 
 namespace sa::testing {
 namespace {
@@ -185,12 +186,14 @@ bool RunUntilLocal(const std::function<bool()>& done, int timeoutMs = 3000) {
 }
 
 TEST_F(LocalFixture, WithNoServerConfiguredASinglePlayerGetsARoomInThisProcess) {
+    LocalServices local;
+    ASSERT_TRUE(local.Start(1, false));
     Network::Configure(DeploymentSettings::Parse(""));
     Network::SetGameVersion("1.2");
     GameObject& go = GameObject::Create("Listener");
     Probe& probe = go.AddComponent<Probe>();
     ASSERT_TRUE(Network::ConnectUsingSettings());
-    EXPECT_EQ(Network::ServerAddress().rfind("127.0.0.1:", 0), 0u);
+    EXPECT_EQ(Network::ServerAddress(), "in-process");
     ASSERT_TRUE(RunUntilLocal([] { return Network::IsConnected(); }));
     // The room entry's way in: a random room first, and a new one when none is open.
     Network::JoinRandomRoom();
@@ -208,6 +211,15 @@ TEST_F(LocalFixture, WithNoServerConfiguredASinglePlayerGetsARoomInThisProcess) 
     EXPECT_EQ(probe.notices.back().rfind("disconnected:", 0), 0u);
     EXPECT_GT(probe.notices.back().size(), std::string("disconnected:").size());
     EXPECT_FALSE(Network::IsConnected());
+}
+
+// The client library starts no service of its own: that is the program's choice.
+TEST_F(LocalFixture, WithNoServerAndNoLocalServiceNothingConnects) {
+    Network::Configure(DeploymentSettings::Parse(""));
+    EXPECT_FALSE(Network::ConnectUsingSettings());
+    EXPECT_FALSE(Network::IsConnected());
+    EXPECT_FALSE(Network::EmbeddedChat());
+    EXPECT_FALSE(Network::EntryFailure().empty());
 }
 
 // (An empty app id is sent as it is: a server in open local mode takes it, any other refuses it.)

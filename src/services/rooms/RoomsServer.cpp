@@ -1,17 +1,12 @@
 #include "services/rooms/RoomsServer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <random>
 #include <unordered_map>
 
-#include <fmt/format.h>
-
 #include "core/Log.h"
 #include "net/wire/Enet.h"
-#include "net/wire/RoomsMessages.h"
-#include "services/rooms/RoomDirectory.h"
-#include "services/rooms/TokenBucket.h"
+#include "services/rooms/RoomsRelay.h"
 
 namespace sa::rooms {
 namespace {
@@ -21,37 +16,6 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr int64_t kHousekeepingMs = 100;
-
-// Peer-supplied text in a log line: control characters escaped, length capped.
-std::string LogSafe(const std::string& text) {
-    std::string out;
-    for (const char c : text.substr(0, 64)) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
-        else out += c;
-    }
-    return out;
-}
-
-// One connected peer.
-struct Session {
-    SessionId id = 0;
-    ENetPeer* peer = nullptr;
-    std::string address;
-    int64_t connectedAtMs = 0;
-    bool welcomed = false;
-    bool dropping = false;
-    std::string userId;
-    std::string nickname;
-    std::string gameVersion;
-    Room* room = nullptr;
-    int32_t actor = 0;
-    int roomsCreated = 0;
-    TokenBucket rpcs, states, operations;
-    int refusalsInARow = 0;
-    int64_t lastErrorMs = 0;
-};
-
 }  // namespace
 
 class RoomsServer::Impl {
@@ -60,52 +24,28 @@ public:
     void Stop();
     bool Running() const { return _thread.joinable(); }
     uint16_t Port() const { return _port; }
-    RoomsServerMetrics Metrics() const;
-    const ChatTickets& Tickets() const { return _tickets; }
+    RoomsServerMetrics Metrics() const { return _relay ? _relay->Metrics() : RoomsServerMetrics{}; }
+    // From the chat service's thread: the relay's tickets guard themselves.
+    bool ChatTicketValid(const std::string& userId, const std::string& ticket) const {
+        return _relay && _relay->Tickets().Valid(userId, ticket);
+    }
 
 private:
     void Loop();
-    void OnConnect(ENetPeer* peer, int64_t now);
-    void OnReceive(Session& s, const ENetPacket& packet, int64_t now);
-    void OnDisconnect(Session& s, int64_t now);
-    bool Handle(Session& s, uint8_t type, wire::PacketReader& reader, int64_t now);
-    void OnHello(Session& s, const wire::Hello& hello, int64_t now);
-    void OnJoin(Session& s, const wire::JoinRoom& join, int64_t now);
-    void LeaveRoom(Session& s, int64_t now, bool dropped);
-    void Refuse(Session& s, const std::string& reason, wire::DisconnectCode code);
-    // A rule break: an error to the peer (at most one a second) and a count; false when over-rate
-    // refusals have gone on so long that the peer was dropped.
-    void Error(Session& s, const std::string& reason, int64_t now);
-    bool Rate(Session& s, TokenBucket& bucket, double rate, double burst, int64_t now);
-    void Housekeeping(int64_t now);
-    void SendQueued();
-    std::string NewRoomName();
-    void UpdateGauges();
+    void OnEvent(const ENetEvent& ev, int64_t now);
+    void Deliver(RoomsRelay::Output out);
 
-    RoomsServerOptions _options;
     std::unique_ptr<wire::EnetLibrary> _library;
     wire::EnetHostPtr _host;
     uint16_t _port = 0;
     std::thread _thread;
     std::atomic<bool> _stop{false};
-
-    std::unordered_map<SessionId, Session> _sessions;
-    SessionId _nextSession = 1;
-    InMemoryRoomDirectory _directory;
-    Outbox _out;
-    ChatTickets _tickets;
-    uint64_t _roomCounter = 0;
-    std::mt19937 _rng{std::random_device{}()};
-    int64_t _nextHousekeepingMs = 0;
-    uint64_t _housekeepingPasses = 0;
-
-    std::atomic<uint64_t> _connected{0}, _rooms{0}, _playersInRooms{0}, _messagesIn{0}, _messagesOut{0},
-        _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0};
+    std::unique_ptr<RoomsRelay> _relay;
+    std::unordered_map<SessionId, ENetPeer*> _peers;
 };
 
 bool RoomsServer::Impl::Start(const RoomsServerOptions& options) {
     if (Running()) return false;
-    _options = options;
     _library = std::make_unique<wire::EnetLibrary>();
     if (!_library->Ok()) {
         log::Error("!!! RoomsServer ERROR !!! ENet did not initialise");
@@ -117,6 +57,7 @@ bool RoomsServer::Impl::Start(const RoomsServerOptions& options) {
         return false;
     }
     _port = wire::BoundPort(_host.get());
+    _relay = std::make_unique<RoomsRelay>(options, std::random_device{}());
     _stop = false;
     log::Info("### RoomsServer ### listening on {}:{}", options.bindAddress, _port);
     _thread = std::thread([this] { Loop(); });
@@ -127,26 +68,11 @@ void RoomsServer::Impl::Stop() {
     if (!_thread.joinable()) return;
     _stop = true;
     _thread.join();
-    _sessions.clear();
-    _tickets.Clear();
+    _peers.clear();
+    _relay->Tickets().Clear();
     _host.reset();
     _library.reset();
     log::Info("### RoomsServer ### stopped");
-}
-
-RoomsServerMetrics RoomsServer::Impl::Metrics() const {
-    RoomsServerMetrics m;
-    m.connectedPeers = _connected;
-    m.rooms = _rooms;
-    m.playersInRooms = _playersInRooms;
-    m.messagesIn = _messagesIn;
-    m.messagesOut = _messagesOut;
-    m.bytesIn = _bytesIn;
-    m.bytesOut = _bytesOut;
-    m.refusedConnects = _refusedConnects;
-    m.droppedPeers = _dropped;
-    m.refusedMessages = _refusedMessages;
-    return m;
 }
 
 void RoomsServer::Impl::Loop() {
@@ -154,299 +80,44 @@ void RoomsServer::Impl::Loop() {
         ENetEvent ev;
         int got = enet_host_service(_host.get(), &ev, 2);
         while (got > 0) {
-            const int64_t now = NowMs();
-            if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-                OnConnect(ev.peer, now);
-            } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-                const auto id = reinterpret_cast<uintptr_t>(ev.peer->data);
-                const auto it = _sessions.find(id);
-                if (it != _sessions.end()) OnReceive(it->second, *ev.packet, now);
-                enet_packet_destroy(ev.packet);
-            } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
-                const auto id = reinterpret_cast<uintptr_t>(ev.peer->data);
-                const auto it = _sessions.find(id);
-                if (it != _sessions.end()) OnDisconnect(it->second, now);
-            }
+            OnEvent(ev, NowMs());
             got = enet_host_check_events(_host.get(), &ev);
         }
-        const int64_t now = NowMs();
-        if (now >= _nextHousekeepingMs) {
-            Housekeeping(now);
-            _nextHousekeepingMs = now + kHousekeepingMs;
-        }
+        _relay->Tick(NowMs());
         // No flush here: the next service call sends everything queued before it waits or receives,
         // and a flush of its own would be one more walk over every peer slot per pass.
-        SendQueued();
+        Deliver(_relay->Take());
     }
-    for (auto& [id, s] : _sessions) {
-        if (s.peer != nullptr) enet_peer_disconnect(s.peer, static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown));
+    for (const auto& [id, peer] : _peers) {
+        enet_peer_disconnect(peer, static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown));
     }
     enet_host_flush(_host.get());
 }
 
-void RoomsServer::Impl::OnConnect(ENetPeer* peer, int64_t now) {
-    Session s;
-    s.id = _nextSession++;
-    s.peer = peer;
-    s.address = wire::PeerAddress(peer);
-    s.connectedAtMs = now;
-    peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(s.id));
-    // A slow or silent peer cannot make the service hold its traffic for long.
-    enet_peer_timeout(peer, 0, 5000, 10000);
-    _sessions.emplace(s.id, std::move(s));
-    ++_connected;
-    log::Info("[rooms] connect {}", wire::PeerAddress(peer));
-}
-
-void RoomsServer::Impl::OnDisconnect(Session& s, int64_t now) {
-    if (s.room != nullptr) LeaveRoom(s, now, true);
-    log::Info("[rooms] disconnect {} user {}{}", s.address, LogSafe(s.userId), s.dropping ? " (dropped)" : "");
-    _out.Forget(s.id);
-    if (s.welcomed) _tickets.Revoke(s.userId);
-    _sessions.erase(s.id);
-    --_connected;
-    UpdateGauges();
-}
-
-void RoomsServer::Impl::OnReceive(Session& s, const ENetPacket& packet, int64_t now) {
-    if (s.dropping) return;
-    _bytesIn += packet.dataLength;
-    wire::PacketReader reader(packet.data, packet.dataLength);
-    uint8_t type = 0;
-    while (!s.dropping && reader.Next(type)) {
-        ++_messagesIn;
-        if (!Handle(s, type, reader, now)) break;
-    }
-    if (reader.Failed() && !s.dropping) Refuse(s, "malformed packet", wire::DisconnectCode::RuleBroken);
-}
-
-bool RoomsServer::Impl::Handle(Session& s, uint8_t type, wire::PacketReader& reader, int64_t now) {
-    if (!s.welcomed && type != wire::Hello::kType) {
-        Refuse(s, "no hello", wire::DisconnectCode::RuleBroken);
-        return false;
-    }
-    switch (type) {
-        case wire::Hello::kType: {
-            wire::Hello m;
-            if (!reader.Read(m)) return false;
-            if (s.welcomed) Error(s, "hello twice", now);
-            else OnHello(s, m, now);
-            return true;
-        }
-        case wire::JoinRoom::kType: {
-            wire::JoinRoom m;
-            if (!reader.Read(m)) return false;
-            if (Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) OnJoin(s, m, now);
-            return true;
-        }
-        case wire::LeaveRoom::kType: {
-            wire::LeaveRoom m;
-            if (!reader.Read(m)) return false;
-            if (s.room != nullptr) LeaveRoom(s, now, false);
-            _out.Send(s.id, wire::kReliableChannel, wire::LeftRoom{});
-            return true;
-        }
-        case wire::Nickname::kType: {
-            wire::Nickname m;
-            if (!reader.Read(m)) return false;
-            if (!Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) return true;
-            s.nickname = m.nickname;
-            if (s.room != nullptr) s.room->SetNickname(s.actor, m.nickname, _out);
-            return true;
-        }
-        case wire::Instantiate::kType: {
-            wire::Instantiate m;
-            if (!reader.Read(m)) return false;
-            if (!Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) return true;
-            const std::string why = s.room == nullptr ? "not in a room" : s.room->Instantiate(s.actor, std::move(m), _out);
-            if (!why.empty()) Error(s, "Instantiate refused: " + why, now);
-            return true;
-        }
-        case wire::Destroy::kType: {
-            wire::Destroy m;
-            if (!reader.Read(m)) return false;
-            if (!Rate(s, s.operations, _options.operationsPerSecond, _options.operationBurst, now)) return true;
-            const std::string why = s.room == nullptr ? "not in a room" : s.room->Destroy(s.actor, m.viewId, _out);
-            if (!why.empty()) Error(s, "Destroy refused: " + why, now);
-            return true;
-        }
-        case wire::Rpc::kType: {
-            wire::Rpc m;
-            if (!reader.Read(m)) return false;
-            if (!Rate(s, s.rpcs, _options.rpcsPerSecond, _options.rpcBurst, now)) return true;
-            const std::string why = s.room == nullptr ? "not in a room" : s.room->Call(s.actor, std::move(m), _out);
-            if (!why.empty()) Error(s, "RPC refused: " + why, now);
-            return true;
-        }
-        case wire::State::kType: {
-            wire::State m;
-            if (!reader.Read(m)) return false;
-            if (!Rate(s, s.states, _options.statesPerSecond, _options.stateBurst, now)) return true;
-            const std::string why = s.room == nullptr ? "not in a room" : s.room->Stream(s.actor, std::move(m), _out);
-            if (!why.empty()) Error(s, "State refused: " + why, now);
-            return true;
-        }
-        default:
-            reader.Fail();
-            return false;
+void RoomsServer::Impl::OnEvent(const ENetEvent& ev, int64_t now) {
+    const auto id = reinterpret_cast<uintptr_t>(ev.peer->data);
+    if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        const SessionId session = _relay->Connect(wire::PeerAddress(ev.peer), now);
+        ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(session));
+        // A slow or silent peer cannot make the service hold its traffic for long.
+        enet_peer_timeout(ev.peer, 0, 5000, 10000);
+        _peers[session] = ev.peer;
+    } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        if (_peers.count(id) != 0) _relay->Receive(id, ev.packet->data, ev.packet->dataLength, now);
+        enet_packet_destroy(ev.packet);
+    } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        if (_peers.erase(id) != 0) _relay->Disconnected(id, now);
     }
 }
 
-void RoomsServer::Impl::OnHello(Session& s, const wire::Hello& hello, int64_t now) {
-    (void)now;
-    if (hello.protocol != wire::kRoomsProtocolVersion) {
-        Refuse(s, fmt::format("protocol {} not supported", hello.protocol), wire::DisconnectCode::Refused);
-        return;
+void RoomsServer::Impl::Deliver(RoomsRelay::Output out) {
+    for (const auto& p : out.packets) {
+        if (const auto it = _peers.find(p.to); it != _peers.end()) wire::SendBytes(it->second, p.channel, p.bytes);
     }
-    // The app id is compared but never logged. Without one (open local mode) every app id is let in.
-    if (!_options.appId.empty() && hello.appId != _options.appId) {
-        Refuse(s, "wrong app id", wire::DisconnectCode::Refused);
-        return;
+    for (const auto& [session, code] : out.disconnects) {
+        if (const auto it = _peers.find(session); it != _peers.end())
+            enet_peer_disconnect_later(it->second, static_cast<uint32_t>(code));
     }
-    const auto& versions = _options.acceptedVersions;
-    if (!versions.empty() && std::find(versions.begin(), versions.end(), hello.gameVersion) == versions.end()) {
-        Refuse(s, fmt::format("game version {} not accepted", LogSafe(hello.gameVersion)), wire::DisconnectCode::Refused);
-        return;
-    }
-    // Players are keyed by user id in a room, so one id is one live connection.
-    if (!hello.userId.empty()) {
-        for (const auto& [id, other] : _sessions) {
-            if (id != s.id && other.welcomed && !other.dropping && other.userId == hello.userId) {
-                Refuse(s, "user id in use", wire::DisconnectCode::Refused);
-                return;
-            }
-        }
-    }
-    s.welcomed = true;
-    s.gameVersion = hello.gameVersion;
-    s.nickname = hello.nickname;
-    s.userId = hello.userId.empty() ? fmt::format("u{}-{:08x}", s.id, _rng()) : hello.userId;
-    _out.Send(s.id, wire::kReliableChannel, wire::Welcome{s.userId, _directory.PlayersInRooms()});
-    _out.Send(s.id, wire::kReliableChannel, wire::ChatTicket{_tickets.Issue(s.userId)});
-    log::Info("[rooms] hello {} user {} version {}", s.address, LogSafe(s.userId), LogSafe(s.gameVersion));
-}
-
-void RoomsServer::Impl::OnJoin(Session& s, const wire::JoinRoom& join, int64_t now) {
-    const auto fail = [&](const std::string& reason) {
-        _out.Send(s.id, wire::kReliableChannel, wire::JoinFailed{join.mode, reason});
-    };
-    if (s.room != nullptr) return fail("already in a room");
-    Room* room = nullptr;
-    if (join.mode != wire::JoinMode::Create) room = _directory.FindOpen(s.gameVersion);
-    if (room == nullptr && join.mode == wire::JoinMode::Random) return fail("No match found");
-    if (room == nullptr) {
-        if (s.roomsCreated >= _options.maxRoomsPerPeer) return fail("room limit reached");
-        const std::string name = join.options.name.empty() ? NewRoomName() : join.options.name;
-        if (_directory.Find(name) != nullptr) return fail("a room of that name exists");
-        auto created = std::make_unique<Room>(name, s.gameVersion, join.options, _options.room);
-        room = created.get();
-        _directory.Add(std::move(created));
-        ++s.roomsCreated;
-        log::Info("[rooms] room created {} version {} max {}", LogSafe(name), LogSafe(s.gameVersion),
-                  room->Options().maxPlayers);
-    }
-    s.room = room;
-    s.actor = room->Join(s.id, s.userId, s.nickname, now, _out);
-    // The count given at hello left this player out; the joiner hears it again, itself included, so a
-    // master filling its room with bots counts itself once.
-    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
-    UpdateGauges();
-}
-
-void RoomsServer::Impl::LeaveRoom(Session& s, int64_t now, bool dropped) {
-    if (dropped) s.room->Drop(s.actor, now, _out);
-    else s.room->Leave(s.actor, now, _out);
-    s.room = nullptr;
-    s.actor = 0;
-    UpdateGauges();
-}
-
-void RoomsServer::Impl::Refuse(Session& s, const std::string& reason, wire::DisconnectCode code) {
-    if (s.dropping) return;
-    s.dropping = true;
-    if (code == wire::DisconnectCode::Refused) ++_refusedConnects;
-    else ++_dropped;
-    log::Info("[rooms] {} {} user {}: {}", code == wire::DisconnectCode::Refused ? "refused" : "dropped", s.address,
-              LogSafe(s.userId), reason);
-    // What was queued for this peer goes first, then the reason, then the disconnect.
-    _out.Send(s.id, wire::kReliableChannel, wire::Refused{reason});
-    for (const auto& p : _out.TakePackets()) {
-        const auto it = _sessions.find(p.to);
-        if (it == _sessions.end() || it->second.peer == nullptr) continue;
-        if (wire::SendBytes(it->second.peer, p.channel, p.bytes)) {
-            _bytesOut += p.bytes.size();
-            _messagesOut += p.messages;
-        }
-    }
-    if (s.room != nullptr) LeaveRoom(s, NowMs(), false);
-    enet_peer_disconnect_later(s.peer, static_cast<uint32_t>(code));
-}
-
-void RoomsServer::Impl::Error(Session& s, const std::string& reason, int64_t now) {
-    ++_refusedMessages;
-    if (now - s.lastErrorMs >= 1000) {
-        s.lastErrorMs = now;
-        _out.Send(s.id, wire::kReliableChannel, wire::ErrorNotice{reason});
-    }
-}
-
-bool RoomsServer::Impl::Rate(Session& s, TokenBucket& bucket, double rate, double burst, int64_t now) {
-    if (bucket.Take(now, rate, burst)) {
-        s.refusalsInARow = 0;
-        return true;
-    }
-    Error(s, "rate limit", now);
-    if (++s.refusalsInARow > _options.maxRefusalsInARow) Refuse(s, "rate limit exceeded", wire::DisconnectCode::RuleBroken);
-    return false;
-}
-
-void RoomsServer::Impl::Housekeeping(int64_t now) {
-    for (auto& [id, s] : _sessions) {
-        if (!s.welcomed && !s.dropping && now - s.connectedAtMs > _options.helloTimeoutMs)
-            Refuse(s, "no hello in time", wire::DisconnectCode::RuleBroken);
-    }
-    std::vector<std::string> closing;
-    _directory.ForEach([&](Room& r) {
-        r.Tick(now, _out);
-        if (r.Closable(now)) closing.push_back(r.Name());
-    });
-    for (const auto& name : closing) {
-        _directory.Remove(name);
-        log::Info("[rooms] room closed {}", LogSafe(name));
-    }
-    // Each pass tells one slice of the peers, so every peer hears the count once an interval without
-    // a reliable message to thousands of peers in one pass (and their thousands of acks) stalling the relay.
-    const auto slices = static_cast<SessionId>(std::max<int64_t>(1, _options.playerCountIntervalMs / kHousekeepingMs));
-    const SessionId slice = _housekeepingPasses++ % slices;
-    const auto encoded = wire::Encode(wire::PlayersInRooms{_directory.PlayersInRooms()});
-    for (const auto& [id, s] : _sessions) {
-        if (id % slices == slice && s.welcomed && !s.dropping) _out.Append(id, wire::kReliableChannel, encoded);
-    }
-    UpdateGauges();
-}
-
-void RoomsServer::Impl::SendQueued() {
-    for (const auto& p : _out.TakePackets()) {
-        const auto it = _sessions.find(p.to);
-        if (it == _sessions.end() || it->second.dropping) continue;
-        if (wire::SendBytes(it->second.peer, p.channel, p.bytes)) {
-            _bytesOut += p.bytes.size();
-            _messagesOut += p.messages;
-        }
-    }
-}
-
-std::string RoomsServer::Impl::NewRoomName() {
-    std::string name;
-    do {
-        name = fmt::format("room-{}-{:06x}", ++_roomCounter, _rng() & 0xffffffu);
-    } while (_directory.Find(name) != nullptr);
-    return name;
-}
-
-void RoomsServer::Impl::UpdateGauges() {
-    _rooms = _directory.RoomCount();
-    _playersInRooms = static_cast<uint64_t>(_directory.PlayersInRooms());
 }
 
 RoomsServer::RoomsServer() : _impl(std::make_unique<Impl>()) {}
@@ -457,7 +128,7 @@ bool RoomsServer::Running() const { return _impl->Running(); }
 uint16_t RoomsServer::Port() const { return _impl->Port(); }
 RoomsServerMetrics RoomsServer::Metrics() const { return _impl->Metrics(); }
 bool RoomsServer::ChatTicketValid(const std::string& userId, const std::string& ticket) const {
-    return _impl->Tickets().Valid(userId, ticket);
+    return _impl->ChatTicketValid(userId, ticket);
 }
 
 }  // namespace sa::rooms

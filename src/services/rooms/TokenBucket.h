@@ -8,9 +8,10 @@ namespace sa::rooms {
 class TokenBucket {
 public:
     bool Take(int64_t nowMs, double rate, double burst) {
-        if (_lastMs == 0) _tokens = burst;
+        if (!_started) _tokens = burst;
         else _tokens = std::min(burst, _tokens + static_cast<double>(nowMs - _lastMs) * rate / 1000.0);
         _lastMs = nowMs;
+        _started = true;
         if (_tokens < 1.0) return false;
         _tokens -= 1.0;
         return true;
@@ -18,6 +19,7 @@ public:
 
 private:
     double _tokens = 0;
+    bool _started = false;  // a clock may start at 0
     int64_t _lastMs = 0;
 };
 

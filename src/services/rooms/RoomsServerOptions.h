@@ -1,0 +1,44 @@
+#pragma once
+// The rooms service's settings and the metrics it reports, shared by its drivers.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/rooms/Room.h"
+
+namespace sa::rooms {
+
+struct RoomsServerOptions {
+    std::string bindAddress = "127.0.0.1";
+    uint16_t port = 0;                       // 0: an ephemeral port (see Port())
+    std::string appId;                       // peers must present exactly this app id
+    std::vector<std::string> acceptedVersions;  // empty: every game version (rooms never mix versions)
+    std::size_t maxPeers = 4000;             // ENet allows at most 4095
+    RoomLimits room;
+    double rpcsPerSecond = 200, rpcBurst = 400;
+    // A master client streams every moving room object (bots, critters) besides its own snake:
+    // some fifty views at 20 Hz, with room for a faster tick.
+    double statesPerSecond = 2000, stateBurst = 4000;
+    double operationsPerSecond = 200, operationBurst = 1000;  // joins, nicknames, spawns, destroys
+    int maxRefusalsInARow = 200;             // refused over-rate messages before the peer is dropped
+    int maxRoomsPerPeer = 32;                // rooms one connection may create
+    int64_t helloTimeoutMs = 5000;
+    int64_t playerCountIntervalMs = 5000;    // how often every peer hears the players-in-rooms count
+};
+
+// A consistent-enough snapshot for /metrics; every field is read from an atomic.
+struct RoomsServerMetrics {
+    uint64_t connectedPeers = 0;
+    uint64_t rooms = 0;
+    uint64_t playersInRooms = 0;
+    uint64_t messagesIn = 0;
+    uint64_t messagesOut = 0;
+    uint64_t bytesIn = 0;
+    uint64_t bytesOut = 0;
+    uint64_t refusedConnects = 0;
+    uint64_t droppedPeers = 0;
+    uint64_t refusedMessages = 0;           // rule breaks answered with an error
+};
+
+}  // namespace sa::rooms
