@@ -61,7 +61,7 @@ struct RoomInfo {
 };
 
 // A replicated object coming into being. owner 0: a room object. Who runs an object is decided in one
-// place, Rooms::Owner: its owner while in the room, else (room objects, a departed owner's objects)
+// place, Rooms::Runner: its owner while in the room, else (room objects, a departed owner's objects)
 // the master client.
 struct InstantiateInfo {
     uint32_t viewId = 0;
@@ -139,11 +139,14 @@ public:
     virtual void SendState(uint32_t viewId, const RpcArgs& values) = 0;  // values in the order written
 
     virtual bool Exists(uint32_t viewId) const = 0;
-    // This client runs it: it is Owner(viewId).
-    virtual bool IsMine(uint32_t viewId) const = 0;
-    // Who runs it now: its owner while in the room; the master client for a room object and for the
-    // objects of a player who has left (until the master destroys them). None without a master.
+    // Whose it is: the player who spawned it while in the room, the master client for a room object;
+    // none once its player has left (an identity is never handed on to someone else).
     virtual std::optional<RoomPlayer> Owner(uint32_t viewId) const = 0;
+    // Who runs it (writes its stream, may destroy it): its owner while in the room; the master client
+    // for a room object and for the objects of a player who has left, until the master destroys them.
+    virtual std::optional<RoomPlayer> Runner(uint32_t viewId) const = 0;
+    // This client is its Runner.
+    virtual bool IsMine(uint32_t viewId) const = 0;
     virtual std::optional<InstantiateInfo> Object(uint32_t viewId) const = 0;
 
     virtual RoomsState State() const = 0;

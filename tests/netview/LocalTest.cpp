@@ -33,10 +33,25 @@ TEST(StateStreamTest, AMismatchLeavesTheValueAndMarksTheStream) {
     EXPECT_TRUE(in.Failed());
     EXPECT_EQ(f, 9.0f);
     StateStream shortStream(RpcArgs{int32_t{3}});
-    shortStream.Serialize(i, j);  // one value too few
-    EXPECT_EQ(i, 3);
+    shortStream.Serialize(i, j);  // one value too few: neither is taken
+    EXPECT_EQ(i, 1);
     EXPECT_EQ(j, 2);
     EXPECT_TRUE(shortStream.Failed());
+}
+
+// Reads after a mismatch take nothing, even values of the right kind: they are out of step.
+TEST(StateStreamTest, AFailedStreamReadsNothingMore) {
+    StateStream in(RpcArgs{4.0f, int32_t{7}, true});
+    int32_t i = 1;
+    bool b = false;
+    Vec3 v(9);
+    in.Serialize(i);  // a float where an int belongs
+    in.Serialize(b);
+    in.Serialize(v);
+    EXPECT_EQ(i, 1);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(v, Vec3(9));
+    EXPECT_TRUE(in.Failed());
 }
 
 class LocalFixture : public ::testing::Test {

@@ -452,10 +452,10 @@ TEST_F(NetFixture, PlayersGetDistinctLowestFreeNumbers) {
 }
 
 TEST_F(NetFixture, TheDriverReportsTheRoomAndTheObjects) {
-    NetworkDriverCommands::Register();
+    if (!DriverCommands::Has("net.views")) NetworkDriverCommands::Register();
     EngineJoins();
     Peer& peer = PeerJoins("peer");
-    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {}, {});
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {4, 0, -2}, {0, 0, 0, 1}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr && Network::PlayerList().size() == 2; }));
     Driver driver;
     const auto status = nlohmann::json::parse(driver.Handle(R"({"cmd":"net.status"})"));
@@ -469,6 +469,8 @@ TEST_F(NetFixture, TheDriverReportsTheRoomAndTheObjects) {
     ASSERT_EQ(views.at("views").size(), 1u);
     EXPECT_EQ(views.at("views")[0].at("view"), theirs);
     EXPECT_EQ(views.at("views")[0].at("owner"), "peer");
+    EXPECT_EQ(views.at("views")[0].at("runner"), "peer");
+    EXPECT_EQ(views.at("views")[0].at("position"), nlohmann::json::array({4.0, 0.0, -2.0}));
     EXPECT_FALSE(views.at("views")[0].at("mine").get<bool>());
 }
 

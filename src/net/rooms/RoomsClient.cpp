@@ -319,6 +319,14 @@ bool RoomsClient::IsMine(uint32_t viewId) const {
 }
 
 std::optional<RoomPlayer> RoomsClient::Owner(uint32_t viewId) const {
+    const auto it = _objects.find(viewId);
+    if (it == _objects.end() || !InRoom()) return std::nullopt;
+    const int32_t owner = it->second.ownerActor == 0 ? _masterActor : it->second.ownerActor;
+    if (_players.count(owner) == 0) return std::nullopt;
+    return Player(owner);
+}
+
+std::optional<RoomPlayer> RoomsClient::Runner(uint32_t viewId) const {
     const int32_t runner = RunnerActor(viewId);
     if (runner == 0 || _players.count(runner) == 0) return std::nullopt;
     return Player(runner);

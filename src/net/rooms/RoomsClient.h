@@ -52,6 +52,7 @@ public:
     bool Exists(uint32_t viewId) const override;
     bool IsMine(uint32_t viewId) const override;
     std::optional<RoomPlayer> Owner(uint32_t viewId) const override;
+    std::optional<RoomPlayer> Runner(uint32_t viewId) const override;
     std::optional<InstantiateInfo> Object(uint32_t viewId) const override;
 
     RoomsState State() const override { return _state; }

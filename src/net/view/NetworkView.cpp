@@ -49,6 +49,12 @@ std::optional<NetPlayer> NetworkView::Owner() const {
     return link->Owner(_rootViewId);
 }
 
+std::optional<NetPlayer> NetworkView::Runner() const {
+    const Rooms* link = Session::Get().rooms();
+    if (!IsBound() || !link) return std::nullopt;
+    return link->Runner(_rootViewId);
+}
+
 bool NetworkView::IsMine() const {
     const Rooms* link = Session::Get().rooms();
     return IsBound() && link && link->IsMine(_rootViewId);
