@@ -13,11 +13,6 @@ constexpr int64_t kDisconnectGraceMs = 1000;
 // through its retransmissions for 15 seconds.
 constexpr int64_t kConnectTimeoutMs = 5000;
 
-wire::RoomOptions ToWire(const RoomOptions& o) {
-    return {o.name, o.isVisible, o.isOpen, o.maxPlayers, o.playerTtlMs, o.emptyRoomTtlMs, o.cleanupCacheOnLeave,
-            o.publishUserId};
-}
-
 }  // namespace
 
 const char* ToString(DisconnectCause cause) {
@@ -168,7 +163,7 @@ void RoomsClient::Join(uint8_t mode, const RoomOptions& options) {
         return;
     }
     _state = RoomsState::Joining;
-    _link->QueueReliable(wire::Encode(wire::JoinRoom{static_cast<wire::JoinMode>(mode), ToWire(options)}));
+    _link->QueueReliable(wire::Encode(wire::JoinRoom{static_cast<wire::JoinMode>(mode), options}));
 }
 
 void RoomsClient::JoinRandomRoom() { Join(static_cast<uint8_t>(wire::JoinMode::Random), {}); }
@@ -397,7 +392,7 @@ void RoomsClient::Rpc(uint32_t viewId, const std::string& method, RpcTarget targ
     const bool runHere = target == RpcTarget::All || (target == RpcTarget::MasterClient && IsMasterClient());
     const bool send = !(target == RpcTarget::MasterClient && IsMasterClient());
     if (send) {
-        wire::Rpc m{viewId, static_cast<wire::RpcTarget>(target), _localActor, method, args};
+        wire::Rpc m{viewId, target, _localActor, method, args};
         if (!_link->QueueReliable(wire::Encode(m))) {
             log::Error("!!! RPC ERROR !!! {} too large to send", method);
             return;
