@@ -104,7 +104,8 @@ public:
     static int SendRate();
     static void SetSendRate(int ticksPerSecond);
 
-    // Disconnects and forgets every setting, the local service included (app end, tests).
+    // Disconnects and forgets every setting (app end, tests). The local service stays set: the program
+    // that runs it takes it back (LocalServices::Stop).
     static void Shutdown();
 };
 

@@ -78,7 +78,6 @@ void Session::Shutdown() {
         _client.reset();
         _retired.clear();
     }
-    _local.reset();
     _connectedLocally = false;
     RemoveHooks();
     address.clear(), appId.clear(), gameVersion.clear(), userId.clear(), nickname.clear();
