@@ -21,6 +21,7 @@
 #include "arena/PlayerControl.h"
 #include "arena/RankingPanel.h"
 #include "arena/SnakeMovement.h"
+#include "profile/DataManager.h"
 #include "content/ArenaContent.h"
 #include "core/Log.h"
 #include "platform/engine.h"
@@ -183,7 +184,10 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     SceneManager::LoadScene(0);
     FrameLoop::RunFrame();
     // What the menu writes before the arena loads.
-    if (!options.name.empty()) SettingsStore::SetString("display_name", options.name);
+    // As PLAY does: the player record's name (a guest's "Guest-NNN"), unless --name gives one.
+    const PlayerData* const record = DataManager::CurrentPlayerData();
+    const std::string name = !options.name.empty() ? options.name : record ? record->displayName : std::string();
+    SettingsStore::SetString("display_name", name);
     if (!SceneManager::LoadScene(std::string(ArenaContent::kSceneName))) return 2;
 
     Autopilot pilot;

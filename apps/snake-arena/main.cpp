@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@
 #include "OutsideServices.h"
 #include "core/DeploymentSettings.h"
 #include "net/view/Network.h"
+#include "net/view/NetworkDriverCommands.h"
 #include "core/Log.h"
 #include "platform/engine.h"
 #include "platform/engine_driver.h"
@@ -24,6 +26,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiDriverCommands.h"
 #include "profile/ProfileDriverCommands.h"
+#include "services/host/LocalServices.h"
 
 namespace {
 
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
     sa::TweenFrameHook::Install();
     sa::UiDriverCommands::Install();
     sa::ProfileDriverCommands::Register();
+    sa::NetworkDriverCommands::Register();
     sa::RegisterGameContent();
     sa::Display::InstallDriverCommands();
     sa::DeploymentSettings settings;
@@ -98,6 +102,16 @@ int main(int argc, char** argv) {
     if (!server.empty()) settings.SetString("rooms.address", server);
     sa::StartOutsideServices(settings, sa::Application::persistentDataPath());
     sa::Network::Configure(settings);
+    // With no server, this program runs the game services for its own player: the rooms service in
+    // this process on the game's clock (seeded, so a seeded headless run repeats), chat on loopback.
+    sa::LocalServices local;
+    if (settings.GetString("rooms.address").empty() &&
+        !local.Start(seed ? static_cast<std::uint64_t>(*seed)
+                          : headless ? static_cast<std::uint64_t>(match.seed) : std::random_device{}())) {
+        std::fprintf(stderr, "snake-arena: the game services for single-player play could not start\n");
+        sa::SettingsStore::Close();
+        return 2;
+    }
 
     if (headless) {
         if (seed) match.seed = *seed;

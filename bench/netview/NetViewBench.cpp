@@ -40,8 +40,8 @@ void Setup() {
     });
 }
 
-netview::Spawn SpawnOf(uint32_t id, const char* path) {
-    netview::Spawn s;
+InstantiateInfo SpawnOf(uint32_t id, const char* path) {
+    InstantiateInfo s;
     s.viewId = id;
     s.ownerActor = 2;
     s.templatePath = path;
@@ -53,8 +53,8 @@ void BM_SpawnAndDestroyFood(benchmark::State& state) {
     auto& session = netview::Session::Get();
     uint32_t id = 1;
     for (auto _ : state) {
-        for (int i = 0; i < 100; ++i) session.OnSpawn(SpawnOf(id + i, "Bench/Food"));
-        for (int i = 0; i < 100; ++i) session.OnDespawn(id + i);
+        for (int i = 0; i < 100; ++i) session.OnInstantiate(SpawnOf(id + i, "Bench/Food"));
+        for (int i = 0; i < 100; ++i) session.OnDestroy(id + i);
         FrameLoop::RunFrame();  // the destroys happen at the end of the frame
         id += 100;
     }
@@ -67,11 +67,11 @@ BENCHMARK(BM_SpawnAndDestroyFood);
 void BM_DeliverRpc(benchmark::State& state) {
     Setup();
     auto& session = netview::Session::Get();
-    session.OnSpawn(SpawnOf(7, "Bench/Player"));
+    session.OnInstantiate(SpawnOf(7, "Bench/Player"));
     const netview::Values args{int32_t{7}, int32_t{99}};
-    netview::Player sender;
-    sender.actorNumber = 2;
-    sender.userId = "u2";
+    RpcInfo sender;
+    sender.Sender.actorNumber = 2;
+    sender.Sender.userId = "u2";
     for (auto _ : state) session.OnRpc(7, "OnEatFood", args, sender);
     benchmark::DoNotOptimize(Network::FindView(7)->GetComponent<Controller>()->eaten);
     state.SetItemsProcessed(state.iterations());
@@ -83,7 +83,7 @@ BENCHMARK(BM_DeliverRpc);
 void BM_WriteStateTick(benchmark::State& state) {
     Setup();
     auto& session = netview::Session::Get();
-    session.OnSpawn(SpawnOf(7, "Bench/Player"));
+    session.OnInstantiate(SpawnOf(7, "Bench/Player"));
     NetworkView* view = Network::FindView(7);
     for (auto _ : state) {
         StateStream stream;
@@ -99,7 +99,7 @@ BENCHMARK(BM_WriteStateTick);
 void BM_ReadStateTick(benchmark::State& state) {
     Setup();
     auto& session = netview::Session::Get();
-    session.OnSpawn(SpawnOf(7, "Bench/Player"));
+    session.OnInstantiate(SpawnOf(7, "Bench/Player"));
     StateStream written;
     Network::FindView(7)->Stream(written);
     netview::Values tick{uint8_t{0}, static_cast<uint8_t>(written.Count())};

@@ -55,12 +55,14 @@ struct RoomPlayer {
 
 struct RoomInfo {
     std::string name;
-    RoomOptions options;
     int playerCount = 0;
-    int32_t masterClientActor = 0;
+    int32_t masterActor = 0;
+    RoomOptions options;
 };
 
-// A replicated object coming into being. owner 0: a room object, run by the master client.
+// A replicated object coming into being. owner 0: a room object. Who runs an object is decided in one
+// place, Rooms::Runner: its owner while in the room, else (room objects, a departed owner's objects)
+// the master client.
 struct InstantiateInfo {
     uint32_t viewId = 0;
     int32_t ownerActor = 0;
@@ -74,7 +76,7 @@ struct InstantiateInfo {
 
 // Who sent an RPC, for handlers that check the sender.
 struct RpcInfo {
-    RoomPlayer sender;
+    RoomPlayer Sender;
     uint32_t viewId = 0;
 };
 
@@ -137,8 +139,14 @@ public:
     virtual void SendState(uint32_t viewId, const RpcArgs& values) = 0;  // values in the order written
 
     virtual bool Exists(uint32_t viewId) const = 0;
+    // Whose it is: the player who spawned it while in the room, the master client for a room object;
+    // none once its player has left (an identity is never handed on to someone else).
+    virtual std::optional<RoomPlayer> Owner(uint32_t viewId) const = 0;
+    // Who runs it (writes its stream, may destroy it): its owner while in the room; the master client
+    // for a room object and for the objects of a player who has left, until the master destroys them.
+    virtual std::optional<RoomPlayer> Runner(uint32_t viewId) const = 0;
+    // This client is its Runner.
     virtual bool IsMine(uint32_t viewId) const = 0;
-    virtual std::optional<RoomPlayer> Owner(uint32_t viewId) const = 0;  // a room object's is the master
     virtual std::optional<InstantiateInfo> Object(uint32_t viewId) const = 0;
 
     virtual RoomsState State() const = 0;

@@ -24,7 +24,8 @@
 #include "content/ArenaContent.h"
 #include "core/DeploymentSettings.h"
 #include "core/Log.h"
-#include "net/view/NetLink.h"
+#include "net/rooms/RoomsClient.h"
+#include "net/view/WireForm.h"
 #include "net/view/WireForm.h"
 #include "platform/engine.h"
 #include "platform/network.h"
@@ -52,17 +53,17 @@ struct PlayerControlAccess {
 namespace sa::test {
 
 // Another player: a bare rooms client that records what it hears and sends what a test makes it.
-struct WirePeer final : netview::LinkEvents {
-    std::unique_ptr<netview::Link> link = netview::Link::CreateRoomsLink();
+struct WirePeer final : RoomsListener {
+    std::unique_ptr<RoomsClient> link = std::make_unique<RoomsClient>();
     std::vector<std::string> rpcs;
-    std::vector<netview::Spawn> spawns;
+    std::vector<InstantiateInfo> spawns;
     bool connected = false;
 
-    WirePeer() { link->SetEvents(this); }
-    ~WirePeer() override { link->SetEvents(nullptr); }
+    WirePeer() { link->AddListener(this); }
+    ~WirePeer() override { link->RemoveListener(this); }
     void OnConnectedToMaster() override { connected = true; }
-    void OnSpawn(const netview::Spawn& s) override { spawns.push_back(s); }
-    void OnRpc(std::uint32_t, const std::string& method, const netview::Values&, const netview::Player&) override {
+    void OnInstantiate(const InstantiateInfo& s) override { spawns.push_back(s); }
+    void OnRpc(std::uint32_t, const std::string& method, const RpcArgs&, const RpcInfo&) override {
         rpcs.push_back(method);
     }
     // An RPC on a view of a spawned object (its sub-view's handlers for a view below the first).
@@ -208,7 +209,7 @@ protected:
             EXPECT_TRUE(go);
             return *go->GetComponent<PlayerControl>();
         }
-        const std::uint32_t id = Other().link->Instantiate(kControllerTemplate, netview::Pose{}, {});
+        const std::uint32_t id = Other().link->Instantiate(kControllerTemplate, {}, {}, {});
         EXPECT_TRUE(RunUntil([id] { return Network::FindView(id) != nullptr; }));
         return *Network::FindView(id)->GetComponent<PlayerControl>();
     }

@@ -145,12 +145,12 @@ TEST_F(SnakeHeadOverWireTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMa
     ASSERT_TRUE(RunUntil([&] { return other.spawns.size() >= spawnsBefore + 40; }));
     // Leaving the room took this client's copies; the other player has the pieces.
     for (std::size_t i = 0; i < 40; ++i) {
-        const netview::Spawn& piece = other.spawns[spawnsBefore + i];
+        const InstantiateInfo& piece = other.spawns[spawnsBefore + i];
         EXPECT_EQ(piece.templatePath, ArenaContent::kSnakePieceTemplate);
         EXPECT_TRUE(piece.isRoomObject);
-        EXPECT_FLOAT_EQ(piece.pose.position[1], 0.0f);
-        EXPECT_NEAR(piece.pose.position[0], entries[i].x, 1e-4f);
-        EXPECT_NEAR(piece.pose.position[2], entries[i].z, 1e-4f);
+        EXPECT_FLOAT_EQ(piece.position.y, 0.0f);
+        EXPECT_NEAR(piece.position.x, entries[i].x, 1e-4f);
+        EXPECT_NEAR(piece.position.z, entries[i].z, 1e-4f);
     }
     EXPECT_FALSE(self.control) << "the owner destroyed its controller";
     EXPECT_FALSE(Network::IsConnected()) << "and left the room";

@@ -1,5 +1,5 @@
-// Embedded mode runs the chat service beside the rooms one, and the address it reports is one a chat
-// client gets into under the same app id.
+// The program's local services run the chat service beside the rooms one, and the address Network
+// reports for it is one a chat client gets into under the same app id.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include "net/view/Network.h"
 #include "platform/chat.h"
 #include "platform/engine.h"
+#include "services/host/LocalServices.h"
 
 namespace sa {
 namespace {
@@ -36,22 +37,26 @@ protected:
         Time::UseFixedStep(1.0 / 60.0);
     }
     void TearDown() override {
+        local.Stop();
         Network::Shutdown();
         Engine::Reset();
     }
+    LocalServices local;
 };
 
 TEST_F(EmbeddedChatTest, TheChatServiceStartsWithTheRoomsOneAndAdmitsItsAppId) {
     Network::Configure(DeploymentSettings::Parse(""));
     Network::SetGameVersion("1.2");
-    EXPECT_FALSE(Network::EmbeddedChat()) << "nothing runs before connecting";
+    ASSERT_TRUE(local.Start(1));
+    EXPECT_FALSE(Network::EmbeddedChat()) << "not told before connecting";
     ASSERT_TRUE(Network::ConnectUsingSettings());
     const auto chat = Network::EmbeddedChat();
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->host, "127.0.0.1");
     EXPECT_NE(chat->port, 0);
-    EXPECT_NE(Network::ServerAddress(), "127.0.0.1:" + std::to_string(chat->port)) << "its own port";
-    EXPECT_FALSE(chat->appId.empty());
+    EXPECT_EQ(chat->port, local.ChatPort());
+    EXPECT_EQ(Network::ServerAddress(), "in-process") << "the rooms service needs no socket";
+    EXPECT_EQ(chat->appId, local.AppId());
 
     // The chat identity is the rooms user id, proven by the ticket the rooms welcome brought.
     const auto welcomed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -87,7 +92,7 @@ TEST_F(EmbeddedChatTest, TheChatServiceStartsWithTheRoomsOneAndAdmitsItsAppId) {
         }
     }
 
-    Network::Shutdown();
+    local.Stop();
     EXPECT_FALSE(Network::EmbeddedChat()) << "stopped with the rooms service";
 }
 

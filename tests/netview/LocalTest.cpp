@@ -1,6 +1,7 @@
 // The replication pieces that need no second client: state streams, RPC tables, room notices,
-// pose smoothing, and the embedded rooms service.
+// pose smoothing, and the program's local rooms service.
 #include "NetTestHarness.h"
+#include "services/host/LocalServices.h"
 
 namespace sa::testing {
 namespace {
@@ -32,10 +33,25 @@ TEST(StateStreamTest, AMismatchLeavesTheValueAndMarksTheStream) {
     EXPECT_TRUE(in.Failed());
     EXPECT_EQ(f, 9.0f);
     StateStream shortStream(RpcArgs{int32_t{3}});
-    shortStream.Serialize(i, j);  // one value too few
-    EXPECT_EQ(i, 3);
+    shortStream.Serialize(i, j);  // one value too few: neither is taken
+    EXPECT_EQ(i, 1);
     EXPECT_EQ(j, 2);
     EXPECT_TRUE(shortStream.Failed());
+}
+
+// Reads after a mismatch take nothing, even values of the right kind: they are out of step.
+TEST(StateStreamTest, AFailedStreamReadsNothingMore) {
+    StateStream in(RpcArgs{4.0f, int32_t{7}, true});
+    int32_t i = 1;
+    bool b = false;
+    Vec3 v(9);
+    in.Serialize(i);  // a float where an int belongs
+    in.Serialize(b);
+    in.Serialize(v);
+    EXPECT_EQ(i, 1);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(v, Vec3(9));
+    EXPECT_TRUE(in.Failed());
 }
 
 class LocalFixture : public ::testing::Test {
@@ -185,12 +201,14 @@ bool RunUntilLocal(const std::function<bool()>& done, int timeoutMs = 3000) {
 }
 
 TEST_F(LocalFixture, WithNoServerConfiguredASinglePlayerGetsARoomInThisProcess) {
+    LocalServices local;
+    ASSERT_TRUE(local.Start(1, false));
     Network::Configure(DeploymentSettings::Parse(""));
     Network::SetGameVersion("1.2");
     GameObject& go = GameObject::Create("Listener");
     Probe& probe = go.AddComponent<Probe>();
     ASSERT_TRUE(Network::ConnectUsingSettings());
-    EXPECT_EQ(Network::ServerAddress().rfind("127.0.0.1:", 0), 0u);
+    EXPECT_EQ(Network::ServerAddress(), "in-process");
     ASSERT_TRUE(RunUntilLocal([] { return Network::IsConnected(); }));
     // The room entry's way in: a random room first, and a new one when none is open.
     Network::JoinRandomRoom();
@@ -208,6 +226,15 @@ TEST_F(LocalFixture, WithNoServerConfiguredASinglePlayerGetsARoomInThisProcess) 
     EXPECT_EQ(probe.notices.back().rfind("disconnected:", 0), 0u);
     EXPECT_GT(probe.notices.back().size(), std::string("disconnected:").size());
     EXPECT_FALSE(Network::IsConnected());
+}
+
+// The client library starts no service of its own: that is the program's choice.
+TEST_F(LocalFixture, WithNoServerAndNoLocalServiceNothingConnects) {
+    Network::Configure(DeploymentSettings::Parse(""));
+    EXPECT_FALSE(Network::ConnectUsingSettings());
+    EXPECT_FALSE(Network::IsConnected());
+    EXPECT_FALSE(Network::EmbeddedChat());
+    EXPECT_FALSE(Network::EntryFailure().empty());
 }
 
 // (An empty app id is sent as it is: a server in open local mode takes it, any other refuses it.)

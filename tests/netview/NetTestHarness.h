@@ -1,6 +1,6 @@
 #pragma once
-// A real rooms service on loopback, this process's engine client (the Network facade) and raw rooms
-// clients as the other players, all pumped from the test thread with bounded waits.
+// The real rooms server on loopback over ENet, this process's engine client (the Network facade) and
+// raw rooms clients as the other players, all pumped from the test thread with bounded waits.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -14,7 +14,7 @@
 
 #include "core/DeploymentSettings.h"
 #include "core/Log.h"
-#include "net/view/NetLink.h"
+#include "RoomsPeer.h"
 #include "platform/engine.h"
 #include "platform/network.h"
 #include "services/rooms/RoomsServer.h"
@@ -23,27 +23,7 @@
 namespace sa::testing {
 
 // Another player: a bare rooms client that records what it hears.
-struct Peer final : netview::LinkEvents {
-    std::unique_ptr<netview::Link> link = netview::Link::CreateRoomsLink();
-    std::vector<netview::Spawn> spawns;
-    std::vector<std::string> rpcs;
-    std::vector<std::pair<uint32_t, netview::Values>> states;
-    std::vector<uint32_t> despawns;
-    std::vector<std::string> notices;
-    bool connected = false;
-
-    Peer() { link->SetEvents(this); }
-    ~Peer() override { link->SetEvents(nullptr); }
-    void OnConnectedToMaster() override { connected = true; }
-    void OnSpawn(const netview::Spawn& s) override { spawns.push_back(s); }
-    void OnDespawn(uint32_t id) override { despawns.push_back(id); }
-    void OnRpc(uint32_t id, const std::string& method, const netview::Values& args, const netview::Player& from) override {
-        rpcs.push_back(fmt::format("{}:{}/{} from {}", id, method, args.size(), from.userId));
-    }
-    void OnState(uint32_t id, const netview::Values& values) override { states.emplace_back(id, values); }
-    void OnMasterClientSwitched(const netview::Player& p) override { notices.push_back("master:" + p.userId); }
-    bool HasRpc(const std::string& text) const { return std::find(rpcs.begin(), rpcs.end(), text) != rpcs.end(); }
-};
+using Peer = RoomsPeer;
 
 class NetFixture : public ::testing::Test {
 protected:

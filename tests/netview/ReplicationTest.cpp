@@ -31,7 +31,7 @@ TEST_F(NetFixture, SpawnedObjectAppearsOnTheOtherClientWithOwnerAndData) {
     EXPECT_EQ(peer.spawns[0].data, (Values{int32_t{7}, std::string("red")}));
 
     // And the other way round: the peer's object becomes an engine object owned by the peer.
-    const uint32_t id = peer.link->Instantiate("Test/Player", {{4, 0, -2}, {0, 0, 0, 1}}, {std::string("blue")});
+    const uint32_t id = peer.link->Instantiate("Test/Player", {4, 0, -2}, {0, 0, 0, 1}, {std::string("blue")});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(id) != nullptr; }));
     const NetworkView* theirs = Network::FindView(id);
     EXPECT_FALSE(theirs->IsMine());
@@ -89,9 +89,9 @@ TEST_P(RpcTargets, ReachExactlyTheirTargets) {
     // The object belongs to whoever sends, so the service lets every target through.
     uint32_t id = 0;
     if (c.fromPeer) {
-        id = peer.link->Instantiate("Test/Player", {}, {});
+        id = peer.link->Instantiate("Test/Player", {}, {}, {});
         ASSERT_TRUE(RunUntil([&] { return Network::FindView(id) && !third.spawns.empty(); }));
-        peer.link->Rpc(id, "Hello", static_cast<netview::RpcTarget>(c.target), {});
+        peer.link->Rpc(id, "Hello", static_cast<RpcTarget>(c.target), {});
     } else {
         const Ref<GameObject> mine = Network::Instantiate("Test/Player", Vec3(0), math::Identity());
         id = mine->GetComponent<NetworkView>()->ViewID();
@@ -125,12 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NetFixture, ReceivedRpcsAreDeliveredBeforeTheFixedSteps) {
     EngineJoins();
     Peer& peer = PeerJoins("peer");
-    const uint32_t id = peer.link->Instantiate("Test/Player", {}, {});
+    const uint32_t id = peer.link->Instantiate("Test/Player", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(id) != nullptr; }));
     Probe* probe = Network::FindView(id)->GetComponent<Probe>();
     RunFor(50);  // the probe has started and runs fixed steps
     ASSERT_GE(probe->lastFixedFrame, 0);
-    for (int i = 0; i < 5; ++i) peer.link->Rpc(id, "Hello", netview::RpcTarget::All, {});
+    for (int i = 0; i < 5; ++i) peer.link->Rpc(id, "Hello", RpcTarget::All, {});
     ASSERT_TRUE(RunUntil([&] { return probe->calls.size() == 5; }));
     EXPECT_FALSE(probe->rpcAfterFixedStep);
 }
@@ -138,13 +138,13 @@ TEST_F(NetFixture, ReceivedRpcsAreDeliveredBeforeTheFixedSteps) {
 TEST_F(NetFixture, HandlerWithOtherArgumentsIsNotCalled) {
     EngineJoins();
     Peer& peer = PeerJoins("peer");
-    const uint32_t id = peer.link->Instantiate("Test/Player", {}, {});
+    const uint32_t id = peer.link->Instantiate("Test/Player", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(id) != nullptr; }));
     Probe* probe = Network::FindView(id)->GetComponent<Probe>();
-    peer.link->Rpc(id, "Count", netview::RpcTarget::All, {std::string("not a number")});
-    peer.link->Rpc(id, "Count", netview::RpcTarget::All, {int32_t{1}, int32_t{2}});
-    peer.link->Rpc(id, "Missing", netview::RpcTarget::All, {});
-    peer.link->Rpc(id, "Count", netview::RpcTarget::All, {int32_t{3}});
+    peer.link->Rpc(id, "Count", RpcTarget::All, {std::string("not a number")});
+    peer.link->Rpc(id, "Count", RpcTarget::All, {int32_t{1}, int32_t{2}});
+    peer.link->Rpc(id, "Missing", RpcTarget::All, {});
+    peer.link->Rpc(id, "Count", RpcTarget::All, {int32_t{3}});
     ASSERT_TRUE(RunUntil([&] { return !probe->calls.empty(); }));
     EXPECT_EQ(probe->calls, std::vector<std::string>{"Count(3)"});
 }
@@ -170,7 +170,7 @@ TEST_F(NetFixture, OwnerStreamsObservedStateInOrderAndOthersReadIt) {
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());  // no tick twice
     EXPECT_TRUE(ProbeOf(mine)->received.empty());  // the owner only writes
 
-    const uint32_t id = peer.link->Instantiate("Test/Player", {}, {});
+    const uint32_t id = peer.link->Instantiate("Test/Player", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(id) != nullptr; }));
     for (int32_t n = 1; n <= 6; ++n) {
         peer.link->SendState(id, {uint8_t{0}, uint8_t{1}, n});
@@ -214,15 +214,15 @@ TEST_F(NetFixture, ASlowerViewStreamsEveryNthTick) {
 
 TEST_F(NetFixture, LateJoinerGetsEveryObjectInCreationOrderBeforeLaterTraffic) {
     Peer& master = PeerJoins("master");
-    const uint32_t a = master.link->Instantiate("Test/Player", {{1, 0, 0}, {0, 0, 0, 1}}, {int32_t{1}});
-    const uint32_t zone = master.link->InstantiateRoomObject("Test/Bot", {{2, 0, 0}, {0, 0, 0, 1}}, {});
-    const uint32_t b = master.link->Instantiate("Test/Player", {{3, 0, 0}, {0, 0, 0, 1}}, {int32_t{2}});
+    const uint32_t a = master.link->Instantiate("Test/Player", {1, 0, 0}, {0, 0, 0, 1}, {int32_t{1}});
+    const uint32_t zone = master.link->InstantiateRoomObject("Test/Bot", {2, 0, 0}, {0, 0, 0, 1}, {});
+    const uint32_t b = master.link->Instantiate("Test/Player", {3, 0, 0}, {0, 0, 0, 1}, {int32_t{2}});
     master.link->Destroy(a);
     RunFor(100);
 
     EngineJoins();
     // The first traffic after the join refers to the last object.
-    master.link->Rpc(b, "Hello", netview::RpcTarget::All, {});
+    master.link->Rpc(b, "Hello", RpcTarget::All, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(b) && !Network::FindView(b)->GetComponent<Probe>()->calls.empty(); }));
     EXPECT_EQ(Network::FindView(a), nullptr);  // destroyed before the join: never built here
     ASSERT_NE(Network::FindView(zone), nullptr);
@@ -240,7 +240,7 @@ TEST_F(NetFixture, LateJoinerGetsEveryObjectInCreationOrderBeforeLaterTraffic) {
 
 TEST_F(NetFixture, MasterSwitchReachesComponentsAndHandsOverRoomObjects) {
     Peer& master = PeerJoins("master");
-    const uint32_t zone = master.link->InstantiateRoomObject("Test/Player", {}, {});
+    const uint32_t zone = master.link->InstantiateRoomObject("Test/Player", {}, {}, {});
     EngineJoins();
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(zone) != nullptr; }));
     NetworkView* view = Network::FindView(zone);
@@ -263,7 +263,7 @@ TEST_F(NetFixture, MasterSwitchReachesComponentsAndHandsOverRoomObjects) {
 TEST_F(NetFixture, ALeaversObjectsStayAndTheMasterRunsThem) {
     EngineJoins();
     Peer& peer = PeerJoins("peer");
-    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {});
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr; }));
     EXPECT_FALSE(Network::FindView(theirs)->IsMine());
     peer.link->LeaveRoom();
@@ -281,8 +281,8 @@ TEST_F(NetFixture, AHandlerMayDestroyItsObjectLeaveAndDisconnect) {
     const Ref<GameObject> mine = Network::Instantiate("Test/Player", Vec3(0), math::Identity());
     const uint32_t id = mine->GetComponent<NetworkView>()->ViewID();
     ASSERT_TRUE(RunUntil([&] { return !master.spawns.empty(); }));
-    master.link->Rpc(id, "Quit", netview::RpcTarget::All, {});  // the master tells everyone
-    master.link->Rpc(id, "Hello", netview::RpcTarget::All, {});  // and traffic that follows it
+    master.link->Rpc(id, "Quit", RpcTarget::All, {});  // the master tells everyone
+    master.link->Rpc(id, "Hello", RpcTarget::All, {});  // and traffic that follows it
     ASSERT_TRUE(RunUntil([&] { return !mine && !Network::IsConnected(); }));
     ASSERT_TRUE(RunUntil([&] { return !master.despawns.empty(); }));
     EXPECT_EQ(master.despawns, std::vector<uint32_t>{id});
@@ -309,7 +309,7 @@ TEST_F(NetFixture, DestroyRemovesTheObjectEverywhere) {
     Peer& peer = PeerJoins("peer");
     const Ref<GameObject> mine = Network::Instantiate("Test/Player", Vec3(0), math::Identity());
     const uint32_t myId = mine->GetComponent<NetworkView>()->ViewID();
-    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {});
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return !peer.spawns.empty() && Network::FindView(theirs); }));
     const Ref<GameObject> theirObject(&Network::FindView(theirs)->gameObject());
 
@@ -326,7 +326,7 @@ TEST_F(NetFixture, DestroyRemovesTheObjectEverywhere) {
 
 TEST_F(NetFixture, AnotherPlayersObjectIsNotDestroyedByANonMaster) {
     Peer& master = PeerJoins("master");
-    const uint32_t theirs = master.link->Instantiate("Test/Player", {}, {});
+    const uint32_t theirs = master.link->Instantiate("Test/Player", {}, {}, {});
     EngineJoins();
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr; }));
     Network::Destroy(*Network::FindView(theirs));
@@ -354,9 +354,9 @@ TEST_F(NetFixture, SubViewsCarryTheirOwnRpcsAndStreams) {
     EXPECT_TRUE(bot->GetComponent<Probe>()->calls.empty());
 
     // A peer's call to the head of its own bot reaches the head only.
-    const uint32_t peerBot = peer.link->Instantiate("Test/Bot", {}, {});
+    const uint32_t peerBot = peer.link->Instantiate("Test/Bot", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(peerBot) != nullptr; }));
-    peer.link->Rpc(peerBot, "@1/Hello", netview::RpcTarget::All, {});
+    peer.link->Rpc(peerBot, "@1/Hello", RpcTarget::All, {});
     NetworkView* remoteHead = Network::FindView(peerBot | (1u << 24));
     ASSERT_NE(remoteHead, nullptr);
     ASSERT_TRUE(RunUntil([&] { return !remoteHead->GetComponent<Probe>()->calls.empty(); }));
@@ -394,7 +394,7 @@ TEST_F(NetFixture, OneViewStreamsItsObjectsStateAndAChildsPoseInOrder) {
     }));
 
     // Read back on this client from the peer's object, in the same order.
-    const uint32_t id = peer.link->Instantiate("Test/Synced", {}, {});
+    const uint32_t id = peer.link->Instantiate("Test/Synced", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(id) != nullptr; }));
     NetworkView* theirs = Network::FindView(id);
     peer.link->SendState(id, {uint8_t{0}, uint8_t{11}, int32_t{42}, 1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f,
@@ -407,10 +407,10 @@ TEST_F(NetFixture, TrafficForUnknownViewsIsDroppedAndLoggedOnce) {
     EngineJoins();
     Peer& peer = PeerJoins("peer");
     // A template this client does not have: the object is never built here.
-    const uint32_t id = peer.link->Instantiate("Nowhere/Thing", {}, {});
-    for (int i = 0; i < 3; ++i) peer.link->Rpc(id, "Hello", netview::RpcTarget::All, {});
-    const uint32_t known = peer.link->Instantiate("Test/Player", {}, {});
-    peer.link->Rpc(known, "Hello", netview::RpcTarget::All, {});
+    const uint32_t id = peer.link->Instantiate("Nowhere/Thing", {}, {}, {});
+    for (int i = 0; i < 3; ++i) peer.link->Rpc(id, "Hello", RpcTarget::All, {});
+    const uint32_t known = peer.link->Instantiate("Test/Player", {}, {}, {});
+    peer.link->Rpc(known, "Hello", RpcTarget::All, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(known) && !Network::FindView(known)->GetComponent<Probe>()->calls.empty(); }));
     int dropped = 0;
     for (const auto& line : sa::log::Recent(200)) {
@@ -431,7 +431,7 @@ TEST_F(NetFixture, SpawnOnJoinSpawnsThePlayersObjectOncePerRoom) {
     RunFor(200);
     ASSERT_EQ(peer.spawns.size(), 1u);  // replayed to the newcomer, once
     EXPECT_EQ(peer.spawns[0].templatePath, "Test/Player");
-    EXPECT_EQ(peer.spawns[0].pose.position[2], 3.0f);
+    EXPECT_EQ(peer.spawns[0].position.z, 3.0f);
 }
 
 TEST_F(NetFixture, PlayersGetDistinctLowestFreeNumbers) {
@@ -452,10 +452,10 @@ TEST_F(NetFixture, PlayersGetDistinctLowestFreeNumbers) {
 }
 
 TEST_F(NetFixture, TheDriverReportsTheRoomAndTheObjects) {
-    NetworkDriverCommands::Register();
+    if (!DriverCommands::Has("net.views")) NetworkDriverCommands::Register();
     EngineJoins();
     Peer& peer = PeerJoins("peer");
-    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {});
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {4, 0, -2}, {0, 0, 0, 1}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr && Network::PlayerList().size() == 2; }));
     Driver driver;
     const auto status = nlohmann::json::parse(driver.Handle(R"({"cmd":"net.status"})"));
@@ -469,13 +469,15 @@ TEST_F(NetFixture, TheDriverReportsTheRoomAndTheObjects) {
     ASSERT_EQ(views.at("views").size(), 1u);
     EXPECT_EQ(views.at("views")[0].at("view"), theirs);
     EXPECT_EQ(views.at("views")[0].at("owner"), "peer");
+    EXPECT_EQ(views.at("views")[0].at("runner"), "peer");
+    EXPECT_EQ(views.at("views")[0].at("position"), nlohmann::json::array({4.0, 0.0, -2.0}));
     EXPECT_FALSE(views.at("views")[0].at("mine").get<bool>());
 }
 
 TEST_F(NetFixture, LeavingTheRoomDropsThisClientsCopies) {
     EngineJoins();
     Peer& peer = PeerJoins("peer");
-    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {});
+    const uint32_t theirs = peer.link->Instantiate("Test/Player", {}, {}, {});
     ASSERT_TRUE(RunUntil([&] { return Network::FindView(theirs) != nullptr; }));
     const Ref<GameObject> copy(&Network::FindView(theirs)->gameObject());
     Network::LeaveRoom();

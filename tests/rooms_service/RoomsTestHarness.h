@@ -62,7 +62,7 @@ public:
     }
     void OnDestroy(uint32_t viewId) override { events.push_back(fmt::format("destroy:{}", viewId)); }
     void OnRpc(uint32_t, const std::string& method, const RpcArgs& args, const RpcInfo& info) override {
-        events.push_back(fmt::format("rpc:{}({}) from {}", method, ToText(args), info.sender.userId));
+        events.push_back(fmt::format("rpc:{}({}) from {}", method, ToText(args), info.Sender.userId));
     }
     void OnState(uint32_t, const RpcArgs& values) override { states.push_back(values); }
     void OnServiceError(const std::string& text) override { errors.push_back(text); }

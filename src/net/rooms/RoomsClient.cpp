@@ -3,26 +3,15 @@
 #include <algorithm>
 
 #include "core/Log.h"
-#include "net/wire/Enet.h"
 #include "net/wire/RoomsMessages.h"
 
 namespace sa {
 namespace {
 
-int64_t SteadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 constexpr int64_t kDisconnectGraceMs = 1000;
 // A service that has not answered the connect by then is taken as absent; ENet alone would wait
 // through its retransmissions for 15 seconds.
 constexpr int64_t kConnectTimeoutMs = 5000;
-
-wire::RoomOptions ToWire(const RoomOptions& o) {
-    return {o.name, o.isVisible, o.isOpen, o.maxPlayers, o.playerTtlMs, o.emptyRoomTtlMs, o.cleanupCacheOnLeave,
-            o.publishUserId};
-}
 
 }  // namespace
 
@@ -39,31 +28,17 @@ const char* ToString(DisconnectCause cause) {
     return "None";
 }
 
-// The ENet connection and the frame's outgoing traffic: reliable messages in call order, and the
-// newest state of each object, both batched into packets under the wire's bound.
+// The connection and the frame's outgoing traffic: reliable messages in call order, and the newest
+// state of each object, both batched into packets under the wire's bound.
 class RoomsClient::Link {
 public:
-    wire::EnetLibrary library;
-    wire::EnetHostPtr host;
-    ENetPeer* peer = nullptr;
+    explicit Link(std::unique_ptr<RoomsTransport> t) : transport(std::move(t)) {}
+
+    std::unique_ptr<RoomsTransport> transport;
     bool connected = false;
     bool disconnectRequested = false;
     int64_t disconnectAtMs = 0;
     int64_t openedAtMs = 0;
-
-    bool Open(const std::string& address) {
-        if (!library.Ok()) return false;
-        const auto hostPort = wire::ParseHostPort(address);
-        if (!hostPort) return false;
-        ENetAddress a{};
-        if (enet_address_set_host(&a, hostPort->first.c_str()) != 0) return false;
-        a.port = hostPort->second;
-        host = wire::CreateClientHost();
-        if (!host) return false;
-        peer = enet_host_connect(host.get(), &a, wire::kChannelCount, 0);
-        if (peer != nullptr) enet_peer_timeout(peer, 0, 3000, 8000);
-        return peer != nullptr;
-    }
 
     // False when the message is over the packet bound and so is not sent.
     bool QueueReliable(std::vector<char> encoded) {
@@ -84,19 +59,19 @@ public:
     }
 
     void Flush() {
-        if (!connected || peer == nullptr) return;
+        if (!connected) return;
         Close();
-        for (auto& bytes : _packets) wire::SendBytes(peer, wire::kReliableChannel, bytes);
+        for (auto& bytes : _packets) transport->Send(wire::kReliableChannel, bytes);
         _packets.clear();
         wire::PacketWriter batch;
         for (const auto& [id, bytes] : _states) {
             if (!batch.Empty() && (batch.Size() + bytes.size() > 1200 || batch.Count() >= wire::limits::kMaxMessagesPerPacket))
-                wire::SendBytes(peer, wire::kStreamChannel, batch.Take());
+                transport->Send(wire::kStreamChannel, batch.Take());
             batch.AppendEncoded(bytes);
         }
-        if (!batch.Empty()) wire::SendBytes(peer, wire::kStreamChannel, batch.Take());
+        if (!batch.Empty()) transport->Send(wire::kStreamChannel, batch.Take());
         _states.clear();
-        enet_host_flush(host.get());
+        transport->Flush();
     }
 
     void DropQueued() {
@@ -114,13 +89,20 @@ private:
     std::vector<std::pair<uint32_t, std::vector<char>>> _states;
 };
 
-RoomsClient::RoomsClient() : _clock(SteadyMs) {}
+RoomsClient::RoomsClient() : RoomsClient(CreateEnetTransport) {}
+
+RoomsClient::RoomsClient(RoomsTransportFactory transports) : _transports(std::move(transports)) {}
 
 RoomsClient::~RoomsClient() {
-    if (_link && _link->peer != nullptr) {
+    if (_link) {
         _link->Flush();
-        enet_peer_disconnect_now(_link->peer, static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
+        _link->transport->DisconnectNow(wire::DisconnectCode::ClientRequest);
     }
+}
+
+int64_t RoomsClient::NowMs() const {
+    if (_clock) return _clock();
+    return _link ? _link->transport->NowMs() : 0;
 }
 
 void RoomsClient::AddListener(RoomsListener* listener) {
@@ -150,13 +132,13 @@ bool RoomsClient::Connect(const RoomsSettings& settings) {
         return false;
     }
     _settings = settings;
-    _link = std::make_unique<Link>();
-    if (!_link->Open(settings.address)) {
+    _link = std::make_unique<Link>(_transports());
+    if (!_link->transport->Open(settings.address)) {
         log::Error("!!! Connect ERROR !!! cannot reach rooms service at {}", settings.address);
         _link.reset();
         return false;
     }
-    _link->openedAtMs = SteadyMs();
+    _link->openedAtMs = NowMs();
     _state = RoomsState::Connecting;
     _welcomed = false;
     _everConnected = false;
@@ -168,9 +150,9 @@ void RoomsClient::Disconnect() {
     if (!_link || _state == RoomsState::Disconnected || _state == RoomsState::Disconnecting) return;
     _link->Flush();
     _link->disconnectRequested = true;
-    _link->disconnectAtMs = SteadyMs();
-    if (_link->connected) enet_peer_disconnect_later(_link->peer, static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
-    else enet_peer_reset(_link->peer);
+    _link->disconnectAtMs = NowMs();
+    if (_link->connected) _link->transport->Disconnect(wire::DisconnectCode::ClientRequest);
+    else _link->transport->Reset();
     _state = RoomsState::Disconnecting;
     if (!_link->connected) HandleDisconnect(static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
 }
@@ -181,7 +163,7 @@ void RoomsClient::Join(uint8_t mode, const RoomOptions& options) {
         return;
     }
     _state = RoomsState::Joining;
-    _link->QueueReliable(wire::Encode(wire::JoinRoom{static_cast<wire::JoinMode>(mode), ToWire(options)}));
+    _link->QueueReliable(wire::Encode(wire::JoinRoom{static_cast<wire::JoinMode>(mode), options}));
 }
 
 void RoomsClient::JoinRandomRoom() { Join(static_cast<uint8_t>(wire::JoinMode::Random), {}); }
@@ -206,14 +188,11 @@ void RoomsClient::SetNickName(const std::string& nickname) {
 void RoomsClient::SetSendRate(int ticksPerSecond) { _sendRate = std::clamp(ticksPerSecond, 1, 100); }
 void RoomsClient::SetClock(std::function<int64_t()> nowMs) { _clock = std::move(nowMs); }
 
-int RoomsClient::SocketHandle() const {
-    if (!_link || !_link->host) return -1;
-    return static_cast<int>(_link->host->socket);
-}
+int RoomsClient::SocketHandle() const { return _link ? _link->transport->SocketHandle() : -1; }
 
 bool RoomsClient::StreamTickDue() {
     if (!InRoom()) return false;
-    const int64_t now = _clock();
+    const int64_t now = NowMs();
     if (now < _nextTickMs) return false;
     const int64_t period = 1000 / _sendRate;
     // A long frame does not make a burst of ticks.
@@ -222,31 +201,30 @@ bool RoomsClient::StreamTickDue() {
 }
 
 void RoomsClient::Service() {
-    if (!_link || !_link->host) return;
-    ENetEvent ev;
-    while (_link && enet_host_service(_link->host.get(), &ev, 0) > 0) {
-        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-            _link->connected = true;
-            _everConnected = true;
-            wire::Hello hello;
-            hello.appId = _settings.appId;
-            hello.gameVersion = _settings.gameVersion;
-            hello.userId = _settings.userId;
-            hello.nickname = _settings.nickname;
-            _link->QueueReliable(wire::Encode(hello));
-            _link->Flush();
-        } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-            HandlePacket(ev.packet->data, ev.packet->dataLength);
-            enet_packet_destroy(ev.packet);
-        } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
-            HandleDisconnect(ev.data);
+    TransportEvent ev;
+    while (_link && _link->transport->Poll(ev)) {
+        switch (ev.kind) {
+            case TransportEvent::Kind::Connected: {
+                _link->connected = true;
+                _everConnected = true;
+                wire::Hello hello;
+                hello.appId = _settings.appId;
+                hello.gameVersion = _settings.gameVersion;
+                hello.userId = _settings.userId;
+                hello.nickname = _settings.nickname;
+                _link->QueueReliable(wire::Encode(hello));
+                _link->Flush();
+                break;
+            }
+            case TransportEvent::Kind::Received: HandlePacket(ev.bytes.data(), ev.bytes.size()); break;
+            case TransportEvent::Kind::Disconnected: HandleDisconnect(ev.code); break;
         }
     }
-    if (_link && _link->disconnectRequested && SteadyMs() - _link->disconnectAtMs > kDisconnectGraceMs) {
-        enet_peer_reset(_link->peer);
+    if (_link && _link->disconnectRequested && NowMs() - _link->disconnectAtMs > kDisconnectGraceMs) {
+        _link->transport->Reset();
         HandleDisconnect(static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
-    } else if (_link && !_link->connected && SteadyMs() - _link->openedAtMs > kConnectTimeoutMs) {
-        enet_peer_reset(_link->peer);
+    } else if (_link && !_link->connected && NowMs() - _link->openedAtMs > kConnectTimeoutMs) {
+        _link->transport->Reset();
         HandleDisconnect(0);  // never connected: ConnectFailed
     }
 }
@@ -295,7 +273,7 @@ RoomPlayer RoomsClient::Player(int32_t actor) const {
 
 std::optional<RoomInfo> RoomsClient::CurrentRoom() const {
     if (!InRoom()) return std::nullopt;
-    return RoomInfo{_roomName, _roomOptions, static_cast<int>(_players.size()), _masterActor};
+    return RoomInfo{_roomName, static_cast<int>(_players.size()), _masterActor, _roomOptions};
 }
 
 RoomPlayer RoomsClient::LocalPlayer() const {
@@ -323,20 +301,30 @@ int32_t RoomsClient::PlayerNumber(int32_t actorNumber) const {
 
 bool RoomsClient::Exists(uint32_t viewId) const { return _objects.count(viewId) != 0; }
 
-bool RoomsClient::IsMine(uint32_t viewId) const {
+int32_t RoomsClient::RunnerActor(uint32_t viewId) const {
     const auto it = _objects.find(viewId);
-    if (it == _objects.end() || !InRoom()) return false;
+    if (it == _objects.end() || !InRoom()) return 0;
     const int32_t owner = it->second.ownerActor;
-    // Room objects, and objects whose owner has left, are run by the master client.
-    return owner == _localActor || (IsMasterClient() && (owner == 0 || _players.count(owner) == 0));
+    return owner != 0 && _players.count(owner) != 0 ? owner : _masterActor;
+}
+
+bool RoomsClient::IsMine(uint32_t viewId) const {
+    const int32_t runner = RunnerActor(viewId);
+    return runner != 0 && runner == _localActor;
 }
 
 std::optional<RoomPlayer> RoomsClient::Owner(uint32_t viewId) const {
     const auto it = _objects.find(viewId);
-    if (it == _objects.end()) return std::nullopt;
+    if (it == _objects.end() || !InRoom()) return std::nullopt;
     const int32_t owner = it->second.ownerActor == 0 ? _masterActor : it->second.ownerActor;
     if (_players.count(owner) == 0) return std::nullopt;
     return Player(owner);
+}
+
+std::optional<RoomPlayer> RoomsClient::Runner(uint32_t viewId) const {
+    const int32_t runner = RunnerActor(viewId);
+    if (runner == 0 || _players.count(runner) == 0) return std::nullopt;
+    return Player(runner);
 }
 
 std::optional<InstantiateInfo> RoomsClient::Object(uint32_t viewId) const {
@@ -404,7 +392,7 @@ void RoomsClient::Rpc(uint32_t viewId, const std::string& method, RpcTarget targ
     const bool runHere = target == RpcTarget::All || (target == RpcTarget::MasterClient && IsMasterClient());
     const bool send = !(target == RpcTarget::MasterClient && IsMasterClient());
     if (send) {
-        wire::Rpc m{viewId, static_cast<wire::RpcTarget>(target), _localActor, method, args};
+        wire::Rpc m{viewId, target, _localActor, method, args};
         if (!_link->QueueReliable(wire::Encode(m))) {
             log::Error("!!! RPC ERROR !!! {} too large to send", method);
             return;

@@ -1,5 +1,5 @@
 #pragma once
-// The rooms service client over ENet: keeps the current room, its players and its replicated objects,
+// The rooms service client: keeps the current room, its players and its replicated objects,
 // runs at once on the sender what must, and batches the frame's traffic until Flush(). Engine-agnostic;
 // pumped from the main thread.
 #include <chrono>
@@ -8,13 +8,15 @@
 #include <memory>
 #include <unordered_map>
 
+#include "net/rooms/RoomsTransport.h"
 #include "platform/rooms.h"
 
 namespace sa {
 
 class RoomsClient final : public Rooms {
 public:
-    RoomsClient();
+    RoomsClient();  // over ENet
+    explicit RoomsClient(RoomsTransportFactory transports);
     ~RoomsClient() override;
     RoomsClient(const RoomsClient&) = delete;
     RoomsClient& operator=(const RoomsClient&) = delete;
@@ -34,7 +36,7 @@ public:
     void Flush() override;
     bool StreamTickDue() override;
     void SetSendRate(int ticksPerSecond) override;
-    // Tests drive the network tick with their own clock (milliseconds).
+    // Tests drive the network tick with their own clock (milliseconds); by default the transport's.
     void SetClock(std::function<int64_t()> nowMs);
     // The connection's UDP socket, for a caller that waits on many clients at once (epoll); -1 when
     // there is none. Only for readiness: all reading and writing stays with Service() and Flush().
@@ -50,6 +52,7 @@ public:
     bool Exists(uint32_t viewId) const override;
     bool IsMine(uint32_t viewId) const override;
     std::optional<RoomPlayer> Owner(uint32_t viewId) const override;
+    std::optional<RoomPlayer> Runner(uint32_t viewId) const override;
     std::optional<InstantiateInfo> Object(uint32_t viewId) const override;
 
     RoomsState State() const override { return _state; }
@@ -67,16 +70,20 @@ public:
     void SpawnPlayerObjectOnJoin(const std::string& templatePath, WireVec3 position, WireQuat rotation) override;
 
 private:
-    class Link;  // the ENet connection and the frame's outgoing batches
+    class Link;  // the connection and the frame's outgoing batches
+    int64_t NowMs() const;
 
     void Join(uint8_t mode, const RoomOptions& options);
     void HandlePacket(const void* data, std::size_t size);
     void HandleDisconnect(uint32_t code);
     uint32_t Spawn(int32_t owner, const std::string& templatePath, WireVec3 position, WireQuat rotation, const RpcArgs& data);
     RoomPlayer Player(int32_t actor) const;
+    // The one rule of who runs an object (0: nobody, not in a room or no such object).
+    int32_t RunnerActor(uint32_t viewId) const;
     void ClearRoom();
     void Notify(const std::function<void(RoomsListener&)>& f);
 
+    RoomsTransportFactory _transports;
     std::unique_ptr<Link> _link;
     std::vector<RoomsListener*> _listeners;
     int _notifying = 0;

@@ -72,9 +72,7 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
                 ClearRoom();
                 _state = RoomsState::Joined;
                 _roomName = m.roomName;
-                _roomOptions = RoomOptions{m.options.name,         m.options.isVisible,     m.options.isOpen,
-                                           m.options.maxPlayers,   m.options.playerTtlMs,   m.options.emptyRoomTtlMs,
-                                           m.options.cleanupCacheOnLeave, m.options.publishUserId};
+                _roomOptions = m.options;
                 _localActor = m.localActor;
                 _masterActor = m.masterActor;
                 for (const auto& r : m.players) _players[r.actor] = FromRecord(r, _localActor);

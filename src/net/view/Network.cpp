@@ -13,8 +13,8 @@ using netview::Session;
 
 namespace {
 
-netview::Link* LinkInRoom(const char* what, std::string_view subject) {
-    netview::Link* link = Session::Get().link();
+Rooms* JoinedRooms(const char* what, std::string_view subject) {
+    Rooms* link = Session::Get().rooms();
     if (!link || !link->InRoom()) {
         log::Error("!!! {} ERROR !!! not in a room: {}", what, subject);
         return nullptr;
@@ -22,13 +22,12 @@ netview::Link* LinkInRoom(const char* what, std::string_view subject) {
     return link;
 }
 
-netview::Pose ToPose(const Vec3& p, const Quat& q) {
-    return netview::Pose{{p.x, p.y, p.z}, {q.x, q.y, q.z, q.w}};
-}
+WireVec3 ToWire(const Vec3& p) { return WireVec3{p.x, p.y, p.z}; }
+WireQuat ToWire(const Quat& q) { return WireQuat{q.x, q.y, q.z, q.w}; }
 
 Ref<GameObject> Spawn(bool roomObject, std::string_view path, const Vec3& position, const Quat& rotation,
                       const RpcArgs& data) {
-    netview::Link* link = LinkInRoom("Instantiate", path);
+    Rooms* link = JoinedRooms("Instantiate", path);
     if (!link) return {};
     if (!Templates::Has(path)) {
         log::Error("!!! Instantiate ERROR !!! no template '{}'", path);
@@ -39,8 +38,8 @@ Ref<GameObject> Spawn(bool roomObject, std::string_view path, const Vec3& positi
         return {};
     }
     const std::string p(path);
-    const std::uint32_t id = roomObject ? link->InstantiateRoomObject(p, ToPose(position, rotation), data)
-                                        : link->Instantiate(p, ToPose(position, rotation), data);
+    const std::uint32_t id = roomObject ? link->InstantiateRoomObject(p, ToWire(position), ToWire(rotation), data)
+                                        : link->Instantiate(p, ToWire(position), ToWire(rotation), data);
     return id == 0 ? Ref<GameObject>{} : Session::Get().ObjectOf(id);
 }
 
@@ -56,91 +55,87 @@ void Network::Configure(const DeploymentSettings& settings) {
 void Network::SetGameVersion(std::string version) { Session::Get().gameVersion = std::move(version); }
 const std::string& Network::GameVersion() { return Session::Get().gameVersion; }
 bool Network::ConnectUsingSettings() { return Session::Get().Connect(); }
+void Network::UseLocalService(std::optional<LocalRoomsService> service) { Session::Get().UseLocalService(std::move(service)); }
 
 void Network::Disconnect() {
-    if (netview::Link* link = Session::Get().link()) link->Disconnect();
+    if (Rooms* link = Session::Get().rooms()) link->Disconnect();
 }
 
 void Network::JoinRandomRoom() {
-    if (netview::Link* link = Session::Get().link()) link->JoinRandomRoom();
+    if (Rooms* link = Session::Get().rooms()) link->JoinRandomRoom();
     else log::Error("!!! JoinRandomRoom ERROR !!! not connected");
 }
 
 void Network::JoinRandomOrCreateRoom(const NetRoomOptions& options) {
-    if (netview::Link* link = Session::Get().link()) link->JoinRandomOrCreateRoom(options);
+    if (Rooms* link = Session::Get().rooms()) link->JoinRandomOrCreateRoom(options);
     else log::Error("!!! JoinRandomOrCreateRoom ERROR !!! not connected");
 }
 
 void Network::CreateRoom(const NetRoomOptions& options) {
-    if (netview::Link* link = Session::Get().link()) link->CreateRoom(options);
+    if (Rooms* link = Session::Get().rooms()) link->CreateRoom(options);
     else log::Error("!!! CreateRoom ERROR !!! not connected");
 }
 
 void Network::LeaveRoom() {
-    netview::Link* link = Session::Get().link();
+    Rooms* link = Session::Get().rooms();
     if (!link || !link->InRoom()) return;
     link->LeaveRoom();
     Session::Get().DropAllObjects();
 }
 
 bool Network::IsConnected() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link && link->IsConnected();
 }
 bool Network::InRoom() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link && link->InRoom();
 }
 bool Network::IsMasterClient() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link && link->IsMasterClient();
 }
 
 NetPlayer Network::LocalPlayer() {
     const Session& s = Session::Get();
-    if (const netview::Link* link = s.link()) return link->LocalPlayer();
+    if (const Rooms* link = s.rooms()) return link->LocalPlayer();
     return NetPlayer{0, s.userId, s.nickname, -1, true, false};
 }
 
 void Network::SetNickName(const std::string& nickname) {
     Session& s = Session::Get();
     s.nickname = nickname;
-    if (netview::Link* link = s.link()) link->SetNickName(nickname);
+    if (Rooms* link = s.rooms()) link->SetNickName(nickname);
 }
 
 std::string Network::NickName() { return Session::Get().nickname; }
 void Network::SetUserId(const std::string& userId) { Session::Get().userId = userId; }
 
 std::vector<NetPlayer> Network::PlayerList() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link ? link->PlayerList() : std::vector<NetPlayer>{};
 }
 std::optional<NetRoom> Network::CurrentRoom() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link ? link->CurrentRoom() : std::nullopt;
 }
 std::optional<NetPlayer> Network::MasterClient() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link ? link->MasterClient() : std::nullopt;
 }
 int Network::CountOfPlayersInRooms() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link ? link->CountOfPlayersInRooms() : 0;
 }
 
 std::string Network::ChatTicket() {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return link ? link->ChatTicket() : std::string();
 }
 std::string Network::ServerAddress() { return Session::Get().ConnectedAddress(); }
 std::string Network::EntryFailure() { return Session::Get().EntryFailure(); }
 
-std::optional<EmbeddedChatService> Network::EmbeddedChat() {
-    const Session& session = Session::Get();
-    const std::uint16_t port = session.EmbeddedChatPort();
-    if (port == 0) return std::nullopt;
-    return EmbeddedChatService{"127.0.0.1", port, session.EmbeddedAppId()};
-}
+std::optional<EmbeddedChatService> Network::EmbeddedChat() { return Session::Get().LocalChat(); }
 
 Ref<GameObject> Network::Instantiate(std::string_view templatePath, const Vec3& position, const Quat& rotation,
                                      const RpcArgs& data) {
@@ -157,7 +152,7 @@ void Network::Destroy(const NetworkView& view) {
         log::Error("!!! Destroy ERROR !!! '{}' was not spawned through the network", view.name());
         return;
     }
-    netview::Link* link = LinkInRoom("Destroy", view.name());
+    Rooms* link = JoinedRooms("Destroy", view.name());
     if (!link) return;
     // The service refuses anyone else too; refusing here keeps the local copy consistent.
     if (!link->IsMine(view.RootViewID()) && !link->IsMasterClient()) {
@@ -191,7 +186,7 @@ int Network::SendRate() { return Session::Get().sendRate; }
 void Network::SetSendRate(int ticksPerSecond) {
     Session& s = Session::Get();
     s.sendRate = std::clamp(ticksPerSecond, 1, 100);
-    if (netview::Link* link = s.link()) link->SetSendRate(s.sendRate);
+    if (Rooms* link = s.rooms()) link->SetSendRate(s.sendRate);
 }
 
 void Network::Shutdown() { Session::Get().Shutdown(); }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/rooms/RoomsTransport.h"
 #include "net/view/NetTypes.h"
 #include "net/view/NetworkView.h"
 #include "platform/engine_gameobject.h"
@@ -25,6 +26,14 @@ struct EmbeddedChatService {
     std::string appId;
 };
 
+// A rooms service the program runs in its own process (see LocalServices): how to reach it, the app
+// id it admits, and the chat service beside it, if any.
+struct LocalRoomsService {
+    RoomsTransportFactory transports;
+    std::string appId;
+    std::optional<EmbeddedChatService> chat;
+};
+
 class Network {
 public:
     // Reads the deployment settings: rooms.address ("host:port"; none: embedded mode), rooms.app_id
@@ -33,9 +42,11 @@ public:
     // Only clients of the same game version meet.
     static void SetGameVersion(std::string version);
     static const std::string& GameVersion();
-    // Connects with the configured settings; with no address starts the rooms service in this process
-    // on 127.0.0.1 (an ephemeral port) and connects to it. False when the connect cannot start.
+    // Connects with the configured settings; with no address, to the local service the program set
+    // with UseLocalService. False when the connect cannot start (no address and no local service).
     static bool ConnectUsingSettings();
+    // The rooms service this program runs itself, for connects with no address (none: forget it).
+    static void UseLocalService(std::optional<LocalRoomsService> service);
     static void Disconnect();
     // Joins a random open room of the same game version, or creates one with these options.
     static void JoinRandomRoom();
@@ -60,12 +71,12 @@ public:
     static int CountOfPlayersInRooms();
     // What lets this player's rooms user id into the chat service beside the rooms one.
     static std::string ChatTicket();
-    // The address the client is connected to ("host:port"); in embedded mode, where others may join.
+    // The address the client is connected to ("host:port"); "in-process" for the local service.
     static std::string ServerAddress();
     // Why the last connect ended before the client got into a room (unreachable, refused); empty
     // when it got in or is still trying.
     static std::string EntryFailure();
-    // In embedded mode, once connecting has started it: where this process's chat service listens.
+    // Once a connect went to the local service: where the chat service beside it listens.
     static std::optional<EmbeddedChatService> EmbeddedChat();
 
     // Spawns the template at once, owned by this client, and on every other client in the room.
@@ -93,7 +104,8 @@ public:
     static int SendRate();
     static void SetSendRate(int ticksPerSecond);
 
-    // Disconnects, stops an embedded service and forgets every setting (app end, tests).
+    // Disconnects and forgets every setting (app end, tests). The local service stays set: the program
+    // that runs it takes it back (LocalServices::Stop).
     static void Shutdown();
 };
 

@@ -31,9 +31,12 @@ void Views(const nlohmann::json& /*request*/, nlohmann::json& reply) {
     nlohmann::json views = nlohmann::json::array();
     netview::Session::Get().ForEachObject([&](const NetworkView& v) {
         const auto owner = v.Owner();
+        const auto runner = v.Runner();
+        const Vec3 at = v.transform().position();
         views.push_back({{"view", v.ViewID()}, {"template", v.TemplatePath()}, {"mine", v.IsMine()},
                          {"room_object", v.IsRoomObject()}, {"owner", owner ? owner->userId : ""},
-                         {"path", v.gameObject().name()}});
+                         {"creator_actor", v.CreatorActorNr()}, {"runner", runner ? runner->userId : ""},
+                         {"position", {at.x, at.y, at.z}}, {"path", v.gameObject().name()}});
     });
     reply["views"] = views;
 }

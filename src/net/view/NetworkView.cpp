@@ -44,18 +44,24 @@ void NetworkView::OnDestroy() {
 }
 
 std::optional<NetPlayer> NetworkView::Owner() const {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     if (!IsBound() || !link) return std::nullopt;
     return link->Owner(_rootViewId);
 }
 
+std::optional<NetPlayer> NetworkView::Runner() const {
+    const Rooms* link = Session::Get().rooms();
+    if (!IsBound() || !link) return std::nullopt;
+    return link->Runner(_rootViewId);
+}
+
 bool NetworkView::IsMine() const {
-    const netview::Link* link = Session::Get().link();
+    const Rooms* link = Session::Get().rooms();
     return IsBound() && link && link->IsMine(_rootViewId);
 }
 
 void NetworkView::RpcWith(std::string_view method, RpcTarget target, RpcArgs args) const {
-    netview::Link* link = Session::Get().link();
+    Rooms* link = Session::Get().rooms();
     if (!IsBound()) {
         log::Error("!!! RPC ERROR !!! {} on '{}', which was not spawned through the network", method, name());
         return;

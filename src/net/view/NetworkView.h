@@ -31,8 +31,13 @@ public:
     int SubIndex() const { return _subIndex; }
     // The creator's actor number; 0 for a room object.
     std::int32_t CreatorActorNr() const { return _creatorActor; }
-    // Who runs it now: the creator, or the master client for a room object or a departed creator.
+    // Whose it is: the creator while in the room, the master client for a room object; none once the
+    // creator has left (its identity, and what it may send as it, is never handed on).
     std::optional<NetPlayer> Owner() const;
+    // Who runs it now: the creator while in the room; the master client for a room object and for a
+    // departed creator's objects (until the master destroys them). The one rule is the rooms client's.
+    std::optional<NetPlayer> Runner() const;
+    // This client is its Runner.
     bool IsMine() const;
     bool IsRoomObject() const { return _isRoomObject; }
     // Spawned through the network (a view built any other way has id 0 and sends nothing).

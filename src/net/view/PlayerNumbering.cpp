@@ -7,7 +7,7 @@ namespace sa {
 std::int32_t PlayerNumbering::Of(const NetPlayer& player) { return OfActor(player.actorNumber); }
 
 std::int32_t PlayerNumbering::OfActor(std::int32_t actorNumber) {
-    const netview::Link* link = netview::Session::Get().link();
+    const Rooms* link = netview::Session::Get().rooms();
     return link && link->InRoom() ? link->PlayerNumber(actorNumber) : -1;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -10,18 +9,12 @@
 #include "net/view/NetworkBehaviour.h"
 #include "net/view/RoomCallbacks.h"
 #include "platform/engine_templates.h"
-#include "services/host/ServicesHost.h"
 
 namespace sa::netview {
 namespace {
 
-// The embedded service admits only this process: a fresh app id per run, never a built-in one.
-std::string RandomAppId() {
-    std::random_device rd;
-    return fmt::format("local-{:08x}{:08x}", rd(), rd());
-}
-
 constexpr std::size_t kMaxStreamValues = 32;  // the wire's bound on values per message
+constexpr const char* kLocalAddress = "in-process";
 
 }  // namespace
 
@@ -32,67 +25,60 @@ Session& Session::Get() {
 }
 
 Session::~Session() {
-    if (_link) _link->SetEvents(nullptr);
+    if (_client) _client->RemoveListener(this);
 }
 
 bool Session::Connect() {
-    if (_link && (_link->IsConnected() || _link->InRoom())) {
+    if (_client && (_client->IsConnected() || _client->InRoom())) {
         log::Error("!!! ConnectUsingSettings ERROR !!! already connected");
         return false;
     }
-    std::string target = address;
-    std::string app = appId;
     _entryFailure.clear();
     _enteredRoom = false;
-    if (target.empty()) {
-        if (!_embedded) {
-            _embedded = std::make_unique<ServicesHost>();
-            _embeddedAppId = RandomAppId();
-            if (!_embedded->StartEmbedded(_embeddedAppId)) {
-                log::Error("!!! ConnectUsingSettings ERROR !!! the embedded rooms service could not start");
-                _entryFailure = "the rooms service in this process could not start";
-                _embedded.reset();
-                _embeddedAppId.clear();
-                return false;
-            }
-            log::Info("### ConnectUsingSettings ### rooms service running in this process at 127.0.0.1:{} (chat on port {})",
-                      _embedded->RoomsPort(), _embedded->ChatPort());
-        }
-        target = fmt::format("127.0.0.1:{}", _embedded->RoomsPort());
-        app = _embeddedAppId;
+    const bool local = address.empty();
+    if (local && !_local) {
+        _entryFailure = "no rooms.address is set and this program runs no rooms service";
+        log::Error("!!! ConnectUsingSettings ERROR !!! {}", _entryFailure);
+        return false;
     }
     // An empty app id is sent as it is: a server in open local mode lets it in, any other refuses it aloud.
-    if (_link) _retired.push_back(std::move(_link));
-    _link = Link::CreateRoomsLink();
-    _link->SetEvents(this);
-    _link->SetSendRate(sendRate);
+    Retire();
+    _client = local ? std::make_unique<RoomsClient>(_local->transports) : std::make_unique<RoomsClient>();
+    _client->AddListener(this);
+    _client->SetSendRate(sendRate);
     InstallHooks();
-    if (!_link->Connect(ConnectSettings{target, app, gameVersion, userId, nickname})) {
+    const std::string target = local ? kLocalAddress : address;
+    if (!_client->Connect(RoomsSettings{target, local ? _local->appId : appId, gameVersion, userId, nickname})) {
         _entryFailure = fmt::format("cannot connect to the rooms service at {}", target);
         log::Error("!!! ConnectUsingSettings ERROR !!! {}", _entryFailure);
         return false;
     }
     _connectedAddress = target;
+    _connectedLocally = local;
     return true;
 }
 
+// The client is freed at the next dispatch: this may run inside one of its own notices.
+void Session::Retire() {
+    if (!_client) return;
+    _client->RemoveListener(this);
+    _retired.push_back(std::move(_client));
+}
+
 void Session::Shutdown() {
-    if (_link) {
-        _link->SetEvents(nullptr);
-        _link->Disconnect();
-        _link->Flush();
+    if (_client) {
+        _client->RemoveListener(this);
+        _client->Disconnect();
+        _client->Flush();
     }
     DropAllObjects();
     if (_servicing) {
-        // Called from one of the link's own notices: free it once it has returned.
-        if (_link) _retired.push_back(std::move(_link));
+        Retire();
     } else {
-        _link.reset();
+        _client.reset();
         _retired.clear();
     }
-    if (_embedded) _embedded->Stop();
-    _embedded.reset();
-    _embeddedAppId.clear();
+    _connectedLocally = false;
     RemoveHooks();
     address.clear(), appId.clear(), gameVersion.clear(), userId.clear(), nickname.clear();
     sendRate = 20;
@@ -100,7 +86,10 @@ void Session::Shutdown() {
     _loggedUnknown.clear();
 }
 
-std::uint16_t Session::EmbeddedChatPort() const { return _embedded && _embedded->Running() ? _embedded->ChatPort() : 0; }
+std::optional<EmbeddedChatService> Session::LocalChat() const {
+    if (!_connectedLocally || !_local) return std::nullopt;
+    return _local->chat;
+}
 
 void Session::InstallHooks() {
     RemoveHooks();
@@ -115,17 +104,17 @@ void Session::RemoveHooks() {
 }
 
 void Session::Dispatch() {
-    _retired.clear();  // links that ended inside one of their own notices
-    if (!_link) return;
+    _retired.clear();  // clients that ended inside one of their own notices
+    if (!_client) return;
     _servicing = true;
-    _link->Service();
+    _client->Service();
     _servicing = false;
 }
 
 void Session::AfterFrame() {
-    if (!_link) return;
-    if (_link->InRoom() && _link->StreamTickDue()) StreamViews();
-    _link->Flush();
+    if (!_client) return;
+    if (_client->InRoom() && _client->StreamTickDue()) StreamViews();
+    _client->Flush();
 }
 
 // An object whose stream has not changed is sent again only once a second, so a still object costs
@@ -134,7 +123,7 @@ void Session::StreamViews() {
     ++_tick;
     for (const std::uint32_t root : _order) {
         const auto it = _objects.find(root);
-        if (it == _objects.end() || !_link->IsMine(root)) continue;
+        if (it == _objects.end() || !_client->IsMine(root)) continue;
         const auto& views = it->second.views;
         // Slower objects are spread over the ticks by their id, so they do not all go at once.
         const int every = views.empty() || !views.front() ? 1 : std::max(1, views.front()->TicksPerSend);
@@ -155,7 +144,7 @@ void Session::StreamViews() {
         }
         Entry& entry = it->second;
         if (values == entry.lastSent && _tick - entry.lastSentTick < sendRate * every) continue;
-        _link->SendState(root, values);
+        _client->SendState(root, values);
         entry.lastSent = std::move(values);
         entry.lastSentTick = _tick;
     }
@@ -218,7 +207,7 @@ void Session::DroppedForUnknownView(std::uint32_t viewId, const char* what) {
 
 // ---- traffic -----------------------------------------------------------------------------------
 
-void Session::OnSpawn(const Spawn& object) {
+void Session::OnInstantiate(const InstantiateInfo& object) {
     if (_objects.count(object.viewId) != 0) return;
     const Ref<GameObject> original = Templates::Load(object.templatePath);
     if (!original) {
@@ -227,8 +216,8 @@ void Session::OnSpawn(const Spawn& object) {
     }
     SpawnContext ctx{&object, {}, _spawning};
     _spawning = &ctx;
-    const Vec3 position(object.pose.position[0], object.pose.position[1], object.pose.position[2]);
-    const Quat rotation(object.pose.rotation[3], object.pose.rotation[0], object.pose.rotation[1], object.pose.rotation[2]);
+    const Vec3 position(object.position.x, object.position.y, object.position.z);
+    const Quat rotation(object.rotation.w, object.rotation.x, object.rotation.y, object.rotation.z);
     Ref<GameObject> go;
     try {
         go = sa::Instantiate(*original, position, glm::normalize(rotation));
@@ -253,7 +242,7 @@ void Session::OnSpawn(const Spawn& object) {
     }
 }
 
-void Session::OnDespawn(std::uint32_t viewId) {
+void Session::OnDestroy(std::uint32_t viewId) {
     const auto it = _objects.find(viewId);
     if (it == _objects.end()) return;
     const Ref<GameObject> go = it->second.object;
@@ -262,7 +251,7 @@ void Session::OnDespawn(std::uint32_t viewId) {
     if (go) sa::Destroy(go);
 }
 
-void Session::OnRpc(std::uint32_t viewId, const std::string& method, const Values& args, const Player& sender) {
+void Session::OnRpc(std::uint32_t viewId, const std::string& method, const RpcArgs& args, const RpcInfo& info) {
     const auto to = ParseRpcAddress(method);
     if (!to || (to->sub != 0 && viewId > kRootViewMask)) {
         log::Warning("[MP] RPC '{}' with a malformed view address dropped", method.substr(0, 64));
@@ -272,13 +261,13 @@ void Session::OnRpc(std::uint32_t viewId, const std::string& method, const Value
     const std::string name(to->method);
     NetworkView* view = FindView(target);
     if (!view) return DroppedForUnknownView(target, "RPC");
-    view->DeliverRpc(name, args, RpcInfo{sender, target});
+    view->DeliverRpc(name, args, RpcInfo{info.Sender, target});
 }
 
-void Session::OnState(std::uint32_t viewId, const Values& values) {
+void Session::OnState(std::uint32_t viewId, const RpcArgs& values) {
     const auto it = _objects.find(viewId);
     if (it == _objects.end()) return DroppedForUnknownView(viewId, "stream");
-    if (_link && _link->IsMine(viewId)) return;  // this client writes it
+    if (_client && _client->IsMine(viewId)) return;  // this client writes it
     const auto sections = ParseStreamSections(values);
     if (!sections) {
         log::Warning("[MP] malformed stream for view {} dropped", viewId);
@@ -320,31 +309,33 @@ void Session::OnLeftRoom() {
     NotifyRoomCallbacks("OnLeftRoom", [](RoomCallbacks& t) { t.OnLeftRoom(); });
 }
 
-void Session::OnPlayerEnteredRoom(const Player& player) {
+void Session::OnPlayerEnteredRoom(const RoomPlayer& player) {
     NotifyRoomCallbacks("OnPlayerEnteredRoom", [&](RoomCallbacks& t) { t.OnPlayerEnteredRoom(player); });
 }
 
-void Session::OnPlayerLeftRoom(const Player& player) {
+void Session::OnPlayerLeftRoom(const RoomPlayer& player) {
     NotifyRoomCallbacks("OnPlayerLeftRoom", [&](RoomCallbacks& t) { t.OnPlayerLeftRoom(player); });
 }
 
-void Session::OnMasterClientSwitched(const Player& newMaster) {
+void Session::OnMasterClientSwitched(const RoomPlayer& newMaster) {
     NotifyRoomCallbacks("OnMasterClientSwitched", [&](RoomCallbacks& t) { t.OnMasterClientSwitched(newMaster); });
 }
 
-void Session::OnDisconnected(const std::string& cause, const std::string& reason) {
+void Session::OnDisconnected(DisconnectCause cause, const std::string& reason) {
     if (!reason.empty()) log::Warning("[MP] disconnected from the rooms service: {}", reason);
-    if (!_enteredRoom && cause != "ClientRequest") {
+    const std::string causeName = ToString(cause);
+    if (!_enteredRoom && cause != DisconnectCause::ClientRequest) {
         // Never in a room: the player gets no match, so say it as an error, once.
-        _entryFailure = cause == "ConnectFailed" ? fmt::format("no rooms service answers at {}", _connectedAddress)
-                        : reason.empty()         ? fmt::format("the rooms service at {} ended the connection ({})", _connectedAddress, cause)
-                                                 : fmt::format("the rooms service at {} refused this game: {}", _connectedAddress, reason);
+        _entryFailure = cause == DisconnectCause::ConnectFailed
+                            ? fmt::format("no rooms service answers at {}", _connectedAddress)
+                        : reason.empty()
+                            ? fmt::format("the rooms service at {} ended the connection ({})", _connectedAddress, causeName)
+                            : fmt::format("the rooms service at {} refused this game: {}", _connectedAddress, reason);
         log::Error("!!! ConnectUsingSettings ERROR !!! {}", _entryFailure);
     }
     DropAllObjects();
-    // The link is inside its own notice: it is freed at the next dispatch.
-    if (_link) _retired.push_back(std::move(_link));
-    NotifyRoomCallbacks("OnDisconnected", [&](RoomCallbacks& t) { t.OnDisconnected(cause); });
+    Retire();  // inside its own notice
+    NotifyRoomCallbacks("OnDisconnected", [&](RoomCallbacks& t) { t.OnDisconnected(causeName); });
 }
 
 void Session::OnServiceError(const std::string& text) { log::Warning("[MP] rooms service refused an operation: {}", text); }

@@ -1,7 +1,7 @@
 #pragma once
-// The one rooms connection of this process and the replicated objects it spawned: turns the link's
-// traffic into engine objects, RPC calls and stream reads, and the frame's output back into traffic.
-// Internal to the network layer; the game uses Network.
+// The one rooms connection of this process and the replicated objects it spawned: turns the rooms
+// client's traffic into engine objects, RPC calls and stream reads, and the frame's output back into
+// traffic. Internal to the network layer; the game uses Network.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,14 +9,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "net/view/NetLink.h"
+#include "net/rooms/RoomsClient.h"
+#include "net/view/Network.h"
 #include "net/view/NetworkView.h"
 #include "net/view/WireForm.h"
 #include "platform/engine_application.h"
-
-namespace sa {
-class ServicesHost;
-}
 
 namespace sa::netview {
 
@@ -26,12 +23,12 @@ inline constexpr std::uint32_t kRootViewMask = (1u << kSubViewShift) - 1;
 
 // While the network clones a template, the NetworkViews copied take the spawned object's identity.
 struct SpawnContext {
-    const Spawn* spawn = nullptr;
+    const InstantiateInfo* spawn = nullptr;
     std::vector<NetworkView*> views;
     SpawnContext* outer = nullptr;  // a spawn started from a spawned object's Awake
 };
 
-class Session final : public LinkEvents {
+class Session final : public RoomsListener {
 public:
     static Session& Get();
     ~Session() override;
@@ -42,15 +39,15 @@ public:
 
     bool Connect();
     void Shutdown();
-    Link* link() const { return _link.get(); }
+    Rooms* rooms() const { return _client.get(); }
     const std::string& ConnectedAddress() const { return _connectedAddress; }
     // Why the last attempt to get into a room ended before it got there; empty when it did get in
     // or is still under way.
     const std::string& EntryFailure() const { return _entryFailure; }
-    // The chat service started with the embedded rooms service: its port (0 when none runs) and the
-    // app id both were started under.
-    std::uint16_t EmbeddedChatPort() const;
-    const std::string& EmbeddedAppId() const { return _embeddedAppId; }
+    // The service this program runs itself, for connects with no address.
+    void UseLocalService(std::optional<LocalRoomsService> service) { _local = std::move(service); }
+    // The chat service beside the local rooms one, once a connect went there.
+    std::optional<EmbeddedChatService> LocalChat() const;
 
     // The live view with this id (not one whose object is being destroyed), or nullptr.
     NetworkView* FindView(std::uint32_t viewId) const;
@@ -70,20 +67,20 @@ public:
     // Destroys this client's copies of every spawned object (after leaving the room).
     void DropAllObjects();
 
-    // LinkEvents
+    // RoomsListener
     void OnConnectedToMaster() override;
     void OnJoinedRoom() override;
     void OnJoinRandomFailed(const std::string& reason) override;
     void OnCreateRoomFailed(const std::string& reason) override;
     void OnLeftRoom() override;
-    void OnPlayerEnteredRoom(const Player& player) override;
-    void OnPlayerLeftRoom(const Player& player) override;
-    void OnMasterClientSwitched(const Player& newMaster) override;
-    void OnDisconnected(const std::string& cause, const std::string& reason) override;
-    void OnSpawn(const Spawn& object) override;
-    void OnDespawn(std::uint32_t viewId) override;
-    void OnRpc(std::uint32_t viewId, const std::string& method, const Values& args, const Player& sender) override;
-    void OnState(std::uint32_t viewId, const Values& values) override;
+    void OnPlayerEnteredRoom(const RoomPlayer& player) override;
+    void OnPlayerLeftRoom(const RoomPlayer& player) override;
+    void OnMasterClientSwitched(const RoomPlayer& newMaster) override;
+    void OnDisconnected(DisconnectCause cause, const std::string& reason) override;
+    void OnInstantiate(const InstantiateInfo& object) override;
+    void OnDestroy(std::uint32_t viewId) override;
+    void OnRpc(std::uint32_t viewId, const std::string& method, const RpcArgs& args, const RpcInfo& info) override;
+    void OnState(std::uint32_t viewId, const RpcArgs& values) override;
     void OnServiceError(const std::string& text) override;
 
 private:
@@ -102,10 +99,12 @@ private:
     void DroppedForUnknownView(std::uint32_t viewId, const char* what);
     NetworkView* FindAnyView(std::uint32_t viewId) const;
 
-    std::unique_ptr<Link> _link;
-    std::vector<std::unique_ptr<Link>> _retired;  // ended links, freed at the next dispatch
-    std::unique_ptr<ServicesHost> _embedded;  // rooms and chat on 127.0.0.1
-    std::string _embeddedAppId;
+    void Retire();
+
+    std::unique_ptr<RoomsClient> _client;
+    std::vector<std::unique_ptr<RoomsClient>> _retired;  // ended clients, freed at the next dispatch
+    std::optional<LocalRoomsService> _local;
+    bool _connectedLocally = false;
     std::string _connectedAddress;
     std::string _entryFailure;
     bool _enteredRoom = false;  // since the last Connect

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/view/NetLink.h"
+#include "net/view/NetTypes.h"
 
 namespace sa::netview {
 

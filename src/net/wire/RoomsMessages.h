@@ -8,34 +8,25 @@
 
 #include "net/wire/Packet.h"
 #include "net/wire/WireValue.h"
+#include "platform/rooms.h"
 
 namespace sa::wire {
 
 inline constexpr uint32_t kRoomsProtocolVersion = 1;
 
-// Who an RPC is for.
-enum class RpcTarget : uint8_t { All = 0, Others = 1, MasterClient = 2 };
+// Who an RPC is for, and the options a room is created with: the rooms client's own value types
+// (platform/rooms.h), carried as they are.
+using RpcTarget = sa::RpcTarget;
+using RoomOptions = sa::RoomOptions;
+
+template <typename S>
+bool SerializeOptions(S& s, RoomOptions& o) {
+    return s.Str(o.name, limits::kMaxId) && s.Bool(o.isVisible) && s.Bool(o.isOpen) && s.U8(o.maxPlayers) &&
+           s.I32(o.playerTtlMs) && s.I32(o.emptyRoomTtlMs) && s.Bool(o.cleanupCacheOnLeave) && s.Bool(o.publishUserId);
+}
 
 // How a JoinRoom asks for a room.
 enum class JoinMode : uint8_t { Random = 0, Create = 1, RandomOrCreate = 2 };
-
-// The options a room is created with.
-struct RoomOptions {
-    std::string name;                 // empty: the server assigns a unique one
-    bool isVisible = true;
-    bool isOpen = true;
-    uint8_t maxPlayers = 0;           // 0: no limit but the server's own
-    int32_t playerTtlMs = 0;          // how long a player who drops stays in the room as inactive
-    int32_t emptyRoomTtlMs = 0;       // how long a room outlives its last player
-    bool cleanupCacheOnLeave = true;  // a leaving player's objects go with it
-    bool publishUserId = false;       // every player sees every other player's user id
-
-    template <typename S>
-    bool Serialize(S& s) {
-        return s.Str(name, limits::kMaxId) && s.Bool(isVisible) && s.Bool(isOpen) && s.U8(maxPlayers) &&
-               s.I32(playerTtlMs) && s.I32(emptyRoomTtlMs) && s.Bool(cleanupCacheOnLeave) && s.Bool(publishUserId);
-    }
-};
 
 // One player of a room as the others see it. actor is unique in the room and never reused;
 // number is the small player number (lowest free), -1 until assigned.
@@ -125,7 +116,7 @@ struct JoinRoom {
         auto m = static_cast<uint8_t>(mode);
         if (!s.U8(m) || m > static_cast<uint8_t>(JoinMode::RandomOrCreate)) return false;
         mode = static_cast<JoinMode>(m);
-        return options.Serialize(s);
+        return SerializeOptions(s, options);
     }
 };
 
@@ -142,7 +133,7 @@ struct JoinedRoom {
 
     template <typename S>
     bool Serialize(S& s) {
-        return s.Str(roomName, limits::kMaxId) && options.Serialize(s) && s.I32(localActor) && s.I32(masterActor) &&
+        return s.Str(roomName, limits::kMaxId) && SerializeOptions(s, options) && s.I32(localActor) && s.I32(masterActor) &&
                List(s, players, limits::kMaxListItems) && s.U32(viewIdFirst) && s.U32(viewIdCount);
     }
 };
