@@ -1,0 +1,225 @@
+// Matches between real game processes on the real server, each behind its own simulated link:
+// what a lossy, slow link or a broken connection does to what the players see of each other.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "NetsimArena.h"
+
+namespace sa::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 100 +- 20 ms one way: the relay adds a uniform jitter on top of its base delay.
+netsim::LinkProfile Slow(const double loss) { return {.delayMs = 80, .jitterMs = 40, .loss = loss}; }
+
+// --- Reading the headless reports ------------------------------------------------------------
+
+std::string OwnId(const nlohmann::json& report) {
+    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+        if (s.value("mine", false)) return s.value("owner", std::string());
+    return {};
+}
+
+std::optional<nlohmann::json> SnakeOf(const nlohmann::json& report, const std::string& owner) {
+    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+        if (s.value("owner", std::string()) == owner) return s;
+    return std::nullopt;
+}
+
+std::optional<int> ScoreOf(const nlohmann::json& report, const std::string& id) {
+    for (const auto& e : report.value("ranking", nlohmann::json::array()))
+        if (e.value("id", std::string()) == id) return e.value("score", 0);
+    return std::nullopt;
+}
+
+int OthersSeen(const nlohmann::json& report) {
+    int n = 0;
+    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+        if (!s.value("mine", false)) ++n;
+    return n;
+}
+
+// Still playing in a room at the end: its own snake there and the field sampled in the room.
+bool InTheMatch(const nlohmann::json& report) {
+    return SnakeOf(report, OwnId(report)).has_value() && !OwnId(report).empty() && report.value("food", 0) > 0;
+}
+
+// One client's run on the arena's clock: when it started and when its report was taken.
+struct ClientRun {
+    nlohmann::json report;
+    double startedAt = 0;
+    double EndedAt() const { return startedAt + report.value("seconds", 0.0); }
+};
+
+// What `observer` holds of `subject` after the subject has stopped for good: its snake (if still
+// there) at the length its owner ended with, whole, and its board entry at the owner's own score.
+void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject, const char* what) {
+    const std::string id = OwnId(subject.report);
+    ASSERT_FALSE(id.empty()) << what << ": " << subject.report.dump();
+    const auto own = SnakeOf(subject.report, id);
+    const auto copy = SnakeOf(observer.report, id);
+    if (copy) {
+        EXPECT_EQ((*copy)["length"], (*own)["length"]) << what << "\nowner: " << subject.report.dump()
+                                                        << "\nobserver: " << observer.report.dump();
+        EXPECT_EQ((*copy)["entries"], (*copy)["length"]) << what << ": the copy is whole";
+    }
+    const auto ownScore = ScoreOf(subject.report, id);
+    const auto copiedScore = ScoreOf(observer.report, id);
+    if (ownScore && copiedScore) {
+        EXPECT_EQ(*copiedScore, *ownScore) << what << ": board entry";
+    }
+}
+
+double Since(const std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The first client is the master; the others join a moment later so they find its room.
+constexpr auto kJoinGap = 1500ms;
+
+TEST(LossyLink, LengthsAndBoardsAgreeOnceAPlayerHasStopped) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int master = arena.StartClient({.seconds = 26, .seed = 1, .link = Slow(0.05)});
+    std::this_thread::sleep_for(kJoinGap);
+    const double joinedAt = Since(t0);
+    const int early = arena.StartClient({.seconds = 11, .seed = 2, .link = Slow(0.05)});
+    const int late = arena.StartClient({.seconds = 17, .seed = 3, .link = Slow(0.05)});
+
+    const ClientRun e{arena.Finish(early), joinedAt};
+    const ClientRun l{arena.Finish(late), joinedAt};
+    const ClientRun m{arena.Finish(master), 0.0};
+    for (const ClientRun* r : {&m, &e, &l}) ASSERT_TRUE(r->report.value("exit_ok", false)) << r->report.dump();
+    for (const int c : {master, early, late}) EXPECT_GT(arena.Link(c).Stats().lost, 0u) << "the link lost nothing";
+
+    // All three met in one room despite the delay.
+    if (!e.report["local"]["died"].get<bool>()) {
+        EXPECT_EQ(OthersSeen(e.report), 2) << e.report.dump();
+    }
+    // Whoever was still there well after a player stopped holds that player as its owner had it.
+    constexpr double kSettle = 2.0;
+    const auto check = [&](const ClientRun& observer, const ClientRun& subject, const char* what) {
+        if (observer.EndedAt() > subject.EndedAt() + kSettle) {
+            ExpectCopyMatchesOwner(observer, subject, what);
+        }
+    };
+    check(m, e, "the master's copy of the early leaver");
+    check(l, e, "the late leaver's copy of the early leaver");
+    check(m, l, "the master's copy of the late leaver");
+    // The two who stayed agree on whether the early leaver is still in the arena.
+    if (m.EndedAt() > e.EndedAt() + kSettle && l.EndedAt() > e.EndedAt() + kSettle) {
+        EXPECT_EQ(SnakeOf(m.report, OwnId(e.report)).has_value(), SnakeOf(l.report, OwnId(e.report)).has_value());
+    }
+}
+
+// A non-master whose link drops for `outage` a few seconds into the match, with the master beside it.
+struct OutageRun {
+    ClientRun master, dropped;
+};
+
+OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::milliseconds outage) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
+    const int master = arena.StartClient({.seconds = 22, .seed = 1, .link = link});
+    std::this_thread::sleep_for(kJoinGap);
+    const double joinedAt = Since(t0);
+    const int other = arena.StartClient({.seconds = 16, .seed = 2, .link = link});
+    std::this_thread::sleep_for(6s);
+    arena.Link(other).StartOutage(outage);
+    OutageRun run{{}, {arena.Finish(other), joinedAt}};
+    run.master = {arena.Finish(master), 0.0};
+    EXPECT_GT(arena.Link(other).Stats().outaged, 0u);
+    return run;
+}
+
+// After the outage both are still in one match, and what the dropped one did after it reached the master.
+void ExpectTheMatchCarriedOn(const OutageRun& run) {
+    for (const ClientRun* r : {&run.master, &run.dropped}) ASSERT_TRUE(r->report.value("exit_ok", false)) << r->report.dump();
+    if (run.dropped.report["local"]["died"].get<bool>()) GTEST_SKIP() << "the dropped player died on its own";
+    EXPECT_TRUE(InTheMatch(run.dropped.report)) << run.dropped.report.dump();
+    EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump();
+    const auto copy = SnakeOf(run.master.report, OwnId(run.dropped.report));
+    ASSERT_TRUE(copy.has_value()) << "the master lost the dropped player's snake: " << run.master.report.dump();
+    EXPECT_EQ((*copy)["length"], (*SnakeOf(run.dropped.report, OwnId(run.dropped.report)))["length"])
+        << "master: " << run.master.report.dump() << "\ndropped: " << run.dropped.report.dump();
+}
+
+TEST(BrokenLink, AOneSecondDropOfANonMasterLeavesTheMatchGoingForBoth) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    ExpectTheMatchCarriedOn(PlayThroughAnOutage(arena, 1000ms));
+}
+
+// Disabled: a 3 s outage disconnects the non-master today and nothing reconnects it.
+TEST(BrokenLink, DISABLED_AThreeSecondDropOfANonMasterRejoinsWithItsSnake) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    ExpectTheMatchCarriedOn(PlayThroughAnOutage(arena, 3000ms));
+}
+
+// Disabled: games stay stranded after the server restarts; none recovers or is told.
+TEST(BrokenLink, DISABLED_AServerRestartLeavesEveryGamePlayingAgain) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
+    const int master = arena.StartClient({.seconds = 20, .seed = 1, .link = link});
+    std::this_thread::sleep_for(kJoinGap);
+    const int other = arena.StartClient({.seconds = 18, .seed = 2, .link = link});
+    std::this_thread::sleep_for(5s);
+    ASSERT_TRUE(arena.RestartServer(2000ms)) << arena.ServerLog();
+    for (const int c : {master, other}) {
+        const nlohmann::json report = arena.Finish(c);
+        ASSERT_TRUE(report.value("exit_ok", false)) << report.dump();
+        if (report["local"]["died"].get<bool>()) continue;
+        EXPECT_TRUE(InTheMatch(report)) << report.dump();
+    }
+}
+
+// Disabled: three games that start within a round trip make three rooms today.
+TEST(LossyLink, DISABLED_ThreeGamesStartingTogetherAt50MsMeetInOneRoom) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const netsim::LinkProfile link{.delayMs = 50};
+    std::vector<int> clients;
+    for (int seed = 1; seed <= 3; ++seed) clients.push_back(arena.StartClient({.seconds = 8, .seed = seed, .link = link}));
+    for (const int c : clients) {
+        const nlohmann::json report = arena.Finish(c);
+        ASSERT_TRUE(report.value("exit_ok", false)) << report.dump();
+        if (report["local"]["died"].get<bool>()) continue;
+        EXPECT_EQ(OthersSeen(report), 2) << report.dump();
+    }
+}
+
+// Disabled: when the master quits every bot freezes for good on the others.
+TEST(LossyLink, DISABLED_BotsKeepEatingAfterTheMasterQuits) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const netsim::LinkProfile link = Slow(0.0);
+    const int master = arena.StartClient({.seconds = 8, .seed = 1, .link = link});
+    std::this_thread::sleep_for(kJoinGap);
+    const int other = arena.StartClient({.seconds = 18, .seed = 2, .link = link});
+    const nlohmann::json m = arena.Finish(master);
+    const nlohmann::json o = arena.Finish(other);
+    ASSERT_TRUE(m.value("exit_ok", false) && o.value("exit_ok", false)) << m.dump() << "\n" << o.dump();
+    // Ten seconds after the hand-over, some bot the master left behind has eaten since.
+    int common = 0, grown = 0;
+    for (const auto& e : m["ranking"]) {
+        const std::string id = e["id"];
+        if (id.rfind("bot_", 0) != 0) continue;
+        const auto later = ScoreOf(o, id);
+        if (!later) continue;
+        ++common;
+        if (*later > e["score"].get<int>()) ++grown;
+    }
+    EXPECT_GT(grown, 0) << common << " bots in common\nmaster: " << m.dump() << "\nother: " << o.dump();
+    EXPECT_TRUE(o["master"].get<bool>());
+}
+
+}  // namespace
+}  // namespace sa::test
