@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "NetsimArena.h"
@@ -49,30 +51,30 @@ bool InTheMatch(const nlohmann::json& report) {
     return SnakeOf(report, OwnId(report)).has_value() && !OwnId(report).empty() && report.value("food", 0) > 0;
 }
 
-// One client's run on the arena's clock: when it started and when its report was taken.
+// One client's run: its report, and when it started on the arena's clock.
 struct ClientRun {
     nlohmann::json report;
     double startedAt = 0;
-    double EndedAt() const { return startedAt + report.value("seconds", 0.0); }
 };
 
-// What `observer` holds of `subject` after the subject has stopped for good: its snake (if still
-// there) at the length its owner ended with, whole, and its board entry at the owner's own score.
-void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject, const char* what) {
+// What `observer` holds of `subject` at (nearly) the same moment: its snake at the length its owner
+// has, whole, and its board entry at the owner's own score. The two runs end within a few frames of
+// each other, so one growth still on its way (about one delay) is the most the copy may lag.
+void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject) {
     const std::string id = OwnId(subject.report);
-    ASSERT_FALSE(id.empty()) << what << ": " << subject.report.dump();
+    ASSERT_FALSE(id.empty()) << subject.report.dump();
     const auto own = SnakeOf(subject.report, id);
     const auto copy = SnakeOf(observer.report, id);
-    if (copy) {
-        EXPECT_EQ((*copy)["length"], (*own)["length"]) << what << "\nowner: " << subject.report.dump()
-                                                        << "\nobserver: " << observer.report.dump();
-        EXPECT_EQ((*copy)["entries"], (*copy)["length"]) << what << ": the copy is whole";
-    }
+    ASSERT_TRUE(copy.has_value()) << "no copy of " << id << ": " << observer.report.dump();
+    const int ownLength = (*own)["length"].get<int>(), copied = (*copy)["length"].get<int>();
+    EXPECT_LE(copied, ownLength) << id;
+    EXPECT_GE(copied, ownLength - 1) << id << "\nowner: " << subject.report.dump() << "\nobserver: " << observer.report.dump();
+    EXPECT_EQ((*copy)["entries"], (*copy)["length"]) << "the copy is whole";
     const auto ownScore = ScoreOf(subject.report, id);
     const auto copiedScore = ScoreOf(observer.report, id);
-    if (ownScore && copiedScore) {
-        EXPECT_EQ(*copiedScore, *ownScore) << what << ": board entry";
-    }
+    ASSERT_TRUE(ownScore && copiedScore) << "board entry of " << id << " missing";
+    EXPECT_LE(*copiedScore, *ownScore) << id;
+    EXPECT_GE(*copiedScore, *ownScore - 1) << id << ": board entry";
 }
 
 double Since(const std::chrono::steady_clock::time_point t0) {
@@ -82,43 +84,37 @@ double Since(const std::chrono::steady_clock::time_point t0) {
 // The first client is the master; the others join a moment later so they find its room.
 constexpr auto kJoinGap = 1500ms;
 
-TEST(LossyLink, LengthsAndBoardsAgreeOnceAPlayerHasStopped) {
+TEST(LossyLink, LengthsAndBoardsAgreeAtTheEnd) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     const auto t0 = std::chrono::steady_clock::now();
-    const int master = arena.StartClient({.seconds = 26, .seed = 1, .link = Slow(0.05)});
+    // The master a moment ahead so the others find its room; all three stop at the same moment.
+    const int first = arena.StartClient({.seconds = 13.5, .seed = 1, .link = Slow(0.05)});
     std::this_thread::sleep_for(kJoinGap);
     const double joinedAt = Since(t0);
-    const int early = arena.StartClient({.seconds = 11, .seed = 2, .link = Slow(0.05)});
-    const int late = arena.StartClient({.seconds = 17, .seed = 3, .link = Slow(0.05)});
+    const int second = arena.StartClient({.seconds = 12, .seed = 2, .link = Slow(0.05)});
+    const int third = arena.StartClient({.seconds = 12, .seed = 3, .link = Slow(0.05)});
 
-    const ClientRun e{arena.Finish(early), joinedAt};
-    const ClientRun l{arena.Finish(late), joinedAt};
-    const ClientRun m{arena.Finish(master), 0.0};
-    for (const ClientRun* r : {&m, &e, &l}) ASSERT_TRUE(r->report.value("exit_ok", false)) << r->report.dump();
-    for (const int c : {master, early, late}) EXPECT_GT(arena.Link(c).Stats().lost, 0u) << "the link lost nothing";
+    const std::vector<ClientRun> runs{{arena.Finish(first), 0.0}, {arena.Finish(second), joinedAt},
+                                      {arena.Finish(third), joinedAt}};
+    for (const ClientRun& r : runs) ASSERT_TRUE(r.report.value("exit_ok", false)) << r.report.dump();
+    for (const int c : {first, second, third}) EXPECT_GT(arena.Link(c).Stats().lost, 0u) << "the link lost nothing";
+    for (const ClientRun& r : runs)
+        if (r.report["local"]["died"].get<bool>()) GTEST_SKIP() << "a player died before the end: " << r.report.dump();
 
-    // All three met in one room despite the delay.
-    if (!e.report["local"]["died"].get<bool>()) {
-        EXPECT_EQ(OthersSeen(e.report), 2) << e.report.dump();
+    // All three met in one room despite the delay; every snake and bot each one built is whole, and
+    // each holds every other player's length and score as its owner has them.
+    for (const ClientRun& r : runs) {
+        EXPECT_EQ(OthersSeen(r.report), 2) << r.report.dump();
+        EXPECT_EQ(r.report["bots_whole"], r.report["bots_built"]) << r.report.dump();
     }
-    // Whoever was still there well after a player stopped holds that player as its owner had it.
-    constexpr double kSettle = 2.0;
-    const auto check = [&](const ClientRun& observer, const ClientRun& subject, const char* what) {
-        if (observer.EndedAt() > subject.EndedAt() + kSettle) {
-            ExpectCopyMatchesOwner(observer, subject, what);
-        }
-    };
-    check(m, e, "the master's copy of the early leaver");
-    check(l, e, "the late leaver's copy of the early leaver");
-    check(m, l, "the master's copy of the late leaver");
-    // The two who stayed agree on whether the early leaver is still in the arena.
-    if (m.EndedAt() > e.EndedAt() + kSettle && l.EndedAt() > e.EndedAt() + kSettle) {
-        EXPECT_EQ(SnakeOf(m.report, OwnId(e.report)).has_value(), SnakeOf(l.report, OwnId(e.report)).has_value());
-    }
+    for (const ClientRun& observer : runs)
+        for (const ClientRun& subject : runs)
+            if (&observer != &subject) ExpectCopyMatchesOwner(observer, subject);
 }
 
-// A non-master whose link drops for `outage` a few seconds into the match, with the master beside it.
+// A non-master whose link drops for `outage` a few seconds into the match, with the master beside it;
+// both stop at the same moment, ten seconds after the outage.
 struct OutageRun {
     ClientRun master, dropped;
 };
@@ -126,7 +122,7 @@ struct OutageRun {
 OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::milliseconds outage) {
     const auto t0 = std::chrono::steady_clock::now();
     const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
-    const int master = arena.StartClient({.seconds = 22, .seed = 1, .link = link});
+    const int master = arena.StartClient({.seconds = 17.5, .seed = 1, .link = link});
     std::this_thread::sleep_for(kJoinGap);
     const double joinedAt = Since(t0);
     const int other = arena.StartClient({.seconds = 16, .seed = 2, .link = link});
@@ -144,10 +140,8 @@ void ExpectTheMatchCarriedOn(const OutageRun& run) {
     if (run.dropped.report["local"]["died"].get<bool>()) GTEST_SKIP() << "the dropped player died on its own";
     EXPECT_TRUE(InTheMatch(run.dropped.report)) << run.dropped.report.dump();
     EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump();
-    const auto copy = SnakeOf(run.master.report, OwnId(run.dropped.report));
-    ASSERT_TRUE(copy.has_value()) << "the master lost the dropped player's snake: " << run.master.report.dump();
-    EXPECT_EQ((*copy)["length"], (*SnakeOf(run.dropped.report, OwnId(run.dropped.report)))["length"])
-        << "master: " << run.master.report.dump() << "\ndropped: " << run.dropped.report.dump();
+    ExpectCopyMatchesOwner(run.master, run.dropped);
+    ExpectCopyMatchesOwner(run.dropped, run.master);
 }
 
 TEST(BrokenLink, AOneSecondDropOfANonMasterLeavesTheMatchGoingForBoth) {
