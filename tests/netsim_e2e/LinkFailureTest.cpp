@@ -150,7 +150,7 @@ TEST(BrokenLink, AOneSecondDropOfANonMasterLeavesTheMatchGoingForBoth) {
     ExpectTheMatchCarriedOn(PlayThroughAnOutage(arena, 1000ms));
 }
 
-// Disabled: a 3 s outage disconnects the non-master today and nothing reconnects it.
+// Disabled: a 3 s outage still disconnects the non-master in some runs today, and nothing reconnects it.
 TEST(BrokenLink, DISABLED_AThreeSecondDropOfANonMasterRejoinsWithItsSnake) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
