@@ -29,6 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 app_id="remote-motion-bench"
+clock="2026-06-01T12:00:00.000Z"
 printf '[server]\nbind_address = "127.0.0.1"\n[rooms]\napp_id = "%s"\n' "$app_id" >"$work/server.toml"
 mkfifo "$work/server.out"
 timeout "$limit" "$bin/snake-arena-server" --rooms-port 0 --chat-port 0 --metrics-port -1 \
@@ -51,8 +52,8 @@ start_player() {  # name
   read -r -t 10 line <&"$(eval echo "\$relay_out_$name")"
   relay_port="$(jq -r .port <<<"$line")"
   printf '[rooms]\naddress = "127.0.0.1:%s"\napp_id = "%s"\n' "$relay_port" "$app_id" >"$work/$name/game.toml"
-  timeout "$limit" "$bin/snake-arena" --drive --data-dir "$work/$name" --config "$work/$name/game.toml" \
-    --fixed-dt 0.0166666667 --clock 2026-06-01T12:00:00.000Z \
+  TZ=UTC timeout "$limit" "$bin/snake-arena" --drive --data-dir "$work/$name" --config "$work/$name/game.toml" \
+    --fixed-dt 0.0166666667 --clock "$clock" \
     <"$work/$name/game.in" >"$work/$name/game.out" 2>/dev/null &
   pids+=($!)
   exec {fd}>"$work/$name/game.in"; eval "game_in_$name=$fd"
@@ -71,7 +72,10 @@ link() {  # name profile words
   printf 'both %s\n' "$2" >&"$in"
   read -r -t 5 _ <&"$out"
 }
+# The daily wheel counts as spun at the fixed clock, so the menu opens on the home panel.
+spun_ticks=$((621355968000000000 + $(TZ=UTC date -d "$clock" +%s) * 10000000))
 into_match() {  # name
+  ask "$1" "{\"cmd\":\"pref.set\",\"key\":\"LastDateSpin\",\"value\":\"$spun_ticks\"}" >/dev/null
   ask "$1" '{"cmd":"seconds","s":2.2}' >/dev/null
   ask "$1" '{"cmd":"click","text":"PLAY AS GUEST"}' >/dev/null
   ask "$1" '{"cmd":"frames","n":1}' >/dev/null
@@ -81,6 +85,11 @@ into_match() {  # name
 
 start_player ann
 start_player bob
+views="$(ask ann '{"cmd":"net.views"}')"
+if [[ "$(jq -r '.ok' <<<"$views")" != true ]]; then
+  echo "measure-remote-motion: this game does not answer net.views ($(jq -r '.error // empty' <<<"$views"))" >&2
+  exit 3
+fi
 into_match ann
 sleep 1.5
 into_match bob
@@ -114,6 +123,10 @@ for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
       step_both
       distance >>"$work/samples"
     done
+    if [[ ! -s "$work/samples" ]] && [[ -z "${warned:-}" ]]; then
+      warned=1
+      echo "measure-remote-motion: no pair of heads found; ann's views: $(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | {template, mine, owner, position}]' | head -c 600)" >&2
+    fi
     sort -g "$work/samples" | awk -v link="$profile" -v pace="$pace" '
       { v[NR] = $1; sum += $1 }
       END {

@@ -201,7 +201,8 @@ TEST(LossyLink, DISABLED_BotsKeepEatingAfterTheMasterQuits) {
     const nlohmann::json m = arena.Finish(master);
     const nlohmann::json o = arena.Finish(other);
     ASSERT_TRUE(m.value("exit_ok", false) && o.value("exit_ok", false)) << m.dump() << "\n" << o.dump();
-    // Ten seconds after the hand-over, some bot the master left behind has eaten since.
+    // Ten seconds after the hand-over, most bots the master left behind have eaten since (a frozen bot
+    // only eats what happens to spawn on its head).
     int common = 0, grown = 0;
     for (const auto& e : m["ranking"]) {
         const std::string id = e["id"];
@@ -211,7 +212,8 @@ TEST(LossyLink, DISABLED_BotsKeepEatingAfterTheMasterQuits) {
         ++common;
         if (*later > e["score"].get<int>()) ++grown;
     }
-    EXPECT_GT(grown, 0) << common << " bots in common\nmaster: " << m.dump() << "\nother: " << o.dump();
+    EXPECT_GT(common, 0);
+    EXPECT_GE(2 * grown, common) << grown << " of " << common << " bots ate\nmaster: " << m.dump() << "\nother: " << o.dump();
     EXPECT_TRUE(o["master"].get<bool>());
 }
 
