@@ -106,6 +106,7 @@ distance() {
   id="$(ask ann '{"cmd":"net.views"}' | jq -r '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0].owner // empty')"
   remote="$(ask bob '{"cmd":"net.views"}' | jq -c --arg id "$id" \
     '[.views[] | select((.mine | not) and .owner == $id and (.template | test("Snake|Player"; "i")))][0].position // empty')"
+  [[ -n "${TRACE_HEADS:-}" ]] && echo "heads: own $own remote $remote" >&2
   [[ -n "$own" && -n "$remote" ]] || return 0
   jq -n --argjson a "$own" --argjson b "$remote" '((($a[0]-$b[0])|.*.) + (($a[2]-$b[2])|.*.)) | sqrt'
 }
@@ -125,7 +126,7 @@ for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
     done
     if [[ ! -s "$work/samples" ]] && [[ -z "${warned:-}" ]]; then
       warned=1
-      echo "measure-remote-motion: no pair of heads found; ann's views: $(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | {template, mine, owner, position}]' | head -c 600)" >&2
+      echo "measure-remote-motion: no pair of heads found; ann's players: $(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | select(.template == "Player")]'); bob's: $(ask bob '{"cmd":"net.views"}' | jq -c '[.views[] | select(.template == "Player")]')" >&2
     fi
     sort -g "$work/samples" | awk -v link="$profile" -v pace="$pace" '
       { v[NR] = $1; sum += $1 }
