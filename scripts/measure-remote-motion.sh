@@ -8,8 +8,10 @@
 # mean and p95 in world units. Loopback only; every process stops by itself.
 #
 # Needs, from the game: the driver command {"cmd":"net.views"} answering views[] with "owner",
-# "mine", "template" and "position" [x, y, z] (the view's world position; for a player's snake the
+# "mine", "template" and, for a player's view, "head" [x, y, z]: its snake's head as drawn in world
+# space ("position", the view's own place, is taken when there is no "head"; it only serves if the
 # view sits on the head), and the match reachable from the menu as a guest (PLAY AS GUEST, PLAY, START).
+# TRACE_HEADS=1 prints every pair of positions read.
 set -euo pipefail
 seconds="${1:-12}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -90,22 +92,23 @@ if [[ "$(jq -r '.ok' <<<"$views")" != true ]]; then
   echo "measure-remote-motion: this game does not answer net.views ($(jq -r '.error // empty' <<<"$views"))" >&2
   exit 3
 fi
-into_match ann
-sleep 1.5
-into_match bob
-
 # Both games step in real time: 6 frames (0.1 s) each per round, then the round's left-over sleep.
-step_both() { ask ann '{"cmd":"frames","n":6}' >/dev/null; ask bob '{"cmd":"frames","n":6}' >/dev/null; }
+step() { ask "$1" '{"cmd":"frames","n":6}' >/dev/null; }
+step_both() { step ann; step bob; }
+# Ann makes the room first (frames run only when asked), then bob joins it.
+into_match ann
+for _ in $(seq 1 20); do step ann; sleep 0.08; done
+into_match bob
 for _ in $(seq 1 30); do step_both; sleep 0.05; done
 
 # One sample: ann's own head and bob's copy of it, in the floor plane (x, z).
 distance() {
   local own remote
-  own="$(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0].position // empty')"
+  own="$(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0] | (.head // .position) // empty')"
   local id
   id="$(ask ann '{"cmd":"net.views"}' | jq -r '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0].owner // empty')"
   remote="$(ask bob '{"cmd":"net.views"}' | jq -c --arg id "$id" \
-    '[.views[] | select((.mine | not) and .owner == $id and (.template | test("Snake|Player"; "i")))][0].position // empty')"
+    '[.views[] | select((.mine | not) and .owner == $id and (.template | test("Snake|Player"; "i")))][0] | (.head // .position) // empty')"
   [[ -n "${TRACE_HEADS:-}" ]] && echo "heads: own $own remote $remote" >&2
   [[ -n "$own" && -n "$remote" ]] || return 0
   jq -n --argjson a "$own" --argjson b "$remote" '((($a[0]-$b[0])|.*.) + (($a[2]-$b[2])|.*.)) | sqrt'
