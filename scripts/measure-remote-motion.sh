@@ -103,10 +103,11 @@ for _ in $(seq 1 30); do step_both; sleep 0.05; done
 
 # One sample: ann's own head and bob's copy of it, in the floor plane (x, z).
 distance() {
-  local own remote
-  own="$(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0] | (.head // .position) // empty')"
-  local id
-  id="$(ask ann '{"cmd":"net.views"}' | jq -r '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0].owner // empty')"
+  local mine own id remote
+  mine="$(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0] // empty')"
+  [[ -n "$mine" ]] || return 0
+  own="$(jq -c '(.head // .position) // empty' <<<"$mine")"
+  id="$(jq -r '.owner' <<<"$mine")"
   remote="$(ask bob '{"cmd":"net.views"}' | jq -c --arg id "$id" \
     '[.views[] | select((.mine | not) and .owner == $id and (.template | test("Snake|Player"; "i")))][0] | (.head // .position) // empty')"
   [[ -n "${TRACE_HEADS:-}" ]] && echo "heads: own $own remote $remote" >&2
@@ -136,7 +137,8 @@ for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
       END {
         if (NR == 0) { printf "%-22s %-9s %8d %8s %8s\n", link, pace, 0, "-", "-"; exit }
         i = int(0.95 * (NR - 1) + 0.5) + 1
-        printf "%-22s %-9s %8d %8.3f %8.3f\n", link, pace, NR, sum / NR, v[i]
+        printf "%-22s %-9s %8d %8.3f %8.3f%s\n", link, pace, NR, sum / NR, v[i],
+               (NR > 1 && v[1] == v[NR]) ? "  (never changes: the positions read are not moving heads)" : ""
       }'
   done
 done
