@@ -137,7 +137,9 @@ OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::millisecond
 // After the outage both are still in one match, and what the dropped one did after it reached the master.
 void ExpectTheMatchCarriedOn(const OutageRun& run) {
     for (const ClientRun* r : {&run.master, &run.dropped}) ASSERT_TRUE(r->report.value("exit_ok", false)) << r->report.dump();
-    if (run.dropped.report["local"]["died"].get<bool>()) GTEST_SKIP() << "the dropped player died on its own";
+    // A death ends that player's run early, and its snake with it: nothing left to compare.
+    for (const ClientRun* r : {&run.master, &run.dropped})
+        if (r->report["local"]["died"].get<bool>()) GTEST_SKIP() << "a player died on its own: " << r->report.dump();
     EXPECT_TRUE(InTheMatch(run.dropped.report)) << run.dropped.report.dump();
     EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump();
     ExpectCopyMatchesOwner(run.master, run.dropped);
