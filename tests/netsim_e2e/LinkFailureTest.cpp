@@ -152,8 +152,8 @@ TEST(BrokenLink, AOneSecondDropOfANonMasterLeavesTheMatchGoingForBoth) {
     ExpectTheMatchCarriedOn(PlayThroughAnOutage(arena, 1000ms));
 }
 
-// Disabled: a 3 s outage still disconnects the non-master in some runs today, and nothing reconnects it.
-TEST(BrokenLink, DISABLED_AThreeSecondDropOfANonMasterRejoinsWithItsSnake) {
+// Three seconds is the longest drop no player may be disconnected by.
+TEST(BrokenLink, AThreeSecondDropOfANonMasterKeepsItInTheMatchWithItsSnake) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     ExpectTheMatchCarriedOn(PlayThroughAnOutage(arena, 3000ms));
