@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -58,8 +59,9 @@ struct ClientRun {
 };
 
 // What `observer` holds of `subject` at (nearly) the same moment: its snake at the length its owner
-// has, whole, and its board entry at the owner's own score. The two runs end within a few frames of
-// each other, so one growth still on its way (about one delay) is the most the copy may lag.
+// has, whole, and its board entry at the owner's own score. The runs end within a few frames of each
+// other (more on a loaded machine), so one meal eaten in between, either way, is all they may differ by;
+// a growth lost on the way for good adds up past that over a match.
 void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject) {
     const std::string id = OwnId(subject.report);
     ASSERT_FALSE(id.empty()) << subject.report.dump();
@@ -67,14 +69,13 @@ void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject)
     const auto copy = SnakeOf(observer.report, id);
     ASSERT_TRUE(copy.has_value()) << "no copy of " << id << ": " << observer.report.dump();
     const int ownLength = (*own)["length"].get<int>(), copied = (*copy)["length"].get<int>();
-    EXPECT_LE(copied, ownLength) << id;
-    EXPECT_GE(copied, ownLength - 1) << id << "\nowner: " << subject.report.dump() << "\nobserver: " << observer.report.dump();
+    EXPECT_LE(std::abs(copied - ownLength), 1) << id << "\nowner: " << subject.report.dump()
+                                                << "\nobserver: " << observer.report.dump();
     EXPECT_EQ((*copy)["entries"], (*copy)["length"]) << "the copy is whole";
     const auto ownScore = ScoreOf(subject.report, id);
     const auto copiedScore = ScoreOf(observer.report, id);
     ASSERT_TRUE(ownScore && copiedScore) << "board entry of " << id << " missing";
-    EXPECT_LE(*copiedScore, *ownScore) << id;
-    EXPECT_GE(*copiedScore, *ownScore - 1) << id << ": board entry";
+    EXPECT_LE(std::abs(*copiedScore - *ownScore), 1) << id << ": board entry";
 }
 
 double Since(const std::chrono::steady_clock::time_point t0) {
