@@ -4,11 +4,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "NetsimArena.h"
 
@@ -49,13 +48,13 @@ int OthersSeen(const nlohmann::json& report) {
 
 // Still playing in a room at the end: its own snake there and the field sampled in the room.
 bool InTheMatch(const nlohmann::json& report) {
-    return SnakeOf(report, OwnId(report)).has_value() && !OwnId(report).empty() && report.value("food", 0) > 0;
+    const std::string id = OwnId(report);
+    return !id.empty() && SnakeOf(report, id).has_value() && report.value("food", 0) > 0;
 }
 
-// One client's run: its report, and when it started on the arena's clock.
+// One client's run, as its report tells it.
 struct ClientRun {
     nlohmann::json report;
-    double startedAt = 0;
 };
 
 // What `observer` holds of `subject` at (nearly) the same moment: its snake at the length its owner
@@ -78,26 +77,19 @@ void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject)
     EXPECT_LE(std::abs(*copiedScore - *ownScore), 1) << id << ": board entry";
 }
 
-double Since(const std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // The first client is the master; the others join a moment later so they find its room.
 constexpr auto kJoinGap = 1500ms;
 
 TEST(LossyLink, LengthsAndBoardsAgreeAtTheEnd) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
-    const auto t0 = std::chrono::steady_clock::now();
     // The master a moment ahead so the others find its room; all three stop at the same moment.
     const int first = arena.StartClient({.seconds = 13.5, .seed = 1, .link = Slow(0.05)});
     std::this_thread::sleep_for(kJoinGap);
-    const double joinedAt = Since(t0);
     const int second = arena.StartClient({.seconds = 12, .seed = 2, .link = Slow(0.05)});
     const int third = arena.StartClient({.seconds = 12, .seed = 3, .link = Slow(0.05)});
 
-    const std::vector<ClientRun> runs{{arena.Finish(first), 0.0}, {arena.Finish(second), joinedAt},
-                                      {arena.Finish(third), joinedAt}};
+    const std::vector<ClientRun> runs{{arena.Finish(first)}, {arena.Finish(second)}, {arena.Finish(third)}};
     for (const ClientRun& r : runs) ASSERT_TRUE(r.report.value("exit_ok", false)) << r.report.dump();
     for (const int c : {first, second, third}) EXPECT_GT(arena.Link(c).Stats().lost, 0u) << "the link lost nothing";
     for (const ClientRun& r : runs)
@@ -121,16 +113,14 @@ struct OutageRun {
 };
 
 OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::milliseconds outage) {
-    const auto t0 = std::chrono::steady_clock::now();
     const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
     const int master = arena.StartClient({.seconds = 17.5, .seed = 1, .link = link});
     std::this_thread::sleep_for(kJoinGap);
-    const double joinedAt = Since(t0);
     const int other = arena.StartClient({.seconds = 16, .seed = 2, .link = link});
     std::this_thread::sleep_for(6s);
     arena.Link(other).StartOutage(outage);
-    OutageRun run{{}, {arena.Finish(other), joinedAt}};
-    run.master = {arena.Finish(master), 0.0};
+    OutageRun run{{}, {arena.Finish(other)}};
+    run.master = {arena.Finish(master)};
     EXPECT_GT(arena.Link(other).Stats().outaged, 0u);
     return run;
 }
