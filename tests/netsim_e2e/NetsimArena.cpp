@@ -79,11 +79,15 @@ int NetsimArena::StartClient(const ArenaClientOptions& options) {
                                      std::to_string(options.seconds), "--seed", std::to_string(options.seed),
                                      "--autopilot", "--server", "127.0.0.1:" + std::to_string(c.relay->ListenPort()),
                                      "--report", (data / "report.json").string()};
+    if (options.hold > 0) {
+        args.push_back("--hold");
+        args.push_back(std::to_string(options.hold));
+    }
     if (options.crashAfter) {
         args.push_back("--crash-after");
         args.push_back(std::to_string(*options.crashAfter));
     }
-    c.seconds = options.seconds;
+    c.seconds = options.seconds + options.hold;
     c.started = std::chrono::steady_clock::now();
     c.pid = Spawn(args);
     _clients.push_back(std::move(c));

@@ -26,6 +26,7 @@ struct ArenaClientOptions {
     double seconds = 10.0;
     int seed = 1;
     std::optional<double> crashAfter;
+    double hold = 0;  // seconds of a still match before the report (the network still delivering)
     netsim::LinkProfile link;  // both directions, from the start
 };
 
