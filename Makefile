@@ -15,7 +15,11 @@ deps:
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
+# A build folder configured without warnings as errors takes them when asked (WERROR=ON, or CI); it is
+# never switched back quietly, which would rebuild everything.
 configure: deps $(BUILD_DIR)/build.ninja
+	@[ "$(WERROR)" != ON ] || grep -q '^SA_WERROR:BOOL=ON$$' $(BUILD_DIR)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR) -DSA_WERROR=ON >/dev/null
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Writes the README pictures of the menu (home panel, unlock panel, spin wheel, progress road) at the
-# phone's upright shape and at the desktop's, by driving the game offscreen with a fixed clock, step and
+# Writes the README pictures of the menu (home panel, unlock panel, spin wheel still and turning, progress
+# road) at the phone's upright shape and at the desktop's, by driving the game offscreen with a fixed clock, step and
 # seed: scripts/menu-screenshots.sh build/bin/snake-arena docs/screenshots
 set -eu
 GAME=${1:-build/bin/snake-arena}
@@ -15,8 +15,14 @@ shoot() {
 {"cmd":"click","text":"PLAY AS GUEST"}
 {"cmd":"frames","n":2}
 {"cmd":"screenshot","file":"$OUT_ABS/wheel$2.png"}
+{"cmd":"click","text":"SPIN"}
+{"cmd":"seconds","s":0.75}
+{"cmd":"screenshot","file":"$OUT_ABS/wheel-turning$2.png"}
+{"cmd":"seconds","s":10}
+{"cmd":"texts"}
 {"cmd":"profile.set","record":{"displayName":"Guest","exp":3400,"lastProgressLevel":2,"coins":12500,"eggs":2,"snakesAcquiredDictionary":{"armourd":true,"astral":true,"donut":true}},"login":1}
 {"cmd":"click","text":"HOME"}
+{"cmd":"wait","path":"**/SnakeSpriteSheetAnim(Clone)","s":20}
 {"cmd":"seconds","s":1}
 {"cmd":"screenshot","file":"$OUT_ABS/home$2.png"}
 {"cmd":"click","text":"UNLOCK"}
@@ -34,7 +40,7 @@ JSON
     echo "menu screenshots at $1: $(printf '%s\n' "$ANSWERS" | grep '"ok":false' | head -1)" >&2
     return 1
   fi
-  echo "screenshots: $OUT/home$2.png, $OUT/unlock$2.png, $OUT/wheel$2.png, $OUT/progress$2.png"
+  echo "screenshots: $OUT/home$2.png, $OUT/unlock$2.png, $OUT/wheel$2.png, $OUT/wheel-turning$2.png, $OUT/progress$2.png"
 }
 shoot 720x1280 -720x1280
 shoot 1280x720 ""

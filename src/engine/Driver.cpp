@@ -1,9 +1,11 @@
 #include "platform/engine_driver.h"
 
+#include <chrono>
 #include <cmath>
 #include <istream>
 #include <map>
 #include <ostream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -137,6 +139,23 @@ void RegisterBuiltins() {
         SceneReply(reply);
     });
     DriverCommands::Register("find", Find);
+    // Work off the main thread (a content bundle, a connection) takes real time whatever the game
+    // clock: frames run, real time passes, until the object at "path" is there and active.
+    DriverCommands::Register("wait", [](const json& req, json& reply) {
+        const json& limit = req.contains("s") ? req.at("s") : json(10.0);
+        if (!limit.is_number() || !(limit.get<double>() >= 0.0) || limit.get<double>() > 60.0)
+            throw DriverError("\"s\" must be 0..60 real seconds");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit.get<double>());
+        json found;
+        for (;;) {
+            Find(req, found);
+            if (found["active"].get<bool>() || std::chrono::steady_clock::now() >= until || Application::quitRequested()) break;
+            FrameLoop::RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        reply["found"] = found["active"];
+        TimeReply(reply);
+    });
     DriverCommands::Register("clock.set", [](const json& req, json& reply) {
         const auto ms = WallClock::ParseIso(RequireString(req, "utc"));
         if (!ms) throw DriverError("\"utc\" must look like 2026-12-23T10:00:00.000Z");

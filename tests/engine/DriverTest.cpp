@@ -64,13 +64,38 @@ TEST_F(DriverTest, BadRequestsGetAnErrorAndChangeNothing) {
     Driver d;
     for (const char* bad : {"not json", "[1,2]", R"({"nocmd":1})", R"({"cmd":"warp"})", R"({"cmd":"frames"})",
                             R"({"cmd":"frames","n":-1})", R"({"cmd":"frames","n":"5"})", R"({"cmd":"load","scene":"Nowhere"})",
-                            R"({"cmd":"clock.set","utc":"noon"})", R"({"cmd":"key","key":"warp","down":true})"}) {
+                            R"({"cmd":"clock.set","utc":"noon"})", R"({"cmd":"key","key":"warp","down":true})",
+                            R"({"cmd":"wait","path":"Canvas","s":61})", R"({"cmd":"wait","s":1})"}) {
         const json answer = Ask(d, bad);
         EXPECT_EQ(answer["ok"], false) << bad;
         EXPECT_TRUE(answer["error"].is_string()) << bad;
     }
     EXPECT_EQ(Time::frameCount(), 0);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Boot");
+}
+
+// Brings an object into the scene on its tenth frame, as a load finished off the main thread would.
+class LateArrival : public Component {
+public:
+    void Update() override {
+        if (++_frames == 10) GameObject::Create("Late");
+    }
+
+private:
+    int _frames = 0;
+};
+
+TEST_F(DriverTest, WaitRunsFramesUntilTheObjectIsThereOrRealTimeRunsOut) {
+    Driver d;
+    GameObject::Create("Loader").AddComponent<LateArrival>();
+    const json arrived = Ask(d, R"({"cmd":"wait","path":"Late","s":10})");
+    EXPECT_EQ(arrived["found"], true);
+    EXPECT_GE(arrived["frame"].get<int>(), 10);
+    EXPECT_LT(arrived["frame"].get<int>(), 15);
+    const json missing = Ask(d, R"({"cmd":"wait","path":"**/Never","s":0.05})");
+    EXPECT_EQ(missing["ok"], true);
+    EXPECT_EQ(missing["found"], false);
+    EXPECT_EQ(Ask(d, R"({"cmd":"wait","path":"Canvas/Hidden","s":0})")["found"], false) << "inactive is not there yet";
 }
 
 TEST_F(DriverTest, AreasAddTheirOwnCommands) {

@@ -1,0 +1,240 @@
+// Matches between real game processes on the real server, each behind its own simulated link:
+// what a lossy, slow link or a broken connection does to what the players see of each other.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NetsimArena.h"
+
+namespace sa::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 100 +- 20 ms one way: the relay adds a uniform jitter on top of its base delay.
+netsim::LinkProfile Slow(const double loss) { return {.delayMs = 80, .jitterMs = 40, .loss = loss}; }
+
+// --- Reading the headless reports ------------------------------------------------------------
+
+std::string OwnId(const nlohmann::json& report) {
+    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+        if (s.value("mine", false)) return s.value("owner", std::string());
+    return {};
+}
+
+std::optional<nlohmann::json> SnakeOf(const nlohmann::json& report, const std::string& owner) {
+    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+        if (s.value("owner", std::string()) == owner) return s;
+    return std::nullopt;
+}
+
+std::optional<int> ScoreOf(const nlohmann::json& report, const std::string& id) {
+    for (const auto& e : report.value("ranking", nlohmann::json::array()))
+        if (e.value("id", std::string()) == id) return e.value("score", 0);
+    return std::nullopt;
+}
+
+int OthersSeen(const nlohmann::json& report) {
+    int n = 0;
+    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+        if (!s.value("mine", false)) ++n;
+    return n;
+}
+
+// Still playing in a room at the end: its own snake there and the field sampled in the room.
+bool InTheMatch(const nlohmann::json& report) {
+    const std::string id = OwnId(report);
+    return !id.empty() && SnakeOf(report, id).has_value() && report.value("food", 0) > 0;
+}
+
+// One client's run, as its report tells it.
+struct ClientRun {
+    nlohmann::json report;
+};
+
+// What `observer` holds of `subject` once both have stopped (a still match on both, the network
+// still delivering): its snake at exactly the length its owner has, and whole.
+void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject) {
+    const std::string id = OwnId(subject.report);
+    ASSERT_FALSE(id.empty()) << subject.report.dump();
+    const auto own = SnakeOf(subject.report, id);
+    const auto copy = SnakeOf(observer.report, id);
+    ASSERT_TRUE(copy.has_value()) << "no copy of " << id << ": " << observer.report.dump();
+    EXPECT_EQ((*copy)["length"], (*own)["length"]) << id << "\nowner: " << subject.report.dump()
+                                                    << "\nobserver: " << observer.report.dump();
+    EXPECT_EQ((*copy)["entries"], (*copy)["length"]) << "the copy is whole";
+}
+
+// The board each shows half-way through the still match, by entry: every human and bot at one score.
+std::map<std::string, int> HeldBoard(const nlohmann::json& report) {
+    std::map<std::string, int> board;
+    for (const auto& e : report.value("ranking_held", nlohmann::json::array())) board[e["id"]] = e["score"].get<int>();
+    return board;
+}
+
+// The first client is the master; the others join a moment later so they find its room.
+constexpr auto kJoinGap = 1500ms;
+
+// Three games under 5 % loss and 100 +- 20 ms each way: the master a moment ahead so the others find
+// its room; all three stop moving at about the same moment and stand still, the first the shortest
+// while, so its report still sees the other two. Empty when a player died before the end.
+std::vector<ClientRun> PlayThreeOverALossyLink(NetsimArena& arena) {
+    const int first = arena.StartClient({.seconds = 13.5, .seed = 1, .hold = 4, .link = Slow(0.05)});
+    std::this_thread::sleep_for(kJoinGap);
+    const int second = arena.StartClient({.seconds = 12, .seed = 2, .hold = 5, .link = Slow(0.05)});
+    const int third = arena.StartClient({.seconds = 12, .seed = 3, .hold = 6, .link = Slow(0.05)});
+    std::vector<ClientRun> runs{{arena.Finish(first)}, {arena.Finish(second)}, {arena.Finish(third)}};
+    for (const ClientRun& r : runs) EXPECT_TRUE(r.report.value("exit_ok", false)) << r.report.dump();
+    for (const int c : {first, second, third}) EXPECT_GT(arena.Link(c).Stats().lost, 0u) << "the link lost nothing";
+    for (const ClientRun& r : runs)
+        if (r.report["local"]["died"].get<bool>()) return {};
+    return runs;
+}
+
+TEST(LossyLink, SnakeLengthsAgreeOnceTheMatchStands) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const auto runs = PlayThreeOverALossyLink(arena);
+    if (runs.empty()) GTEST_SKIP() << "a player died before the end";
+    // All three met in one room despite the delay; every bot each one built is whole.
+    EXPECT_EQ(OthersSeen(runs[0].report), 2) << runs[0].report.dump();
+    for (const ClientRun& r : runs) EXPECT_EQ(r.report["bots_whole"], r.report["bots_built"]) << r.report.dump();
+    // Each holds every player that was still there at its end at the length its owner has.
+    ExpectCopyMatchesOwner(runs[0], runs[1]);
+    ExpectCopyMatchesOwner(runs[0], runs[2]);
+    ExpectCopyMatchesOwner(runs[1], runs[2]);
+}
+
+// Disabled: under 5 % loss the boards part ways today: a player's score reads 0 on its own board, 1
+// on another's and 3 on the master's, the match standing still.
+TEST(LossyLink, DISABLED_RankingBoardsAgreeOnceTheMatchStands) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const auto runs = PlayThreeOverALossyLink(arena);
+    if (runs.empty()) GTEST_SKIP() << "a player died before the end";
+    // The three boards, every human and bot, are one.
+    const auto board = HeldBoard(runs[0].report);
+    EXPECT_FALSE(board.empty());
+    EXPECT_EQ(HeldBoard(runs[1].report), board) << runs[1].report.dump();
+    EXPECT_EQ(HeldBoard(runs[2].report), board) << runs[2].report.dump();
+}
+
+// A non-master whose link drops for `outage` a few seconds into the match, with the master beside it;
+// both stop at about the same moment, ten seconds after the outage, and stand still a while (the
+// master longer, so the dropped one's report still sees it).
+struct OutageRun {
+    ClientRun master, dropped;
+};
+
+OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::milliseconds outage) {
+    const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
+    const int master = arena.StartClient({.seconds = 17.5, .seed = 1, .hold = 5, .link = link});
+    std::this_thread::sleep_for(kJoinGap);
+    const int other = arena.StartClient({.seconds = 16, .seed = 2, .hold = 4, .link = link});
+    std::this_thread::sleep_for(6s);
+    arena.Link(other).StartOutage(outage);
+    OutageRun run{{}, {arena.Finish(other)}};
+    run.master = {arena.Finish(master)};
+    EXPECT_GT(arena.Link(other).Stats().outaged, 0u);
+    return run;
+}
+
+// After the outage both are still in one match, and what the dropped one did after it reached the master.
+void ExpectTheMatchCarriedOn(const OutageRun& run) {
+    for (const ClientRun* r : {&run.master, &run.dropped}) ASSERT_TRUE(r->report.value("exit_ok", false)) << r->report.dump();
+    // A death ends that player's run early, and its snake with it: nothing left to compare.
+    for (const ClientRun* r : {&run.master, &run.dropped})
+        if (r->report["local"]["died"].get<bool>()) GTEST_SKIP() << "a player died on its own: " << r->report.dump();
+    EXPECT_TRUE(InTheMatch(run.dropped.report)) << run.dropped.report.dump();
+    EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump();
+    ExpectCopyMatchesOwner(run.dropped, run.master);
+}
+
+// ...and the two boards, standing still, are one.
+void ExpectTheBoardsAgree(const OutageRun& run) {
+    EXPECT_EQ(HeldBoard(run.dropped.report), HeldBoard(run.master.report)) << "dropped: " << run.dropped.report["local"].dump();
+}
+
+TEST(BrokenLink, AOneSecondDropOfANonMasterLeavesTheMatchGoingForBoth) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    ExpectTheMatchCarriedOn(PlayThroughAnOutage(arena, 1000ms));
+}
+
+// Disabled: after a 3 s drop the player stays in the room, but its own board entry stops at the score it
+// had (2 while it and the master have 11).
+TEST(BrokenLink, DISABLED_AThreeSecondDropOfANonMasterKeepsItInTheMatchWithItsSnake) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const OutageRun run = PlayThroughAnOutage(arena, 3000ms);
+    ExpectTheMatchCarriedOn(run);
+    ExpectTheBoardsAgree(run);
+}
+
+// Disabled: games stay stranded after the server restarts; none recovers or is told.
+TEST(BrokenLink, DISABLED_AServerRestartLeavesEveryGamePlayingAgain) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
+    const int master = arena.StartClient({.seconds = 20, .seed = 1, .link = link});
+    std::this_thread::sleep_for(kJoinGap);
+    const int other = arena.StartClient({.seconds = 18, .seed = 2, .link = link});
+    std::this_thread::sleep_for(5s);
+    ASSERT_TRUE(arena.RestartServer(2000ms)) << arena.ServerLog();
+    for (const int c : {master, other}) {
+        const nlohmann::json report = arena.Finish(c);
+        ASSERT_TRUE(report.value("exit_ok", false)) << report.dump();
+        if (report["local"]["died"].get<bool>()) continue;
+        EXPECT_TRUE(InTheMatch(report)) << report.dump();
+    }
+}
+
+// Disabled: three games that start within a round trip make three rooms today.
+TEST(LossyLink, DISABLED_ThreeGamesStartingTogetherAt50MsMeetInOneRoom) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const netsim::LinkProfile link{.delayMs = 50};
+    std::vector<int> clients;
+    for (int seed = 1; seed <= 3; ++seed) clients.push_back(arena.StartClient({.seconds = 8, .seed = seed, .link = link}));
+    for (const int c : clients) {
+        const nlohmann::json report = arena.Finish(c);
+        ASSERT_TRUE(report.value("exit_ok", false)) << report.dump();
+        if (report["local"]["died"].get<bool>()) continue;
+        EXPECT_EQ(OthersSeen(report), 2) << report.dump();
+    }
+}
+
+// Disabled: when the master quits every bot freezes for good on the others.
+TEST(LossyLink, DISABLED_BotsKeepEatingAfterTheMasterQuits) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const netsim::LinkProfile link = Slow(0.0);
+    const int master = arena.StartClient({.seconds = 8, .seed = 1, .link = link});
+    std::this_thread::sleep_for(kJoinGap);
+    const int other = arena.StartClient({.seconds = 18, .seed = 2, .link = link});
+    const nlohmann::json m = arena.Finish(master);
+    const nlohmann::json o = arena.Finish(other);
+    ASSERT_TRUE(m.value("exit_ok", false) && o.value("exit_ok", false)) << m.dump() << "\n" << o.dump();
+    // Ten seconds after the hand-over, most bots the master left behind have eaten since (a frozen bot
+    // only eats what happens to spawn on its head).
+    int common = 0, grown = 0;
+    for (const auto& e : m["ranking"]) {
+        const std::string id = e["id"];
+        if (id.rfind("bot_", 0) != 0) continue;
+        const auto later = ScoreOf(o, id);
+        if (!later) continue;
+        ++common;
+        if (*later > e["score"].get<int>()) ++grown;
+    }
+    EXPECT_GT(common, 0);
+    EXPECT_GE(2 * grown, common) << grown << " of " << common << " bots ate\nmaster: " << m.dump() << "\nother: " << o.dump();
+    EXPECT_TRUE(o["master"].get<bool>());
+}
+
+}  // namespace
+}  // namespace sa::test
