@@ -6,8 +6,8 @@
 #include "arena/RankingPanel.h"
 #include "arena/SnakeHead.h"
 #include "arena/SnakeMovement.h"
-#include "arena/TextPieces.h"
 #include "core/Log.h"
+#include "net/wire/LongText.h"
 #include "platform/engine.h"
 #include "platform/joystick.h"
 #include "platform/json.h"
@@ -180,13 +180,15 @@ namespace {
 RpcEntry SnapshotMethod(std::string name, void (PlayerControl::*fn)(const RpcInfo&, const std::string&)) {
     return {std::move(name), [fn](NetworkBehaviour& self, const RpcArgs& args, const RpcInfo& info) {
                 if (args.empty() || args.size() > PlayerControl::kMaxSnapshotPieces) return false;
-                std::string joined;
+                std::vector<std::string> pieces;
                 for (const RpcArg& piece : args) {
                     const auto* text = std::get_if<std::string>(&piece);
                     if (!text) return false;
-                    joined += *text;
+                    pieces.push_back(*text);
                 }
-                (static_cast<PlayerControl&>(self).*fn)(info, joined);
+                const auto joined = wire::JoinLongText(pieces);
+                if (!joined) return false;
+                (static_cast<PlayerControl&>(self).*fn)(info, *joined);
                 return true;
             }};
 }
@@ -228,8 +230,8 @@ void PlayerControl::ShareRanking() {
     // The wire bounds one text argument, so a long snapshot travels in pieces the receiver joins,
     // each cut between characters.
     const std::string json = RankingPanel::Instance->Export();
-    auto pieces = TextPieces::Split(json, kSnapshotPiece, kMaxSnapshotPieces);
-    if (!pieces) {
+    auto pieces = wire::SplitLongText(json, kSnapshotPiece);
+    if (!pieces || pieces->size() > kMaxSnapshotPieces) {
         log::Error("!!! RequestUpdateRanking ERROR !!! the ranking ({} bytes) is too long to send", json.size());
         return;
     }

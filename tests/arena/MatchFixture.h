@@ -1,10 +1,10 @@
 #pragma once
-// The one network set-up of the match tests: a fresh engine on a fixed 60 fps step with tweens, the
-// settings store on a temp folder, a loaded player data store and the match content, and a real rooms
-// service on loopback that this process's client reaches through the wire codec (every RPC, spawn and
-// stream value it receives is encoded and decoded). Other players are bare rooms clients ("peers")
-// in the same process: what they send is stamped with their own actor by the service, so a forged
-// message arrives here exactly as another game's would.
+// The one network set-up of the match tests: the game's own rooms service in this process over the
+// encoded in-process link (every RPC, spawn and stream value this client receives is encoded and
+// decoded by the wire codec, frame by frame on a fixed step, no sockets), plus a fresh engine with
+// tweens, the settings store on a temp folder, a loaded player data store and the match content.
+// Other players are bare rooms clients ("peers") on the same service: what they send is stamped with
+// their own actor by the service, so a forged message arrives here exactly as another game's would.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "../storage/TempFolder.h"
+#include "EncodedLinkFixture.h"
 #include "arena/GameManager.h"
 #include "arena/PlayerControl.h"
 #include "arena/SnakeHead.h"
@@ -24,8 +25,6 @@
 #include "content/ArenaContent.h"
 #include "core/DeploymentSettings.h"
 #include "core/Log.h"
-#include "net/rooms/RoomsClient.h"
-#include "net/view/WireForm.h"
 #include "net/view/WireForm.h"
 #include "platform/engine.h"
 #include "platform/network.h"
@@ -34,7 +33,6 @@
 #include "platform/ui.h"
 #include "profile/DataManager.h"
 #include "profile/DefaultAvatar.h"
-#include "services/rooms/RoomsServer.h"
 #include "world/FoodMaster.h"
 
 namespace sa {
@@ -52,43 +50,28 @@ struct PlayerControlAccess {
 
 namespace sa::test {
 
-// Another player: a bare rooms client that records what it hears and sends what a test makes it.
-struct WirePeer final : RoomsListener {
-    std::unique_ptr<RoomsClient> link = std::make_unique<RoomsClient>();
-    std::vector<std::string> rpcs;
-    std::vector<InstantiateInfo> spawns;
-    bool connected = false;
+using WirePeer = sa::testing::RoomsPeer;
 
-    WirePeer() { link->AddListener(this); }
-    ~WirePeer() override { link->RemoveListener(this); }
-    void OnConnectedToMaster() override { connected = true; }
-    void OnInstantiate(const InstantiateInfo& s) override { spawns.push_back(s); }
-    void OnRpc(std::uint32_t, const std::string& method, const RpcArgs&, const RpcInfo&) override {
-        rpcs.push_back(method);
-    }
-    // An RPC on a view of a spawned object (its sub-view's handlers for a view below the first).
-    void Rpc(const NetworkView& view, const std::string& method, const RpcTarget target, const RpcArgs& args) const {
-        link->Rpc(view.RootViewID(), netview::SubViewMethod(view.SubIndex(), method), target, args);
-    }
-    // One state tick of a view this player owns.
-    void Stream(const NetworkView& view, const RpcArgs& values) const {
-        netview::Values tick;
-        netview::AppendSection(tick, static_cast<std::uint8_t>(view.SubIndex()), values);
-        link->SendState(view.RootViewID(), tick);
-    }
-};
+// An RPC from a peer on a view of a spawned object (its sub-view's handlers for a view below the first).
+inline void PeerRpc(WirePeer& peer, const NetworkView& view, const std::string& method, const RpcTarget target,
+                    const RpcArgs& args) {
+    peer.link->Rpc(view.RootViewID(), netview::SubViewMethod(view.SubIndex(), method), target, args);
+}
+// One state tick of a view the peer owns.
+inline void PeerStream(WirePeer& peer, const NetworkView& view, const RpcArgs& values) {
+    netview::Values tick;
+    netview::AppendSection(tick, static_cast<std::uint8_t>(view.SubIndex()), values);
+    peer.link->SendState(view.RootViewID(), tick);
+}
 
-class MatchOverWireTest : public ::testing::Test {
+class MatchOverWireTest : public sa::testing::EncodedLinkFixture {
 protected:
-    static constexpr const char* kAppId = "match-test";
     static constexpr const char* kLocalUser = "local";
     // The template of a controller the tests build by hand (its own steps off).
     static constexpr const char* kControllerTemplate = "Test/Controller";
 
     void SetUp() override {
-        Engine::Reset();
-        Network::Shutdown();
-        Time::UseFixedStep(1.0 / 60.0);
+        EncodedLinkFixture::SetUp();
         Screen::SetSize(1080, 1920);
         TweenFrameHook::Install();
         ASSERT_TRUE(SettingsStore::Open(folder.Path()));
@@ -100,64 +83,53 @@ protected:
         RegisterControllerTemplate();
         GameObject::Create("DataManager").AddComponent<DataManager>();
         FrameLoop::RunFrame();  // the store loads its record
-        rooms::RoomsServerOptions options;
-        options.appId = kAppId;
-        options.playerCountIntervalMs = 100;
-        ASSERT_TRUE(server.Start(options));
-        ConfigureRooms(kLocalUser);
+        Network::SetGameVersion("1.2");
+        Network::SetUserId(kLocalUser);
     }
     void TearDown() override {
         peers.clear();
         tween::KillAll();
-        Network::Shutdown();
-        Engine::Reset();
-        server.Stop();
         SettingsStore::Close();
         Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+        EncodedLinkFixture::TearDown();
     }
 
-    std::string Address() const { return fmt::format("127.0.0.1:{}", server.Port()); }
-
-    // This process's client is set to reach the test's rooms service as `userId`.
-    void ConfigureRooms(const std::string& userId) const { ConfigureRooms(userId, Address(), kAppId); }
-    // ... or another rooms service (a server process).
-    static void ConfigureRooms(const std::string& userId, const std::string& address, const std::string& appId) {
+    // This process's client goes to another rooms service instead (a server process, over ENet).
+    void ConfigureRooms(const std::string& userId, const std::string& address, const std::string& appId) {
         Network::Configure(DeploymentSettings::Parse(
             fmt::format("[rooms]\naddress = \"{}\"\napp_id = \"{}\"\n", address, appId)));
-        Network::SetGameVersion("1.2");
         Network::SetUserId(userId);
+        _overNetwork = true;
     }
 
-    static NetRoomOptions RoomOptions() {
-        NetRoomOptions o;
-        o.maxPlayers = 4;
-        o.publishUserId = true;
-        o.cleanupCacheOnLeave = false;
-        return o;
-    }
+    static NetRoomOptions RoomOptions() { return MatchRoomOptions(); }
 
-    // Over the wire into a room (created when none is open) of the test's rooms service, as its master.
+    // Over the wire into a room (created when none is open), as its master when it creates it.
     void JoinRoomOverWire() {
+        const auto until = [this](const std::function<bool()>& done) {
+            return _overNetwork ? RunUntilReal(done) : RunUntil(done);
+        };
         ASSERT_TRUE(Network::ConnectUsingSettings());
-        ASSERT_TRUE(RunUntil([] { return Network::IsConnected(); }));
+        ASSERT_TRUE(until([] { return Network::IsConnected(); }));
         Network::JoinRandomOrCreateRoom(RoomOptions());
-        ASSERT_TRUE(RunUntil([] { return Network::InRoom() && PlayerNumbering::Of(Network::LocalPlayer()) >= 0; }));
+        ASSERT_TRUE(until([] { return Network::InRoom() && PlayerNumbering::Of(Network::LocalPlayer()) >= 0; }));
     }
 
     // Another player joins this client's room (or, with its own room, stays apart from it). What it
     // sends to the master client reaches this client's handlers with its own actor as the sender (the
     // service refuses a call to all from a player who neither owns the object nor is the master).
     WirePeer& PeerJoins(const std::string& userId, const std::string& nickname = "", const bool ownRoom = false) {
-        peers.push_back(std::make_unique<WirePeer>());
+        peers.push_back(std::make_unique<WirePeer>(services.Rooms()->Transports()));
         WirePeer& p = *peers.back();
-        EXPECT_TRUE(p.link->Connect({Address(), kAppId, Network::GameVersion(), userId, nickname}));
+        EXPECT_TRUE(p.link->Connect({"in-process", services.AppId(), Network::GameVersion(), userId, nickname}));
         EXPECT_TRUE(RunUntil([&] { return p.connected; }));
         if (ownRoom) {
             NetRoomOptions apart = RoomOptions();
             apart.isVisible = false;  // nobody joins it at random
             p.link->CreateRoom(apart);
+        } else {
+            p.link->JoinRandomOrCreateRoom(RoomOptions());
         }
-        else p.link->JoinRandomOrCreateRoom(RoomOptions());
         EXPECT_TRUE(RunUntil([&] { return p.link->InRoom(); }));
         return p;
     }
@@ -168,22 +140,16 @@ protected:
         return *_other;
     }
 
-    // Runs frames (and pumps every peer) until the condition holds or about 5 s of real time pass.
-    bool RunUntil(const std::function<bool()>& done, const int timeoutMs = 5000) {
+    // Runs frames until the condition holds or about `timeoutMs` of real time pass: for a rooms
+    // service in another process, whose answers take real time.
+    bool RunUntilReal(const std::function<bool()>& done, const int timeoutMs = 5000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
-            Step();
+            RunFrames(1);
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return done();
-    }
-    void Step() {
-        FrameLoop::RunFrame();
-        for (auto& p : peers) {
-            p->link->Service();
-            p->link->Flush();
-        }
     }
 
     // A match controller with every snake template and a HUD of labels.
@@ -264,8 +230,6 @@ protected:
     }
 
     TempFolder folder;
-    rooms::RoomsServer server;
-    std::vector<std::unique_ptr<WirePeer>> peers;
 
 private:
     static void RegisterControllerTemplate() {
@@ -280,6 +244,7 @@ private:
         });
     }
     WirePeer* _other = nullptr;
+    bool _overNetwork = false;
 };
 
 }  // namespace sa::test

@@ -191,7 +191,7 @@ TEST_F(ForgedMessageOverWireTest, ControllerMessagesFromTheWrongSenderChangeNoth
     };
     for (const Forged& f : forged) {
         const int refusedBefore = LogCount("refused: sent by stranger-7f");
-        stranger.Rpc(view, f.rpc, RpcTarget::MasterClient, f.args);
+        PeerRpc(stranger, view, f.rpc, RpcTarget::MasterClient, f.args);
         EXPECT_TRUE(RunUntil([&] { return LogCount("refused: sent by stranger-7f") == refusedBefore + 1; })) << f.rpc;
     }
     FrameLoop::RunFrame();
@@ -208,7 +208,7 @@ TEST_F(ForgedMessageOverWireTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce)
     MakeFieldCount();
     PlayerControl& control = SpawnController(false);  // the other player's snake eats
     const NetworkView& view = *control.networkView();
-    Other().Rpc(view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
+    PeerRpc(Other(), view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
     ASSERT_TRUE(RunUntil([&] { return control.Data().has_value(); }));
     int meals = 0;
     const auto eat = [&](const char* kind, const int times) {
@@ -216,7 +216,7 @@ TEST_F(ForgedMessageOverWireTest, OnlyAZonesPieceLowersTheFieldCountAndOnlyOnce)
         if (!piece) return;
         const auto id = static_cast<std::int32_t>(piece->GetComponent<NetworkView>()->ViewID());
         for (int i = 0; i < times; ++i)
-            Other().Rpc(view, "OnEatFood", RpcTarget::All, {static_cast<std::int32_t>(view.ViewID()), id});
+            PeerRpc(Other(), view, "OnEatFood", RpcTarget::All, {static_cast<std::int32_t>(view.ViewID()), id});
         meals += times;
         EXPECT_TRUE(RunUntil([&] { return control.Data()->length == 20 + meals; })) << kind;
         FrameLoop::RunFrame();
@@ -243,8 +243,8 @@ TEST_F(ForgedMessageOverWireTest, AnEatingMessageBeforeTheSnakeIsBuiltCountsTheL
     const Ref<GameObject> piece = Network::InstantiateRoomObject("Apple", Vec3{0.0f}, math::Identity());
     ASSERT_TRUE(piece);
     const auto pieceId = static_cast<std::int32_t>(piece->GetComponent<NetworkView>()->ViewID());
-    Other().Rpc(view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
-    Other().Rpc(view, "OnEatFood", RpcTarget::All, {static_cast<std::int32_t>(view.ViewID()), pieceId});
+    PeerRpc(Other(), view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
+    PeerRpc(Other(), view, "OnEatFood", RpcTarget::All, {static_cast<std::int32_t>(view.ViewID()), pieceId});
     ASSERT_TRUE(RunUntil([&] { return FoodMaster::FoodCount == 4; }));
     ASSERT_TRUE(control.Data());
     EXPECT_EQ(control.Data()->length, 21);
@@ -259,7 +259,7 @@ TEST_F(ForgedMessageOverWireTest, ArgumentsOfTheWrongKindsAreRefusedBeforeTheHan
     MakeFieldCount();
     PlayerControl& control = SpawnController(false);
     const NetworkView& view = *control.networkView();
-    Other().Rpc(view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
+    PeerRpc(Other(), view, "SyncData", RpcTarget::Others, {std::string(R"({"skinId":2,"length":20,"displayName":""})")});
     ASSERT_TRUE(RunUntil([&] { return control.Data().has_value(); }));
     FoodMaster::FoodCount = 5;
     struct Wrong {
@@ -275,7 +275,7 @@ TEST_F(ForgedMessageOverWireTest, ArgumentsOfTheWrongKindsAreRefusedBeforeTheHan
     };
     for (const Wrong& w : wrong) {
         const int refused = LogCount("the arguments do not match the handler");
-        Other().Rpc(view, w.rpc, RpcTarget::MasterClient, w.args);
+        PeerRpc(Other(), view, w.rpc, RpcTarget::MasterClient, w.args);
         EXPECT_TRUE(RunUntil([&] { return LogCount("the arguments do not match the handler") == refused + 1; })) << w.rpc;
     }
     EXPECT_EQ(control.Data()->length, 20);
@@ -309,7 +309,7 @@ TEST_F(KillCreditOverWireTest, TheLocalPlayerIsCreditedWhenAnotherHumanDiesOnIts
         if (c.touched) remote.head->OnTriggerEnter(*local.body->BodyParts[4]->GetComponent<Collider>());
         RunSeconds(c.secondsAfter);
         // The other player's stream says its snake died: IsDead, IsBoosting, Speed.
-        Other().Stream(*remote.control->networkView(), {true, false, 3.0f});
+        PeerStream(Other(), *remote.control->networkView(), {true, false, 3.0f});
         EXPECT_TRUE(RunUntil([&] { return remote.control->IsDead; }));
         EXPECT_EQ(gm.kills - before, c.credited) << c.touched << " " << c.secondsAfter;
         EXPECT_FALSE(local.control->IsDead);

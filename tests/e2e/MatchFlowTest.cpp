@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "GameProcess.h"
 #include "platform/engine_time.h"
@@ -16,14 +14,12 @@ constexpr const char* kClock = "2026-06-01T12:00:00.000Z";
 int SceneIndex(GameProcess& game) { return game.Ok(nlohmann::json{{"cmd", "scene"}})["index"]; }
 
 // Steps game time until the predicate holds or `limit` seconds of it have passed; whether it held.
-// Each step also lets a little real time pass: the fixed step runs frames far faster than the
-// clock, and the embedded rooms service on its own thread needs real time to answer.
+// The game's local rooms service answers within its frames, so game time alone is waited on.
 template <class F>
 bool WaitFor(GameProcess& game, F&& done, double limit, double step = 0.5) {
     for (double t = 0.0; t <= limit; t += step) {
         if (done()) return true;
         game.Seconds(step);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return done();
 }

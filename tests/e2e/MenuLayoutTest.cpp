@@ -4,9 +4,7 @@
 // SA_LAYOUT_SHOTS to a folder to keep them.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,14 +166,13 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     EXPECT_GE(bannerScreens, 10) << "the banner should have been on show to be checked against";
 }
 
-// Steps game time until `done` holds or `limit` seconds of it have passed, letting a little real time
-// pass each step for the embedded rooms service's own thread.
+// Steps game time until `done` holds or `limit` seconds of it have passed (the game's local rooms
+// service answers within its frames).
 template <class F>
 bool WaitFor(GameProcess& game, F&& done, const double limit) {
     for (double t = 0.0; t <= limit; t += 1.0) {
         if (done()) return true;
         game.Seconds(1.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return done();
 }

@@ -4,7 +4,7 @@
 #include "../arena/MatchFixture.h"
 #include "ServerMatch.h"
 #include "arena/RankingPanel.h"
-#include "arena/TextPieces.h"
+#include "net/wire/LongText.h"
 
 namespace sa::test {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(RankingSnapshotOverWireTest, ManyByteNamesOnEveryCutReachAnotherGameIntac
     Board(board);
     const std::string json = board.Export();
     ASSERT_NE(json.find("🐍"), std::string::npos) << "the export keeps the characters as UTF-8";
-    const auto pieces = TextPieces::Split(json, PlayerControl::kSnapshotPiece, PlayerControl::kMaxSnapshotPieces);
+    const auto pieces = wire::SplitLongText(json, PlayerControl::kSnapshotPiece);
     ASSERT_TRUE(pieces);
     ASSERT_GE(pieces->size(), 2u);
 
@@ -68,10 +68,10 @@ TEST_F(RankingSnapshotOverWireTest, ManyByteNamesOnEveryCutReachAnotherGameIntac
     o.autopilot = false;
     o.name = "Zoë";
     HeadlessGame joiner(real.address, kAppId, o);
-    ASSERT_TRUE(RunUntil([&] { return board.players.size() == 15u; }, 20000)) << "the joiner came in";
+    ASSERT_TRUE(RunUntilReal([&] { return board.players.size() == 15u; }, 20000)) << "the joiner came in";
     const std::vector<RankingPanel::PlayerRankItem> shown = board.players;  // what the snapshot carried
     EXPECT_EQ(shown.back().name, "Zoë") << "the joiner's entry, under its display name";
-    ASSERT_TRUE(RunUntil([&] { return joiner.Finished(); }, 30000));
+    ASSERT_TRUE(RunUntilReal([&] { return joiner.Finished(); }, 30000));
     const nlohmann::json report = joiner.Finish();
     EXPECT_TRUE(Network::InRoom()) << "the master was not dropped";
     EXPECT_TRUE(Network::IsMasterClient());
@@ -82,29 +82,6 @@ TEST_F(RankingSnapshotOverWireTest, ManyByteNamesOnEveryCutReachAnotherGameIntac
         EXPECT_EQ(report["ranking"][i]["name"], shown[i].name) << i;
         EXPECT_EQ(report["ranking"][i]["score"], shown[i].score) << i;
     }
-}
-
-// Pieces of the export: each one valid UTF-8 and within the bound, joined back to the text; a
-// text too long for one call, or not UTF-8, is refused.
-TEST(TextPiecesTest, CutsOnlyBetweenCharactersAndRefusesWhatOneCallCannotCarry) {
-    const std::string text = "aé美🐍é美🐍z";
-    for (std::size_t bound = 4; bound <= text.size() + 1; ++bound) {
-        const auto pieces = TextPieces::Split(text, bound, 100);
-        ASSERT_TRUE(pieces) << bound;
-        std::string joined;
-        for (const std::string& p : *pieces) {
-            EXPECT_LE(p.size(), bound);
-            EXPECT_FALSE(p.empty());
-            EXPECT_FALSE(IsContinuation(p.front())) << "a piece starts on a character";
-            joined += p;
-        }
-        EXPECT_EQ(joined, text) << bound;
-    }
-    EXPECT_FALSE(TextPieces::Split(std::string(25, 'a'), 10, 2)) << "three pieces needed, two allowed";
-    EXPECT_TRUE(TextPieces::Split(std::string(20, 'a'), 10, 2));
-    EXPECT_FALSE(TextPieces::Split("\xC3", 10, 2)) << "not UTF-8";
-    EXPECT_FALSE(TextPieces::Split("abc", 3, 2)) << "a bound below one character";
-    EXPECT_TRUE(TextPieces::Split("", 10, 0).value().empty());
 }
 
 }  // namespace

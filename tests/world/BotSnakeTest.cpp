@@ -94,9 +94,9 @@ TEST_F(BotSnakeOverWireTest, ForgedBotMessagesFromOtherPlayersAreRefused) {
     WirePeer& intruder = PeerJoins("intruder");
     const NetworkView& head = *bot.head->GetComponent<NetworkView>();
     const int refused = LogCount("refused: sent by intruder");
-    intruder.Rpc(head, "Die", RpcTarget::MasterClient, {std::int32_t{0}});
-    intruder.Rpc(head, "OnEatFood", RpcTarget::MasterClient, {std::int32_t{0}, std::int32_t{0}});
-    intruder.Rpc(*bot.GetComponent<NetworkView>(), "Setup", RpcTarget::MasterClient,
+    PeerRpc(intruder, head, "Die", RpcTarget::MasterClient, {std::int32_t{0}});
+    PeerRpc(intruder, head, "OnEatFood", RpcTarget::MasterClient, {std::int32_t{0}, std::int32_t{0}});
+    PeerRpc(intruder, *bot.GetComponent<NetworkView>(), "Setup", RpcTarget::MasterClient,
                  {std::uint8_t{1}, std::string("Forged"), std::uint8_t{0}, std::uint8_t{15}, std::uint8_t{0}});
     EXPECT_TRUE(RunUntil([&] { return LogCount("refused: sent by intruder") == refused + 3; }));
     EXPECT_FALSE(bot.dead);

@@ -110,8 +110,8 @@ TEST_F(FoodFieldOverWireTest, OnlyTheMasterMayAskAZoneToSpawn) {
     zone->GetComponent<FoodManager>()->SetEnabled(false);  // its own countdown stays out of the count
     WirePeer& intruder = PeerJoins("intruder");
     const int refused = LogCount("refused: sent by intruder");
-    intruder.Rpc(view, "CreateFood", RpcTarget::MasterClient, {});
-    intruder.Rpc(view, "CreateFoodLogic", RpcTarget::MasterClient, {});
+    PeerRpc(intruder, view, "CreateFood", RpcTarget::MasterClient, {});
+    PeerRpc(intruder, view, "CreateFoodLogic", RpcTarget::MasterClient, {});
     EXPECT_TRUE(RunUntil([&] { return LogCount("refused: sent by intruder") == refused + 2; }));
     EXPECT_EQ(Count("Food"), 0);
     EXPECT_EQ(FoodMaster::FoodCount, 0);
