@@ -1,7 +1,6 @@
 #pragma once
-// The small, safe markup the game's own labels may use: <b>, <i>, <color=#RRGGBB[AA]> or a colour
-// name, <size=N>, each closed by its </tag>. Anything else, including a malformed or unmatched tag, is
-// shown as the literal characters. Text from other players is never given to this parser.
+// The small, safe markup the game's own labels may use (engine/ui/RichText parses it), as runs in the
+// renderer's colours. Text from other players is never given to the parser.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +28,5 @@ std::vector<TextRun> PlainText(std::string_view text);
 
 // "#RRGGBB", "#RRGGBBAA" or a known colour name ("red", "white", ...); nullopt otherwise.
 std::optional<Color> ParseColour(std::string_view text);
-
-// Bounds on <size=N>, so markup cannot ask for absurd glyphs.
-inline constexpr float kMinRichSize = 4.0f;
-inline constexpr float kMaxRichSize = 160.0f;
 
 }  // namespace sa::render

@@ -51,7 +51,7 @@ std::optional<float> ParseSize(const std::string_view text) {
     float value = 0.0f;
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc{} || ptr != end || value <= 0.0f || value > 1000.0f) return std::nullopt;
+    if (ec != std::errc{} || ptr != end || value < kMinSize || value > kMaxSize) return std::nullopt;
     return value;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The markup a rich-text label understands: <b>, <i>, <color=#RRGGBB[AA]> or <color=name>, <size=N>
-// and their closing tags. Unknown or broken tags stay as literal text, so nothing is ever lost.
+// and their closing tags. Unknown or broken tags stay as literal text, so nothing is ever lost. The one
+// parser of it: the UI model reads what a label shows with it, and the renderer draws its runs.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct TextRun {
 };
 
 namespace rich_text {
+
+// Bounds on <size=N>, so markup cannot ask for absurd glyphs.
+inline constexpr float kMinSize = 4.0f;
+inline constexpr float kMaxSize = 160.0f;
 
 // Splits marked-up text into styled runs (adjacent runs of one style are merged).
 std::vector<TextRun> Parse(std::string_view markup);
