@@ -36,7 +36,9 @@ void ConnectAndJoinRandom::ConnectNow() {
 
 void ConnectAndJoinRandom::OnConnectedToMaster() {
     log::Info("OnConnectedToMaster() was called by the rooms service. Now this client is connected. Calling JoinRandomRoom().");
-    Network::JoinRandomRoom();
+    // Joining an open room or creating one is a single step on the service, so games that start
+    // within a round trip of each other meet in one room instead of each creating its own.
+    Network::JoinRandomOrCreateRoom(RoomOptions());
 }
 
 void ConnectAndJoinRandom::OnJoinRandomFailed(const std::string& /*message*/) {

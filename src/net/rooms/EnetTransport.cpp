@@ -20,7 +20,7 @@ public:
         _host = wire::CreateClientHost();
         if (!_host) return false;
         _peer = enet_host_connect(_host.get(), &a, wire::kChannelCount, 0);
-        if (_peer != nullptr) enet_peer_timeout(_peer, 0, 3000, 8000);
+        if (_peer != nullptr) enet_peer_timeout(_peer, 0, wire::kPeerTimeoutMinMs, wire::kPeerTimeoutMaxMs);
         return _peer != nullptr;
     }
 

@@ -17,6 +17,12 @@ namespace sa::wire {
 enum Channel : uint8_t { kReliableChannel = 0, kStreamChannel = 1 };
 inline constexpr std::size_t kChannelCount = 2;
 
+// How long either end waits for a silent peer before it drops it. A phone's link going away for a
+// few seconds (a tunnel, a Wi-Fi hand-over) must not end the connection: ENet's retransmissions back
+// off, so the first one after the link is back may come seconds later still.
+inline constexpr uint32_t kPeerTimeoutMinMs = 8000;
+inline constexpr uint32_t kPeerTimeoutMaxMs = 15000;
+
 // Why a connection ended; travels as ENet's disconnect data.
 enum class DisconnectCode : uint32_t {
     None = 0,

@@ -151,8 +151,8 @@ void RoomsServer::Impl::OnEvent(const ENetEvent& ev, int64_t now) {
             return;
         }
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(session));
-        // A slow or silent peer cannot make the service hold its traffic for long.
-        enet_peer_timeout(ev.peer, 0, 5000, 10000);
+        // A silent peer is dropped after a while, but not so soon that a short outage of its link ends it.
+        enet_peer_timeout(ev.peer, 0, wire::kPeerTimeoutMinMs, wire::kPeerTimeoutMaxMs);
         _links[session].peer = ev.peer;
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
         if (_links.count(id) != 0) _relay->Receive(id, ev.packet->data, ev.packet->dataLength, now);
