@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
         sa::SceneManager::LoadScene(0);
         std::ios::sync_with_stdio(false);
         const int code = driver.Run(std::cin, std::cout);
+        sa::Network::Shutdown();
         sa::SettingsStore::Close();
         return code;
     }
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
         });
     }
     sa::FrameLoop::Run();
+    // The rooms service hears the game go as it closes, not when its link times out.
+    sa::Network::Shutdown();
     sa::Display::Close();
     sa::SettingsStore::Close();
     sa::log::Shutdown();

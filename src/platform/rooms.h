@@ -106,6 +106,11 @@ public:
     virtual void OnRpc(uint32_t /*viewId*/, const std::string& /*method*/, const RpcArgs& /*args*/, const RpcInfo& /*info*/) {}
     virtual void OnState(uint32_t /*viewId*/, const RpcArgs& /*values*/) {}
     virtual void OnServiceError(const std::string& /*text*/) {}
+    // The link to the service was lost while in a room: the room stays as it was while the client
+    // reconnects and takes its seat back. Either OnRejoined or OnDisconnected follows.
+    virtual void OnReconnecting() {}
+    // The seat is back: same actor, same objects, the room's changes meanwhile applied.
+    virtual void OnRejoined() {}
 };
 
 // The rooms service client.
@@ -161,6 +166,13 @@ public:
     // The secret that lets this connection's user id into the chat service; empty before the welcome.
     virtual std::string ChatTicket() const { return {}; }
     virtual int32_t PlayerNumber(int32_t actorNumber) const = 0; // -1 until assigned
+    // The link was lost and the client is getting its seat back (InRoom() stays true meanwhile).
+    virtual bool IsReconnecting() const { return false; }
+    // View ids this client may still spawn with before the service grants more.
+    virtual uint32_t FreeViewIds() const { return 0; }
+    // Asks the service for ids until `count` are free (a burst of spawns to come); they arrive with
+    // Service(). Spawn the burst once FreeViewIds() covers it.
+    virtual void ReserveViewIds(uint32_t /*count*/) {}
 
     // Toolkit: on every join, instantiate this template as the local player's object (empty: off).
     virtual void SpawnPlayerObjectOnJoin(const std::string& templatePath, WireVec3 position, WireQuat rotation) = 0;

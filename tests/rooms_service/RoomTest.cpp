@@ -25,6 +25,12 @@ wire::RoomOptions Options(uint8_t maxPlayers) {
     return o;
 }
 
+wire::RoomOptions TtlOptions(int32_t playerTtlMs) {
+    wire::RoomOptions o = Options(4);
+    o.playerTtlMs = playerTtlMs;
+    return o;
+}
+
 TEST(Room, PlayerNumbersAreTheLowestFreeAndMasterGoesToTheLowestNumber) {
     Room room("r", "1.2", Options(4), {});
     Outbox out;
@@ -40,7 +46,7 @@ TEST(Room, PlayerNumbersAreTheLowestFreeAndMasterGoesToTheLowestNumber) {
     EXPECT_TRUE(room.IsFull() == false);
 }
 
-TEST(Room, ViewIdsMustBeUsedInGrantedOrderAndAreRefilled) {
+TEST(Room, ViewIdsAreUsedOnceAndInOrderWithSkipsAndAreRefilled) {
     RoomLimits limits;
     limits.viewIdBlock = 4;
     Room room("r", "1.2", Options(4), limits);
@@ -50,18 +56,41 @@ TEST(Room, ViewIdsMustBeUsedInGrantedOrderAndAreRefilled) {
     wire::Instantiate m;
     m.owner = a;
     m.templatePath = "Player";
-    m.viewId = 2;  // granted 1..4, 1 comes first
-    EXPECT_EQ(room.Instantiate(a, m, out), "view id not granted");
-    m.viewId = 1;
-    EXPECT_EQ(room.Instantiate(a, m, out), "");
-    m.viewId = 1;
-    EXPECT_EQ(room.Instantiate(a, m, out), "view id not granted");  // no id twice
-    m.viewId = 2;
-    EXPECT_EQ(room.Instantiate(a, m, out), "");
-    m.viewId = 3;
-    EXPECT_EQ(room.Instantiate(a, m, out), "");  // two left of four: a new block follows
+    // Granted 1..4. A skipped id is spent (a client that spawned and destroyed offline skips some).
+    const std::vector<std::pair<uint32_t, std::string>> steps = {
+        {2, ""}, {1, "view id not granted"}, {2, "view id not granted"}, {5, "view id not granted"}, {3, ""}};
+    for (const auto& [id, why] : steps) {
+        m.viewId = id;
+        EXPECT_EQ(room.Instantiate(a, m, out), why) << "view id " << id;
+    }
+    // One left of four: a new block follows.
     EXPECT_EQ(TypesFor(out, 1), std::vector<uint8_t>{wire::ViewIds::kType});
+    m.viewId = 5;
+    EXPECT_EQ(room.Instantiate(a, m, out), "");
     EXPECT_EQ(room.ObjectCount(), 3u);
+}
+
+TEST(Room, ADroppedPlayerRejoinsItsSeatOnANewSessionWithTheRoomReplayed) {
+    Room room("r", "1.2", TtlOptions(10000), RoomLimits{});
+    Outbox out;
+    const int32_t a = room.Join(1, "a", "", 0, out);
+    const int32_t b = room.Join(2, "b", "", 0, out);
+    wire::Instantiate m;
+    m.owner = a;
+    m.templatePath = "Player";
+    m.viewId = 1;
+    ASSERT_EQ(room.Instantiate(a, m, out), "");
+    EXPECT_FALSE(room.Rejoin(b, 3, out)) << "a live seat is not taken over";
+    room.Drop(b, 100, out);
+    ASSERT_TRUE(room.HoldsSeat(b));
+    out.TakePackets();
+    ASSERT_TRUE(room.Rejoin(b, 3, out));
+    EXPECT_EQ(TypesFor(out, 3), (std::vector<uint8_t>{wire::JoinedRoom::kType, wire::Instantiate::kType}));
+    EXPECT_FALSE(room.HoldsSeat(b));
+    EXPECT_FALSE(room.Rejoin(b, 4, out)) << "one seat, one rejoin";
+    room.Drop(b, 200, out);
+    room.Tick(200 + 10000, out);
+    EXPECT_FALSE(room.Rejoin(b, 5, out)) << "the seat is gone after the player time to live";
 }
 
 TEST(Room, ObjectLimitPerPlayerHolds) {

@@ -66,6 +66,8 @@ public:
     }
     void OnState(uint32_t, const RpcArgs& values) override { states.push_back(values); }
     void OnServiceError(const std::string& text) override { errors.push_back(text); }
+    void OnReconnecting() override { events.push_back("reconnecting"); }
+    void OnRejoined() override { events.push_back("rejoined"); }
 
     bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
     std::size_t Count(const std::string& prefix) const {

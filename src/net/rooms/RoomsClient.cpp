@@ -8,10 +8,15 @@
 namespace sa {
 namespace {
 
-constexpr int64_t kDisconnectGraceMs = 1000;
 // A service that has not answered the connect by then is taken as absent; ENet alone would wait
 // through its retransmissions for 15 seconds.
 constexpr int64_t kConnectTimeoutMs = 5000;
+constexpr int64_t kDisconnectGraceMs = 1000;
+// Reconnect attempts back off from a quarter second up to this.
+constexpr int64_t kMaxReconnectBackoffMs = 4000;
+// The service notices a silent link this late at most, and only then starts keeping the seat for the
+// room's player time to live: the client tries for as long as the seat can be there.
+constexpr int64_t kServiceNoticesDropMs = wire::kPeerTimeoutMaxMs;
 
 }  // namespace
 
@@ -35,6 +40,7 @@ public:
     explicit Link(std::unique_ptr<RoomsTransport> t) : transport(std::move(t)) {}
 
     std::unique_ptr<RoomsTransport> transport;
+    bool opened = true;  // false for a reconnect's link until its attempt starts
     bool connected = false;
     bool disconnectRequested = false;
     int64_t disconnectAtMs = 0;
@@ -148,13 +154,21 @@ bool RoomsClient::Connect(const RoomsSettings& settings) {
 
 void RoomsClient::Disconnect() {
     if (!_link || _state == RoomsState::Disconnected || _state == RoomsState::Disconnecting) return;
+    // A player who chooses to go gives the seat up rather than having it kept for a rejoin.
+    if (_link->connected && !_away.active && (_state == RoomsState::Joined || _state == RoomsState::Joining))
+        _link->QueueReliable(wire::Encode(wire::LeaveRoom{}));
     _link->Flush();
     _link->disconnectRequested = true;
     _link->disconnectAtMs = NowMs();
-    if (_link->connected) _link->transport->Disconnect(wire::DisconnectCode::ClientRequest);
-    else _link->transport->Reset();
+    if (_link->connected && !_away.active) {
+        // Once what was queued is acknowledged; a program that quits before then ends the link at
+        // once from the destructor.
+        _link->transport->Disconnect(wire::DisconnectCode::ClientRequest);
+    } else {
+        _link->transport->Reset();
+    }
     _state = RoomsState::Disconnecting;
-    if (!_link->connected) HandleDisconnect(static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
+    if (!_link->connected || _away.active) HandleDisconnect(static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
 }
 
 void RoomsClient::Join(uint8_t mode, const RoomOptions& options) {
@@ -174,6 +188,13 @@ void RoomsClient::JoinRandomOrCreateRoom(const RoomOptions& options) {
 
 void RoomsClient::LeaveRoom() {
     if (_state != RoomsState::Joined && _state != RoomsState::Joining) return;
+    if (_away.active) {
+        // The seat is given up; there is no link to say so on, and the room lets it go in time.
+        _link->disconnectRequested = true;
+        _link->transport->Reset();
+        HandleDisconnect(static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
+        return;
+    }
     _link->QueueReliable(wire::Encode(wire::LeaveRoom{}));
     ClearRoom();
     _state = RoomsState::Leaving;
@@ -201,6 +222,7 @@ bool RoomsClient::StreamTickDue() {
 }
 
 void RoomsClient::Service() {
+    if (_away.active && _link && !_link->opened && NowMs() >= _away.nextAttemptMs) StartAttempt();
     TransportEvent ev;
     while (_link && _link->transport->Poll(ev)) {
         switch (ev.kind) {
@@ -223,7 +245,7 @@ void RoomsClient::Service() {
     if (_link && _link->disconnectRequested && NowMs() - _link->disconnectAtMs > kDisconnectGraceMs) {
         _link->transport->Reset();
         HandleDisconnect(static_cast<uint32_t>(wire::DisconnectCode::ClientRequest));
-    } else if (_link && !_link->connected && NowMs() - _link->openedAtMs > kConnectTimeoutMs) {
+    } else if (_link && _link->opened && !_link->connected && NowMs() - _link->openedAtMs > kConnectTimeoutMs) {
         _link->transport->Reset();
         HandleDisconnect(0);  // never connected: ConnectFailed
     }
@@ -240,6 +262,12 @@ void RoomsClient::HandleDisconnect(uint32_t code) {
     else if (code == static_cast<uint32_t>(wire::DisconnectCode::Refused)) cause = DisconnectCause::Refused;
     else if (code == static_cast<uint32_t>(wire::DisconnectCode::RuleBroken)) cause = DisconnectCause::RuleBroken;
     else if (code == static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown)) cause = DisconnectCause::ServerShutdown;
+    if (_away.active && cause != DisconnectCause::ClientRequest) return AttemptFailed(_refusal.empty() ? "no answer" : _refusal);
+    // A lost link (or a service going down) in a room: keep the match and take the seat back.
+    const bool lost = cause == DisconnectCause::Timeout || cause == DisconnectCause::ServerShutdown;
+    if (!_away.active && lost && _state == RoomsState::Joined && !_rejoinToken.empty()) return BeginReconnect(cause);
+    _away = {};
+    _rejoinToken.clear();
     const std::string reason = _refusal;
     ClearRoom();
     _link.reset();
@@ -247,6 +275,92 @@ void RoomsClient::HandleDisconnect(uint32_t code) {
     _welcomed = false;
     _chatTicket.clear();
     Notify([&](RoomsListener& l) { l.OnDisconnected(cause, reason); });
+}
+
+void RoomsClient::BeginReconnect(DisconnectCause cause) {
+    log::Warning("[MP] Lost the link to the rooms service in room {}: reconnecting", _roomName);
+    _away = {};
+    _away.active = true;
+    _away.cause = cause;
+    _away.nextAttemptMs = NowMs();
+    _away.giveUpAtMs = NowMs() + kServiceNoticesDropMs + std::max(0, _roomOptions.playerTtlMs);
+    _welcomed = false;
+    _chatTicket.clear();
+    _link = std::make_unique<Link>(_transports());
+    _link->opened = false;
+    Notify([](RoomsListener& l) { l.OnReconnecting(); });
+}
+
+void RoomsClient::StartAttempt() {
+    ++_away.attempts;
+    _away.rejoining = false;
+    _refusal.clear();
+    _link = std::make_unique<Link>(_transports());
+    if (!_link->transport->Open(_settings.address)) {
+        _link->opened = false;
+        return AttemptFailed("cannot reach the rooms service");
+    }
+    _link->openedAtMs = NowMs();
+}
+
+void RoomsClient::AskToRejoin() {
+    _away.rejoining = true;
+    _link->QueueReliable(wire::Encode(wire::RejoinRoom{_roomName, _rejoinToken}));
+    _link->Flush();
+}
+
+void RoomsClient::AttemptFailed(const std::string& why) {
+    if (NowMs() >= _away.giveUpAtMs) return GiveUpRejoin(why);
+    const int64_t backoff = std::min<int64_t>(kMaxReconnectBackoffMs, int64_t{250} << std::min(_away.attempts, 5));
+    log::Info("[MP] Reconnect attempt {} failed ({}); next in {} ms", _away.attempts, why, backoff);
+    _away.nextAttemptMs = NowMs() + backoff;
+    _welcomed = false;
+    _link = std::make_unique<Link>(_transports());
+    _link->opened = false;
+}
+
+void RoomsClient::GiveUpRejoin(const std::string& why) {
+    const DisconnectCause cause = _away.cause;
+    const std::string reason = "could not rejoin the room: " + why;
+    log::Warning("[MP] {}", reason);
+    if (_link && _link->connected) _link->transport->DisconnectNow(wire::DisconnectCode::ClientRequest);
+    _away = {};
+    _rejoinToken.clear();
+    ClearRoom();
+    _link.reset();
+    _state = RoomsState::Disconnected;
+    _welcomed = false;
+    _chatTicket.clear();
+    Notify([&](RoomsListener& l) { l.OnDisconnected(cause, reason); });
+}
+
+void RoomsClient::FinishRejoin() {
+    // What the game did while away, told to the room now; what the room lost meanwhile, lost here too.
+    std::vector<uint32_t> gone;
+    for (const auto& [id, info] : _objects) {
+        if (_away.confirmed.count(id) != 0) continue;
+        if (_away.spawned.count(id) == 0) {
+            gone.push_back(id);
+            continue;
+        }
+        wire::Instantiate m;
+        m.viewId = id;
+        m.owner = info.ownerActor;
+        m.templatePath = info.templatePath;
+        m.position = {info.position.x, info.position.y, info.position.z};
+        m.rotation = {info.rotation.x, info.rotation.y, info.rotation.z, info.rotation.w};
+        m.data = info.data;
+        _link->QueueReliable(wire::Encode(m));
+    }
+    for (const uint32_t id : _away.destroyed) {
+        if (_away.confirmed.count(id) != 0 && _objects.count(id) == 0) _link->QueueReliable(wire::Encode(wire::Destroy{id}));
+    }
+    _away = {};
+    for (const uint32_t id : gone) {
+        if (_objects.erase(id) != 0) Notify([&](RoomsListener& l) { l.OnDestroy(id); });
+    }
+    log::Info("[MP] Rejoined room {} as actor {}", _roomName, _localActor);
+    Notify([](RoomsListener& l) { l.OnRejoined(); });
 }
 
 void RoomsClient::ClearRoom() {
@@ -367,7 +481,10 @@ uint32_t RoomsClient::Spawn(int32_t owner, const std::string& templatePath, Wire
     m.position = {position.x, position.y, position.z};
     m.rotation = {rotation.x, rotation.y, rotation.z, rotation.w};
     m.data = data;
-    if (!_link->QueueReliable(wire::Encode(m))) {
+    if (_away.active) {
+        if (wire::Encode(m).size() > wire::limits::kMaxPacketBytes) return 0;
+        _away.spawned.insert(m.viewId);  // told to the room once the seat is back
+    } else if (!_link->QueueReliable(wire::Encode(m))) {
         log::Error("!!! Instantiate ERROR !!! instantiation data too large: {}", templatePath);
         return 0;
     }
@@ -378,9 +495,21 @@ uint32_t RoomsClient::Spawn(int32_t owner, const std::string& templatePath, Wire
     return m.viewId;
 }
 
+uint32_t RoomsClient::FreeViewIds() const {
+    uint32_t n = 0;
+    for (const auto& [first, end] : _viewIds) n += end - first;
+    return n;
+}
+
+void RoomsClient::ReserveViewIds(uint32_t count) {
+    if (!InRoom() || _away.active || FreeViewIds() >= count) return;
+    _link->QueueReliable(wire::Encode(wire::ReserveViewIds{count}));
+}
+
 void RoomsClient::Destroy(uint32_t viewId) {
     if (!InRoom()) return;
-    _link->QueueReliable(wire::Encode(wire::Destroy{viewId}));
+    if (!_away.active) _link->QueueReliable(wire::Encode(wire::Destroy{viewId}));
+    else if (_away.spawned.erase(viewId) == 0) _away.destroyed.insert(viewId);
     if (_objects.erase(viewId) != 0) Notify([&](RoomsListener& l) { l.OnDestroy(viewId); });
 }
 
@@ -391,7 +520,8 @@ void RoomsClient::Rpc(uint32_t viewId, const std::string& method, RpcTarget targ
     }
     const bool runHere = target == RpcTarget::All || (target == RpcTarget::MasterClient && IsMasterClient());
     const bool send = !(target == RpcTarget::MasterClient && IsMasterClient());
-    if (send) {
+    // Calls made while the link is away are not kept: the room's state comes back with the seat.
+    if (send && !_away.active) {
         wire::Rpc m{viewId, target, _localActor, method, args};
         if (!_link->QueueReliable(wire::Encode(m))) {
             log::Error("!!! RPC ERROR !!! {} too large to send", method);
@@ -405,7 +535,7 @@ void RoomsClient::Rpc(uint32_t viewId, const std::string& method, RpcTarget targ
 }
 
 void RoomsClient::SendState(uint32_t viewId, const RpcArgs& values) {
-    if (!InRoom()) return;
+    if (!InRoom() || _away.active) return;
     _link->QueueState(viewId, wire::Encode(wire::State{viewId, values}));
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <unordered_set>
 #include <memory>
 #include <unordered_map>
 
@@ -12,6 +13,9 @@
 #include "platform/rooms.h"
 
 namespace sa {
+namespace wire {
+struct JoinedRoom;
+}
 
 class RoomsClient final : public Rooms {
 public:
@@ -66,6 +70,9 @@ public:
     int CountOfPlayersInRooms() const override { return _playersInRooms; }
     std::string ChatTicket() const override { return _chatTicket; }
     int32_t PlayerNumber(int32_t actorNumber) const override;
+    bool IsReconnecting() const override { return _away.active; }
+    uint32_t FreeViewIds() const override;
+    void ReserveViewIds(uint32_t count) override;
 
     void SpawnPlayerObjectOnJoin(const std::string& templatePath, WireVec3 position, WireQuat rotation) override;
 
@@ -81,6 +88,15 @@ private:
     // The one rule of who runs an object (0: nobody, not in a room or no such object).
     int32_t RunnerActor(uint32_t viewId) const;
     void ClearRoom();
+
+    // Getting the seat back after the link was lost in a room.
+    void BeginReconnect(DisconnectCause cause);
+    void StartAttempt();
+    void AskToRejoin();
+    void AttemptFailed(const std::string& why);
+    void GiveUpRejoin(const std::string& why);
+    void OnRejoinedRoom(const wire::JoinedRoom& joined);
+    void FinishRejoin();
     void Notify(const std::function<void(RoomsListener&)>& f);
 
     RoomsTransportFactory _transports;
@@ -94,6 +110,21 @@ private:
     bool _everConnected = false;
     int _playersInRooms = 0;
     std::string _chatTicket;
+    std::string _rejoinToken;  // never logged
+
+    // While the link is away: what the game did meanwhile, replayed to the room once the seat is back.
+    struct Away {
+        bool active = false;
+        bool rejoining = false;        // welcomed again, the rejoin asked for
+        DisconnectCause cause = DisconnectCause::Timeout;
+        int attempts = 0;
+        int64_t nextAttemptMs = 0;
+        int64_t giveUpAtMs = 0;
+        std::unordered_set<uint32_t> spawned;    // by this client while away
+        std::unordered_set<uint32_t> destroyed;  // by this client while away
+        std::unordered_set<uint32_t> confirmed;  // live in the room, as the rejoin's replay says
+    };
+    Away _away;
 
     // the current room
     std::string _roomName;

@@ -23,6 +23,32 @@ InstantiateInfo FromWire(const wire::Instantiate& m) {
 
 }  // namespace
 
+void RoomsClient::OnRejoinedRoom(const wire::JoinedRoom& m) {
+    // The room as it is now; who came and went while away is told as if it had been heard.
+    _roomOptions = m.options;
+    _localActor = m.localActor;
+    std::map<int32_t, RoomPlayer> now;
+    for (const auto& r : m.players) now[r.actor] = FromRecord(r, _localActor);
+    std::vector<RoomPlayer> left, entered;
+    for (const auto& [actor, p] : _players) {
+        if (now.count(actor) == 0) left.push_back(Player(actor));
+    }
+    for (const auto& [actor, p] : now) {
+        if (_players.count(actor) == 0) entered.push_back(p);
+    }
+    const bool masterChanged = _masterActor != m.masterActor;
+    _players = std::move(now);
+    _masterActor = m.masterActor;
+    if (m.viewIdCount > 0) _viewIds.emplace_back(m.viewIdFirst, m.viewIdFirst + m.viewIdCount);
+    _away.confirmed.clear();
+    for (const auto& p : left) Notify([&](RoomsListener& l) { l.OnPlayerLeftRoom(p); });
+    for (const auto& p : entered) Notify([&](RoomsListener& l) { l.OnPlayerEnteredRoom(p); });
+    if (masterChanged) {
+        const RoomPlayer master = Player(_masterActor);
+        Notify([&](RoomsListener& l) { l.OnMasterClientSwitched(master); });
+    }
+}
+
 void RoomsClient::HandlePacket(const void* data, std::size_t size) {
     wire::PacketReader reader(data, size);
     uint8_t type = 0;
@@ -35,6 +61,10 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
                 _welcomed = true;
                 _settings.userId = m.userId;
                 _playersInRooms = m.playersInRooms;
+                if (_away.active) {
+                    AskToRejoin();
+                    break;
+                }
                 _state = RoomsState::ConnectedToMaster;
                 Notify([](RoomsListener& l) { l.OnConnectedToMaster(); });
                 break;
@@ -59,6 +89,18 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
                 _chatTicket = m.ticket;
                 break;
             }
+            case wire::RejoinToken::kType: {
+                wire::RejoinToken m;
+                if (!reader.Read(m)) break;
+                _rejoinToken = m.token;
+                break;
+            }
+            case wire::Rejoined::kType: {
+                wire::Rejoined m;
+                if (!reader.Read(m)) break;
+                if (_away.rejoining) FinishRejoin();
+                break;
+            }
             case wire::PlayersInRooms::kType: {
                 wire::PlayersInRooms m;
                 if (!reader.Read(m)) break;
@@ -68,6 +110,10 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
             case wire::JoinedRoom::kType: {
                 wire::JoinedRoom m;
                 if (!reader.Read(m)) break;
+                if (_away.rejoining) {
+                    OnRejoinedRoom(m);
+                    break;
+                }
                 if (_state != RoomsState::Joining) break;  // left before the answer came
                 ClearRoom();
                 _state = RoomsState::Joined;
@@ -85,6 +131,10 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
             case wire::JoinFailed::kType: {
                 wire::JoinFailed m;
                 if (!reader.Read(m)) break;
+                if (m.mode == wire::JoinMode::Rejoin) {
+                    if (_away.rejoining) GiveUpRejoin(m.reason);
+                    break;
+                }
                 if (_state == RoomsState::Joining) _state = RoomsState::ConnectedToMaster;
                 if (m.mode == wire::JoinMode::Random)
                     Notify([&](RoomsListener& l) { l.OnJoinRandomFailed(m.reason); });
@@ -141,7 +191,10 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
             case wire::Instantiate::kType: {
                 wire::Instantiate m;
                 if (!reader.Read(m)) break;
+                if (_away.rejoining) _away.confirmed.insert(m.viewId);
                 if (!InRoom() || _objects.count(m.viewId) != 0) break;
+                // Destroyed here while away: the room hears of it once the replay is over.
+                if (_away.destroyed.count(m.viewId) != 0) break;
                 InstantiateInfo info = FromWire(m);
                 _objects.emplace(m.viewId, info);
                 info.isMine = IsMine(m.viewId);

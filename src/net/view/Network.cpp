@@ -134,6 +134,18 @@ std::string Network::ChatTicket() {
 }
 std::string Network::ServerAddress() { return Session::Get().ConnectedAddress(); }
 std::string Network::EntryFailure() { return Session::Get().EntryFailure(); }
+bool Network::IsReconnecting() {
+    const Rooms* link = Session::Get().rooms();
+    return link && link->IsReconnecting();
+}
+std::string Network::RoomLost() { return Session::Get().RoomLost(); }
+std::uint32_t Network::FreeViewIds() {
+    const Rooms* link = Session::Get().rooms();
+    return link ? link->FreeViewIds() : 0;
+}
+void Network::ReserveViewIds(std::uint32_t count) {
+    if (Rooms* link = Session::Get().rooms()) link->ReserveViewIds(count);
+}
 
 std::optional<EmbeddedChatService> Network::EmbeddedChat() { return Session::Get().LocalChat(); }
 

@@ -76,6 +76,16 @@ public:
     // Why the last connect ended before the client got into a room (unreachable, refused); empty
     // when it got in or is still trying.
     static std::string EntryFailure();
+    // The link was lost in a room and the client is taking its seat back: the match stays on screen
+    // (InRoom() stays true) and the game shows "Reconnecting…".
+    static bool IsReconnecting();
+    // Why the room was lost for good (rejoining failed, the service restarted and lost its rooms):
+    // the game shows it with a way HOME. Empty while in a room or after the player's own leave.
+    static std::string RoomLost();
+    // View ids for spawns: how many this client may still use, and a request for more ahead of a
+    // burst (a scatter waits until FreeViewIds() covers it).
+    static std::uint32_t FreeViewIds();
+    static void ReserveViewIds(std::uint32_t count);
     // Once a connect went to the local service: where the chat service beside it listens.
     static std::optional<EmbeddedChatService> EmbeddedChat();
 

@@ -17,6 +17,8 @@ nlohmann::json PlayerJson(const NetPlayer& p) {
 void Status(const nlohmann::json& /*request*/, nlohmann::json& reply) {
     reply["connected"] = Network::IsConnected();
     reply["in_room"] = Network::InRoom();
+    reply["reconnecting"] = Network::IsReconnecting();
+    reply["room_lost"] = Network::RoomLost();
     reply["master"] = Network::IsMasterClient();
     const auto room = Network::CurrentRoom();
     reply["room"] = room ? room->name : "";

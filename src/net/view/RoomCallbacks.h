@@ -25,6 +25,10 @@ public:
     virtual void OnPlayerLeftRoom(const NetPlayer& /*player*/) {}
     virtual void OnMasterClientSwitched(const NetPlayer& /*newMaster*/) {}
     virtual void OnDisconnected(const std::string& /*cause*/) {}
+    // The link was lost in a room: the match stays while the client takes its seat back
+    // (Network::IsReconnecting()). OnRejoined or OnDisconnected follows.
+    virtual void OnReconnecting() {}
+    virtual void OnRejoined() {}
 };
 
 namespace netview {

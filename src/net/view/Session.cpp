@@ -34,6 +34,7 @@ bool Session::Connect() {
         return false;
     }
     _entryFailure.clear();
+    _roomLost.clear();
     _enteredRoom = false;
     const bool local = address.empty();
     if (local && !_local) {
@@ -333,9 +334,21 @@ void Session::OnDisconnected(DisconnectCause cause, const std::string& reason) {
                             : fmt::format("the rooms service at {} refused this game: {}", _connectedAddress, reason);
         log::Error("!!! ConnectUsingSettings ERROR !!! {}", _entryFailure);
     }
+    if (_enteredRoom && cause != DisconnectCause::ClientRequest) {
+        _roomLost = reason.empty() ? fmt::format("the connection to the rooms service was lost ({})", causeName) : reason;
+        log::Error("!!! Rooms ERROR !!! the match is over: {}", _roomLost);
+    }
     DropAllObjects();
     Retire();  // inside its own notice
     NotifyRoomCallbacks("OnDisconnected", [&](RoomCallbacks& t) { t.OnDisconnected(causeName); });
+}
+
+void Session::OnReconnecting() {
+    NotifyRoomCallbacks("OnReconnecting", [](RoomCallbacks& t) { t.OnReconnecting(); });
+}
+
+void Session::OnRejoined() {
+    NotifyRoomCallbacks("OnRejoined", [](RoomCallbacks& t) { t.OnRejoined(); });
 }
 
 void Session::OnServiceError(const std::string& text) { log::Warning("[MP] rooms service refused an operation: {}", text); }

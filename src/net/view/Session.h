@@ -44,6 +44,9 @@ public:
     // Why the last attempt to get into a room ended before it got there; empty when it did get in
     // or is still under way.
     const std::string& EntryFailure() const { return _entryFailure; }
+    // Why the last room was lost for good (the link gone past rejoining, the service restarted);
+    // empty while in it, after a leave of the player's own, or before any room.
+    const std::string& RoomLost() const { return _roomLost; }
     // The service this program runs itself, for connects with no address.
     void UseLocalService(std::optional<LocalRoomsService> service) { _local = std::move(service); }
     // The chat service beside the local rooms one, once a connect went there.
@@ -82,6 +85,8 @@ public:
     void OnRpc(std::uint32_t viewId, const std::string& method, const RpcArgs& args, const RpcInfo& info) override;
     void OnState(std::uint32_t viewId, const RpcArgs& values) override;
     void OnServiceError(const std::string& text) override;
+    void OnReconnecting() override;
+    void OnRejoined() override;
 
 private:
     struct Entry {
@@ -107,6 +112,7 @@ private:
     bool _connectedLocally = false;
     std::string _connectedAddress;
     std::string _entryFailure;
+    std::string _roomLost;
     bool _enteredRoom = false;  // since the last Connect
     std::unordered_map<std::uint32_t, Entry> _objects;  // by root view id
     std::vector<std::uint32_t> _order;                  // root view ids in creation order

@@ -25,8 +25,8 @@ bool SerializeOptions(S& s, RoomOptions& o) {
            s.I32(o.playerTtlMs) && s.I32(o.emptyRoomTtlMs) && s.Bool(o.cleanupCacheOnLeave) && s.Bool(o.publishUserId);
 }
 
-// How a JoinRoom asks for a room.
-enum class JoinMode : uint8_t { Random = 0, Create = 1, RandomOrCreate = 2 };
+// How a JoinRoom asks for a room. Rejoin only appears in a JoinFailed, answering a RejoinRoom.
+enum class JoinMode : uint8_t { Random = 0, Create = 1, RandomOrCreate = 2, Rejoin = 3 };
 
 // One player of a room as the others see it. actor is unique in the room and never reused;
 // number is the small player number (lowest free), -1 until assigned.
@@ -147,7 +147,7 @@ struct JoinFailed {
     template <typename S>
     bool Serialize(S& s) {
         auto m = static_cast<uint8_t>(mode);
-        if (!s.U8(m) || m > static_cast<uint8_t>(JoinMode::RandomOrCreate)) return false;
+        if (!s.U8(m) || m > static_cast<uint8_t>(JoinMode::Rejoin)) return false;
         mode = static_cast<JoinMode>(m);
         return s.Str(reason, limits::kMaxText);
     }
@@ -265,6 +265,45 @@ struct State {
 
     template <typename S>
     bool Serialize(S& s) { return s.U32(viewId) && s.Values(values, limits::kMaxValues, limits::kMaxText); }
+};
+
+// Server -> client, after JoinedRoom: the secret that gives this player its seat back on a new
+// connection of the same user id while the room keeps the seat. Good for one rejoin; never logged.
+struct RejoinToken {
+    static constexpr uint8_t kType = 21;
+    std::string token;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.Str(token, limits::kMaxId); }
+};
+
+// Client -> server: take back the seat this user held in the room before its connection dropped.
+// Answered with JoinedRoom (the same actor), the room's live objects, Rejoined and a new token, or
+// with a JoinFailed of mode Rejoin.
+struct RejoinRoom {
+    static constexpr uint8_t kType = 22;
+    std::string roomName;
+    std::string token;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.Str(roomName, limits::kMaxId) && s.Str(token, limits::kMaxId); }
+};
+
+// Client -> server: grant view ids until this many are free, ahead of a burst of spawns (a dying
+// snake's pieces). Answered with ViewIds blocks; bounded by the player's object limit.
+struct ReserveViewIds {
+    static constexpr uint8_t kType = 24;
+    uint32_t count = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.U32(count); }
+};
+
+// Server -> client: every live object of the rejoined room has been sent.
+struct Rejoined {
+    static constexpr uint8_t kType = 23;
+    template <typename S>
+    bool Serialize(S&) { return true; }
 };
 
 }  // namespace sa::wire

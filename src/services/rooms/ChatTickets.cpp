@@ -9,14 +9,6 @@ namespace sa::rooms {
 
 namespace {
 
-// 128 bits from the system's random source, as hex.
-std::string NewTicket() {
-    std::random_device source;
-    std::string ticket;
-    for (int i = 0; i < 4; ++i) ticket += fmt::format("{:08x}", static_cast<std::uint32_t>(source()));
-    return ticket;
-}
-
 // Compares without stopping at the first difference, so timing tells nothing about the ticket.
 bool SameSecret(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -27,8 +19,15 @@ bool SameSecret(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string NewSecret() {
+    std::random_device source;
+    std::string secret;
+    for (int i = 0; i < 4; ++i) secret += fmt::format("{:08x}", static_cast<std::uint32_t>(source()));
+    return secret;
+}
+
 std::string ChatTickets::Issue(const std::string& userId) {
-    std::string ticket = NewTicket();
+    std::string ticket = NewSecret();
     const std::lock_guard lock(_mutex);
     _byUser[userId] = ticket;
     return ticket;

@@ -8,6 +8,9 @@
 
 namespace sa::rooms {
 
+// 128 bits from the system's random source, as hex: the service's tickets and tokens.
+std::string NewSecret();
+
 class ChatTickets {
 public:
     // A new ticket for the user id, replacing any earlier one.

@@ -85,23 +85,57 @@ int32_t Room::Join(SessionId session, const std::string& userId, const std::stri
     ++_activePlayers;
     if (_master == 0 || !IsActive(_master)) _master = actor;
 
-    wire::JoinedRoom joined;
-    joined.roomName = _name;
-    joined.options = _options;
-    joined.localActor = actor;
-    joined.masterActor = _master;
-    for (const auto& [a, other] : _players) joined.players.push_back(Visible(other.record, actor));
-    joined.viewIdFirst = first;
-    joined.viewIdCount = end - first;
-    out.Send(session, wire::kReliableChannel, joined);
-    // Every live object, in creation order, before anything else reaches the newcomer.
-    for (const auto& [seq, object] : _order) out.Send(session, wire::kReliableChannel, object.spawn);
+    SendRoomTo(actor, first, end - first, out);
 
     for (const auto& [a, other] : _players) {
         if (a != actor && other.active)
             out.Send(other.session, wire::kReliableChannel, wire::PlayerEntered{Visible(_players.at(actor).record, a)});
     }
     return actor;
+}
+
+void Room::SendRoomTo(int32_t actor, uint32_t viewIdFirst, uint32_t viewIdCount, Outbox& out) const {
+    const SessionId session = _players.at(actor).session;
+    wire::JoinedRoom joined;
+    joined.roomName = _name;
+    joined.options = _options;
+    joined.localActor = actor;
+    joined.masterActor = _master;
+    for (const auto& [a, other] : _players) joined.players.push_back(Visible(other.record, actor));
+    joined.viewIdFirst = viewIdFirst;
+    joined.viewIdCount = viewIdCount;
+    out.Send(session, wire::kReliableChannel, joined);
+    // Every live object, in creation order, before anything else reaches the player.
+    for (const auto& [seq, object] : _order) out.Send(session, wire::kReliableChannel, object.spawn);
+}
+
+void Room::ReserveViewIds(int32_t actor, uint32_t count, Outbox& out) {
+    Player* p = Find(actor);
+    if (p == nullptr || !p->active) return;
+    // Free ids and live objects together stay within the object limit plus one block, so a peer
+    // cannot make the room hand out ids without end.
+    const std::size_t cap = _limits.maxObjectsPerPlayer + _limits.viewIdBlock;
+    while (FreeViewIds(*p) < count && FreeViewIds(*p) + p->objects + _limits.viewIdBlock <= cap) {
+        const uint32_t before = FreeViewIds(*p);
+        Grant(*p, &out);
+        if (FreeViewIds(*p) == before) return;  // the room has used up its ids
+    }
+}
+
+bool Room::HoldsSeat(int32_t actor) const {
+    const auto it = _players.find(actor);
+    return it != _players.end() && !it->second.active;
+}
+
+bool Room::Rejoin(int32_t actor, SessionId session, Outbox& out) {
+    Player* p = Find(actor);
+    if (p == nullptr || p->active) return false;
+    p->active = true;
+    p->session = session;
+    if (_master == 0 || !IsActive(_master)) ChooseMaster(out);
+    // The player keeps the view ids it was granted; it heard of them before it dropped.
+    SendRoomTo(actor, 0, 0, out);
+    return true;
 }
 
 void Room::Leave(int32_t actor, int64_t nowMs, Outbox& out) { Remove(actor, nowMs, out); }
@@ -183,7 +217,12 @@ std::string Room::Instantiate(int32_t actor, wire::Instantiate message, Outbox& 
         return "an object's owner is its creator";
     }
     if (message.templatePath.empty()) return "no template path";
-    if (p->viewIds.empty() || p->viewIds.front().first != message.viewId) return "view id not granted";
+    // Ids are used in order, but a client may skip some (spawns it made while its link was away and
+    // then destroyed): any unused granted id is good, and the ones before it are spent.
+    const auto range = std::find_if(p->viewIds.begin(), p->viewIds.end(), [&](const auto& r) {
+        return r.first <= message.viewId && message.viewId < r.second;
+    });
+    if (range == p->viewIds.end()) return "view id not granted";
     if (p->objects >= _limits.maxObjectsPerPlayer || _order.size() >= _limits.maxObjectsPerRoom) return "too many objects";
     auto encoded = wire::Encode(message);
     if (p->objectBytes + encoded.size() > _limits.maxObjectBytesPerPlayer ||
@@ -191,8 +230,9 @@ std::string Room::Instantiate(int32_t actor, wire::Instantiate message, Outbox& 
         (_ledger != nullptr && !_ledger->MayCache(p->creatorKey, encoded.size())))
         return "too many object bytes";
 
-    auto& range = p->viewIds.front();
-    if (++range.first == range.second) p->viewIds.pop_front();
+    range->first = message.viewId + 1;
+    p->viewIds.erase(p->viewIds.begin(), range);
+    if (p->viewIds.front().first == p->viewIds.front().second) p->viewIds.pop_front();
     if (FreeViewIds(*p) < _limits.viewIdBlock / 2) Grant(*p, &out);
 
     ++p->objects;

@@ -69,6 +69,13 @@ public:
     void Leave(int32_t actor, int64_t nowMs, Outbox& out);
     // The player's connection ended: it stays inactive for the player time to live, or leaves.
     void Drop(int32_t actor, int64_t nowMs, Outbox& out);
+    // An inactive player is back on a new connection: the same actor and number, the room's state
+    // again. False when the seat is gone or still held by a live connection.
+    bool Rejoin(int32_t actor, SessionId session, Outbox& out);
+    // Grants blocks until the player has `count` free view ids, as far as its object limit allows.
+    void ReserveViewIds(int32_t actor, uint32_t count, Outbox& out);
+    // The actor's seat is kept for it while its connection is away.
+    bool HoldsSeat(int32_t actor) const;
     // Ends inactive players whose time is up.
     void Tick(int64_t nowMs, Outbox& out);
 
@@ -98,6 +105,8 @@ private:
     };
 
     Player* Find(int32_t actor);
+    // JoinedRoom for the player, then every live object in creation order.
+    void SendRoomTo(int32_t actor, uint32_t viewIdFirst, uint32_t viewIdCount, Outbox& out) const;
     bool IsActive(int32_t actor) const;
     int32_t LowestFreeNumber() const;
     uint32_t FreeViewIds(const Player& p) const;

@@ -176,6 +176,20 @@ bool RoomsRelay::Handle(Peer& s, uint8_t type, wire::PacketReader& reader, int64
             OnJoin(s, m, now);
             return true;
         }
+        case wire::ReserveViewIds::kType: {
+            wire::ReserveViewIds m;
+            if (!reader.Read(m)) return false;
+            if (!Rate(s, s.operations, now)) return true;
+            if (s.room != nullptr) s.room->ReserveViewIds(s.actor, m.count, _out);
+            else Error(s, "ReserveViewIds refused: not in a room", now);
+            return true;
+        }
+        case wire::RejoinRoom::kType: {
+            wire::RejoinRoom m;
+            if (!reader.Read(m)) return false;
+            if (Rate(s, s.operations, now)) OnRejoin(s, m, now);
+            return true;
+        }
         case wire::LeaveRoom::kType: {
             wire::LeaveRoom m;
             if (!reader.Read(m)) return false;
@@ -285,16 +299,60 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
     s.room = room;
     s.actor = room->Join(s.id, s.userId, s.nickname, now, _out, s.host);
     _directory.Update(*room);
+    GiveRejoinToken(s);
     // The count given at hello left this player out; the joiner hears it again, itself included, so a
     // master filling its room with bots counts itself once.
     _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
     UpdateGauges();
 }
 
+void RoomsRelay::GiveRejoinToken(Peer& s) {
+    s.rejoinToken = NewSecret();
+    _out.Send(s.id, wire::kReliableChannel, wire::RejoinToken{s.rejoinToken});
+}
+
+void RoomsRelay::OnRejoin(Peer& s, const wire::RejoinRoom& rejoin, int64_t now) {
+    const auto fail = [&](const std::string& reason) {
+        _out.Send(s.id, wire::kReliableChannel, wire::JoinFailed{wire::JoinMode::Rejoin, reason});
+    };
+    if (s.room != nullptr) return fail("already in a room");
+    const auto it = _keptSeats.find(rejoin.token);
+    // A token is bound to its user and room; a wrong guess does not spend someone else's.
+    if (it == _keptSeats.end() || it->second.userId != s.userId || it->second.roomName != rejoin.roomName)
+        return fail("no seat kept for this player");
+    const KeptSeat seat = it->second;
+    Room* room = _directory.Find(seat.roomName);
+    // The room's objects are replayed as to a joiner, so a rejoin spends the same budgets.
+    if (const std::string why = room == nullptr ? std::string() : JoinBudget(s, room, now); !why.empty()) {
+        ++_refusedJoins;
+        return fail(why);
+    }
+    _keptSeats.erase(it);  // single use, whatever follows
+    if (room == nullptr || !room->Rejoin(seat.actor, s.id, _out)) return fail("the room no longer keeps this seat");
+    s.room = room;
+    s.actor = seat.actor;
+    _directory.Update(*room);
+    _out.Send(s.id, wire::kReliableChannel, wire::Rejoined{});
+    GiveRejoinToken(s);
+    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
+    log::Info("[rooms] rejoined {} user {} room {}", s.address, LogSafe(s.userId), LogSafe(seat.roomName));
+    UpdateGauges();
+}
+
+void RoomsRelay::ForgetLostSeats() {
+    std::erase_if(_keptSeats, [&](const auto& entry) {
+        const Room* room = _directory.Find(entry.second.roomName);
+        return room == nullptr || !room->HoldsSeat(entry.second.actor);
+    });
+}
+
 void RoomsRelay::LeaveRoom(Peer& s, int64_t now, bool dropped) {
     if (dropped) s.room->Drop(s.actor, now, _out);
     else s.room->Leave(s.actor, now, _out);
     _directory.Update(*s.room);
+    if (dropped && s.room->HoldsSeat(s.actor))
+        _keptSeats[s.rejoinToken] = KeptSeat{s.userId, s.room->Name(), s.actor};
+    s.rejoinToken.clear();
     s.room = nullptr;
     s.actor = 0;
     UpdateGauges();
@@ -374,6 +432,7 @@ void RoomsRelay::Housekeeping(int64_t now) {
         _directory.Remove(name);
         log::Info("[rooms] room closed {}", LogSafe(name));
     }
+    if (!_keptSeats.empty()) ForgetLostSeats();
     // Each pass tells one slice of the peers, so every peer hears the count once an interval without
     // a reliable message to thousands of peers in one pass (and their thousands of acks) stalling the relay.
     const auto slices = static_cast<SessionId>(std::max<int64_t>(1, _options.playerCountIntervalMs / kHousekeepingMs));

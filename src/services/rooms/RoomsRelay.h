@@ -88,6 +88,7 @@ private:
         std::string gameVersion;
         Room* room = nullptr;
         int32_t actor = 0;
+        std::string rejoinToken;  // the seat's secret while in a room; never logged
         int roomsCreated = 0;
         TokenBucket rpcs, states, operations, bytesIn, joins, replay;
         int refusalsInARow = 0;
@@ -98,6 +99,10 @@ private:
     bool Handle(Peer& s, uint8_t type, wire::PacketReader& reader, int64_t now);
     void OnHello(Peer& s, const wire::Hello& hello, int64_t now);
     void OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now);
+    void OnRejoin(Peer& s, const wire::RejoinRoom& rejoin, int64_t now);
+    void GiveRejoinToken(Peer& s);
+    // Forgets the tokens of seats their rooms no longer keep.
+    void ForgetLostSeats();
     void LeaveRoom(Peer& s, int64_t now, bool dropped);
     void Refuse(Peer& s, const std::string& reason, wire::DisconnectCode code, int64_t now);
     // A rule break: an error to the peer (at most one a second) and a count.
@@ -127,6 +132,13 @@ private:
     Outbox _out;
     Output _pending;
     ChatTickets _tickets;
+    // A dropped player's seat, kept while its room holds it; found by the token given at the join.
+    struct KeptSeat {
+        std::string userId;
+        std::string roomName;
+        int32_t actor = 0;
+    };
+    std::unordered_map<std::string, KeptSeat> _keptSeats;
     uint64_t _roomCounter = 0;
     std::mt19937 _rng;
     int64_t _nextHousekeepingMs = 0;
