@@ -194,8 +194,8 @@ TEST(BrokenLink, DISABLED_AServerRestartLeavesEveryGamePlayingAgain) {
     }
 }
 
-// Disabled: three games that start within a round trip make three rooms today.
-TEST(LossyLink, DISABLED_ThreeGamesStartingTogetherAt50MsMeetInOneRoom) {
+// Three games that start within a round trip of each other: the one-step join puts them in one room.
+TEST(LossyLink, ThreeGamesStartingTogetherAt50MsMeetInOneRoom) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     const netsim::LinkProfile link{.delayMs = 50};
