@@ -5,6 +5,9 @@
 #include "platform/settings_store.h"
 
 namespace sa {
+namespace {
+constexpr std::int32_t kRejoinWindowMs = 20000;
+}  // namespace
 
 std::string ConnectAndJoinRandom::GameVersion() const {
     return std::to_string(Version) + "." + std::to_string(SceneManager::GetActiveScene().buildIndex());
@@ -18,7 +21,9 @@ Task ConnectAndJoinRandom::Start() {
 NetRoomOptions ConnectAndJoinRandom::RoomOptions() const {
     NetRoomOptions options;
     options.maxPlayers = MaxPlayers;
-    if (playerTTL >= 0) options.playerTtlMs = playerTTL;
+    // Unset, the room keeps a dropped player's seat long enough for its game to reconnect and rejoin
+    // through an outage of some twenty seconds (a player who quits gives the seat up at once).
+    options.playerTtlMs = playerTTL >= 0 ? playerTTL : kRejoinWindowMs;
     options.emptyRoomTtlMs = 0;
     options.cleanupCacheOnLeave = false;
     options.publishUserId = true;
