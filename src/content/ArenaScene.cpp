@@ -6,6 +6,7 @@
 
 #include "arena/BoostButton.h"
 #include "arena/CameraFollow.h"
+#include "arena/ConnectionNotice.h"
 #include "arena/GameManager.h"
 #include "arena/GameOverPanel.h"
 #include "arena/RankingPanel.h"
@@ -201,6 +202,30 @@ GameOverPanel& BuildGameOver(Transform& canvas) {
     return panel;
 }
 
+// Over the match, under the game-over panel: the connection's state, and HOME once the room is lost.
+void BuildConnectionNotice(Transform& canvas) {
+    GameObject& holder = Element("ConnectionNotice", canvas, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    auto& notice = holder.AddComponent<ConnectionNotice>();
+    GameObject& panel = Element("Panel", holder.transform(), {0.5f, 0.5f}, {0.0f, 120.0f}, {640.0f, 300.0f});
+    Image& backdrop = panel.AddComponent<Image>();
+    backdrop.sprite.name = "ui/panel_dark_solid";
+    backdrop.type = Image::Type::Sliced;
+    Text& message = Outlined(Label("Message", panel.transform(), {0.5f, 0.5f}, {0.0f, 50.0f}, {580.0f, 150.0f},
+                                   ConnectionNotice::kReconnecting, 40.0f));
+    GameObject& home = Element("HomeButton", panel.transform(), {0.5f, 0.5f}, {0.0f, -80.0f}, {300.0f, 100.0f});
+    Image& homeImage = home.AddComponent<Image>();
+    homeImage.sprite.name = "ui/button/normal";
+    homeImage.type = Image::Type::Sliced;
+    auto& homeButton = home.AddComponent<Button>();
+    Label("Label", home.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 100.0f}, "HOME");
+    const Ref<ConnectionNotice> self(notice);
+    homeButton.onClick.AddListener([self] { if (self) self->OnHomeButtonClickedHandler(); });
+    notice.panel = Ref<GameObject>(panel);
+    notice.messageText = Ref<Text>(message);
+    notice.homeButton = Ref<GameObject>(home);
+    panel.SetActive(false);
+}
+
 void BuildRanking(Transform& canvas) {
     // The rows keep their own spacing inside the board; the whole board is scaled down into the corner.
     GameObject& root = Element("Ranking", canvas, {1.0f, 1.0f}, {-24.0f, -72.0f}, {480.0f, 1200.0f});
@@ -281,6 +306,7 @@ ChatPanelParts BuildHud(GameManager& gm) {
     const ChatPanelParts chat = ChatPanelLayout::Build(canvas);
     if (chat.panel && chat.panel->liveChatButton)
         if (auto* rect = chat.panel->liveChatButton->GetComponent<RectTransform>()) rect->SetAnchoredPosition({110.0f, -310.0f});
+    BuildConnectionNotice(canvas);
     gm.gameOverPanel = Ref<GameOverPanel>(BuildGameOver(canvas));
 
     // The in-scene loading display: GameplayLoad sits two levels below the object it takes down.
