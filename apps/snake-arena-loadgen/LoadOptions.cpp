@@ -4,6 +4,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "net/wire/Enet.h"
@@ -36,11 +38,23 @@ std::string Range(const char* name, int value, int low, int high) {
 
 int ConnectTimeoutS(const LoadOptions& o) { return o.connectTimeoutS > 0 ? o.connectTimeoutS : 10 + o.clients / 100; }
 
+const std::string& ServerFor(const LoadOptions& o, const int index) {
+    if (o.servers.empty()) return o.server;
+    const auto room = static_cast<std::size_t>(index / std::max(1, o.roomSize));
+    return o.servers[room % o.servers.size()];
+}
+
 std::string Validate(const LoadOptions& o) {
-    const auto hostPort = wire::ParseHostPort(o.server);
-    if (!hostPort) return fmt::format("--server must be HOST:PORT (got '{}')", o.server);
-    if (!IsLoopbackHost(hostPort->first)) return fmt::format("--server {} is not a loopback address", hostPort->first);
-    for (const auto& why : {Range("--clients", o.clients, 1, 4000), Range("--room-size", o.roomSize, 1, 64),
+    if (o.servers.empty() == o.server.empty()) return "give either --server or --servers";
+    if (o.servers.size() > 64) return "--servers takes at most 64 addresses";
+    for (const std::string& server : o.servers.empty() ? std::vector<std::string>{o.server} : o.servers) {
+        const auto hostPort = wire::ParseHostPort(server);
+        if (!hostPort) return fmt::format("a server must be HOST:PORT (got '{}')", server);
+        if (!IsLoopbackHost(hostPort->first)) return fmt::format("server {} is not a loopback address", hostPort->first);
+    }
+    // One ENet host takes at most 4,000 of them; several servers share the clients.
+    const int maxClients = 4000 * static_cast<int>(std::clamp<std::size_t>(o.servers.size(), 1, 4));
+    for (const auto& why : {Range("--clients", o.clients, 1, maxClients), Range("--room-size", o.roomSize, 1, 64),
                             Range("--seconds", o.seconds, 1, 1800), Range("--rate", o.rate, 1, 100),
                             Range("--threads", o.threads, 1, 16), Range("--connect-rate", o.connectsPerSecond, 1, 100000),
                             Range("--connect-timeout", o.connectTimeoutS, 0, 120), Range("drain", o.drainMs, 0, 10000)}) {

@@ -41,8 +41,14 @@ void LoadWorker::Run() {
 
 void LoadWorker::Begin(Slot& slot, std::size_t local) {
     slot.receiver = std::make_unique<Receiver>(slot.index, _stats, _control.window);
-    if (_options.echo) slot.client = std::make_unique<EchoLoadClient>(slot.index, _options.server, _stats, *slot.receiver);
-    else slot.client = std::make_unique<RoomsLoadClient>(slot.index, _target, _stats, *slot.receiver);
+    const std::string& server = ServerFor(_options, slot.index);
+    if (_options.echo) {
+        slot.client = std::make_unique<EchoLoadClient>(slot.index, server, _stats, *slot.receiver);
+    } else {
+        RoomsTarget target = _target;
+        target.address = server;
+        slot.client = std::make_unique<RoomsLoadClient>(slot.index, target, _stats, *slot.receiver);
+    }
     if (!slot.client->Start()) return;
     const int fd = slot.client->Socket();
     if (fd < 0 || _epoll < 0) return;
@@ -50,6 +56,17 @@ void LoadWorker::Begin(Slot& slot, std::size_t local) {
     ev.events = EPOLLIN;
     ev.data.u64 = local;
     epoll_ctl(_epoll, EPOLL_CTL_ADD, fd, &ev);
+}
+
+void LoadWorker::Watch(Slot& slot, const std::size_t local) {
+    if (slot.watchedInRoom || !slot.client || !slot.client->Ready()) return;
+    slot.watchedInRoom = true;
+    const int fd = slot.client->Socket();
+    if (fd < 0 || _epoll < 0) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = local;
+    epoll_ctl(_epoll, EPOLL_CTL_ADD, fd, &ev);  // EEXIST when it is still the first socket
 }
 
 void LoadWorker::ConnectPhase() {
@@ -167,8 +184,11 @@ void LoadWorker::Wait(int64_t untilUs) {
 }
 
 void LoadWorker::PumpAll() {
-    for (Slot& s : _slots) {
-        if (s.client && !s.client->Closed()) s.client->Pump();
+    for (std::size_t local = 0; local < _slots.size(); ++local) {
+        Slot& s = _slots[local];
+        if (!s.client || s.client->Closed()) continue;
+        s.client->Pump();
+        Watch(s, local);
     }
 }
 

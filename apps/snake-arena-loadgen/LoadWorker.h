@@ -51,9 +51,12 @@ private:
         int32_t pingSeq = 0;
         int64_t nextStateUs = 0;
         int64_t nextPingUs = 0;
+        bool watchedInRoom = false;  // the socket it plays on is in the epoll set
     };
 
     void Begin(Slot& slot, std::size_t local);
+    // A client handed to another shard plays on a new socket: watched once it is in its room.
+    void Watch(Slot& slot, std::size_t local);
     void ConnectPhase();
     void StreamPhase();
     void PumpUntil(int64_t endUs);

@@ -45,7 +45,7 @@ private:
     void OnServiceError(const std::string& text) override;
 
     int32_t _index;
-    const RoomsTarget& _target;
+    const RoomsTarget _target;  // its own: each client may have its own server
     TrafficStats& _stats;
     Receiver& _receiver;
     RoomsClient _client;

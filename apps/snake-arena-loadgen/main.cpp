@@ -29,7 +29,10 @@ void RaiseDescriptorLimit(int clients) {
 int main(int argc, char** argv) {
     sa::loadgen::LoadOptions o;
     CLI::App app{"Snake Arena load generator: simulated players streaming transforms and pinging their rooms"};
-    app.add_option("--server", o.server, "rooms service (or echo server) as HOST:PORT, on this machine")->required();
+    auto* one = app.add_option("--server", o.server, "rooms service (or echo server) as HOST:PORT, on this machine");
+    app.add_option("--servers", o.servers, "several servers or shards as A,B,...: each room's players go to one, in turn")
+        ->delimiter(',')
+        ->excludes(one);
     app.add_option("--clients", o.clients, "simulated players")->capture_default_str();
     app.add_option("--room-size", o.roomSize, "players per room")->capture_default_str();
     app.add_option("--seconds", o.seconds, "streaming time")->capture_default_str();

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <pthread.h>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "core/DeploymentSettings.h"
 #include "core/Log.h"
@@ -23,6 +25,8 @@ struct Flags {
     int metricsPort = 5057;  // 0: ephemeral, below 0: no HTTP endpoint
     std::string config;
     std::string bind;        // overrides "server.bind_address"
+    int workers = 0;         // overrides "server.workers"; 0: the settings, else one per core
+    std::vector<int> cpus;   // shard i pinned to cpus[i]
 };
 
 // The answers of the metrics endpoint: Prometheus text and a health check.
@@ -55,6 +59,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--config", flags.config, "deployment settings file (TOML)");
     app.add_option("--bind", flags.bind, "address the services listen on (default: server.bind_address, else 0.0.0.0, or 127.0.0.1 without rooms.app_id)");
+    app.add_option("--workers", flags.workers, "room shards, each with its own thread and rooms port (default: server.workers, else one per core up to 16)")
+        ->check(CLI::Range(0, 64));
+    app.add_option("--pin-cores", flags.cpus, "pin shard i to the i-th core of this list (A,B,...)")->delimiter(',')->check(CLI::Range(0, 1023));
     CLI11_PARSE(app, argc, argv);
     if (!ValidPort(flags.roomsPort) || !ValidPort(flags.chatPort) || flags.metricsPort > 65535) {
         fmt::print(stderr, "ports must be 0..65535\n");
@@ -77,6 +84,8 @@ int main(int argc, char** argv) {
     if (!flags.bind.empty()) options.rooms.bindAddress = options.chat.bindAddress = flags.bind;
     options.rooms.port = static_cast<std::uint16_t>(flags.roomsPort);
     options.chat.port = static_cast<std::uint16_t>(flags.chatPort);
+    if (flags.workers > 0) options.workers = flags.workers;
+    options.cpus = flags.cpus;
     if (sa::OpenLocalMode(options)) {
         sa::log::Warning("[Services] open local mode: no rooms.app_id, so rooms and chat accept any app id; listening on {}",
                          options.rooms.bindAddress);
@@ -99,8 +108,8 @@ int main(int argc, char** argv) {
         sa::log::Info("[Services] metrics on {}:{}", http.address, metricsPort);
     }
     // One line for scripts and tests that start the server on ephemeral ports.
-    fmt::print("{{\"rooms_port\":{},\"chat_port\":{},\"metrics_port\":{}}}\n", host.RoomsPort(), host.ChatPort(),
-               metricsPort);
+    fmt::print("{{\"rooms_port\":{},\"chat_port\":{},\"metrics_port\":{},\"shard_ports\":[{}]}}\n", host.RoomsPort(),
+               host.ChatPort(), metricsPort, fmt::join(host.ShardPorts(), ","));
     std::fflush(stdout);
 
     int received = 0;

@@ -54,6 +54,9 @@ constexpr SettingKey kKeys[] = {
     {"chat.history_bytes_burst", K::Real, R::Server, "131072", 1024, 1e10, "", "bytes of channel history a peer's subscribes may replay at once"},
     {"chat.max_queued_bytes_per_peer", K::Int, R::Server, "262144", 16384, 1073741824, "", "bytes waiting for one chat peer before it is dropped as too slow"},
     // Where the server listens.
+    {"server.workers", K::Int, R::Server, "0", 0, 64, "", "room shards (threads with their own rooms port) in the process; 0: one per core, at most 16"},
+    {"rooms.send_interval_us", K::Int, R::Server, "0", 0, 20000, "", "what a shard relays to one client within this many microseconds shares datagrams; 0: sent at every pass"},
+    {"rooms.shard_base_port", K::Int, R::Server, "0", 0, 65535, "", "UDP port of the second room shard, the others follow; 0: ephemeral ports"},
     {"server.bind_address", K::String, R::Server, "\"0.0.0.0\"", 0, 0, "", "address the rooms and chat services listen on; open local mode: 127.0.0.1"},
     {"metrics.bind_address", K::String, R::Server, "\"127.0.0.1\"", 0, 0, "", "address of the /metrics and /healthz HTTP endpoint"},
     // Adverts and sharing.

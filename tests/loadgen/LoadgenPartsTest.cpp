@@ -109,6 +109,17 @@ TEST(LoadOptions, RefusesWhatWouldNotEndOrNotStayLocal) {
         {"rate beyond the client's", [](LoadOptions& o) { o.rate = 101; }},
         {"no room", [](LoadOptions& o) { o.roomSize = 0; }},
         {"rooms without an app id", [](LoadOptions& o) { o.appId.clear(); }},
+        {"both one server and several", [](LoadOptions& o) { o.servers = {"127.0.0.1:5056"}; }},
+        {"no server at all", [](LoadOptions& o) { o.server.clear(); }},
+        {"one of several remote", [](LoadOptions& o) {
+             o.server.clear();
+             o.servers = {"127.0.0.1:5055", "10.1.2.3:5056"};
+         }},
+        {"more clients than the servers take", [](LoadOptions& o) {
+             o.server.clear();
+             o.servers = {"127.0.0.1:5055", "127.0.0.1:5056"};
+             o.clients = 8001;
+         }},
     };
     for (const auto& b : bad) {
         LoadOptions o = good;
@@ -122,6 +133,21 @@ TEST(LoadOptions, RefusesWhatWouldNotEndOrNotStayLocal) {
     LoadOptions named = good;
     named.server = "localhost:5055";
     EXPECT_EQ(Validate(named), "") << "a name that resolves to loopback";
+}
+
+TEST(LoadOptions, SeveralServersTakeWholeRoomsInTurn) {
+    LoadOptions o;
+    o.servers = {"127.0.0.1:1", "127.0.0.1:2", "127.0.0.1:3"};
+    o.roomSize = 2;
+    o.clients = 8000;
+    o.appId = "app";
+    EXPECT_EQ(Validate(o), "") << "two servers or more share more clients than one host takes";
+    const std::vector<std::string> expected{"127.0.0.1:1", "127.0.0.1:1", "127.0.0.1:2", "127.0.0.1:2",
+                                            "127.0.0.1:3", "127.0.0.1:3", "127.0.0.1:1"};
+    for (int i = 0; i < static_cast<int>(expected.size()); ++i) EXPECT_EQ(ServerFor(o, i), expected[static_cast<std::size_t>(i)]) << i;
+    LoadOptions one;
+    one.server = "127.0.0.1:9";
+    EXPECT_EQ(ServerFor(one, 5), "127.0.0.1:9");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "core/Log.h"
 #include "net/wire/RoomsMessages.h"
 
@@ -177,7 +179,35 @@ void RoomsClient::Join(uint8_t mode, const RoomOptions& options) {
         return;
     }
     _state = RoomsState::Joining;
+    _joinMode = mode;
+    _joinOptions = options;
+    if (!_following) _follows = 0;
     _link->QueueReliable(wire::Encode(wire::JoinRoom{static_cast<wire::JoinMode>(mode), options}));
+}
+
+void RoomsClient::FollowJoin(const int port) {
+    constexpr int kMaxFollows = 3;  // a node that keeps sending the join on is not followed for ever
+    if (_state != RoomsState::Joining || ++_follows > kMaxFollows) {
+        log::Warning("[MP] Rooms service sent the join on too often; giving up");
+        Disconnect();
+        return;
+    }
+    const auto hostPort = wire::ParseHostPort(_settings.address);
+    if (!hostPort) return;
+    const std::string address = fmt::format("{}:{}", hostPort->first, port);
+    _link->Flush();
+    _link->transport->DisconnectNow(wire::DisconnectCode::ClientRequest);
+    _link = std::make_unique<Link>(_transports());
+    if (!_link->transport->Open(address)) {
+        log::Error("!!! JoinRoom ERROR !!! cannot reach the rooms shard at {}", address);
+        HandleDisconnect(0);
+        return;
+    }
+    _link->openedAtMs = NowMs();
+    // The room lives there: a lost link comes back to that shard, where its seat is kept.
+    _settings.address = address;
+    _following = true;
+    _welcomed = false;
 }
 
 void RoomsClient::JoinRandomRoom() { Join(static_cast<uint8_t>(wire::JoinMode::Random), {}); }
@@ -269,6 +299,7 @@ void RoomsClient::HandleDisconnect(uint32_t code) {
     _away = {};
     _rejoinToken.clear();
     const std::string reason = _refusal;
+    _following = false;
     ClearRoom();
     _link.reset();
     _state = RoomsState::Disconnected;

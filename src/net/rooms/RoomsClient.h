@@ -81,6 +81,9 @@ private:
     int64_t NowMs() const;
 
     void Join(uint8_t mode, const RoomOptions& options);
+    // The service sent the join to another shard of its node: a new link to that port, a hello with
+    // the same user id, and the same join again, all unseen by the listeners.
+    void FollowJoin(int port);
     void HandlePacket(const void* data, std::size_t size);
     void HandleDisconnect(uint32_t code);
     uint32_t Spawn(int32_t owner, const std::string& templatePath, WireVec3 position, WireQuat rotation, const RpcArgs& data);
@@ -125,6 +128,10 @@ private:
         std::unordered_set<uint32_t> confirmed;  // live in the room, as the rejoin's replay says
     };
     Away _away;
+    uint8_t _joinMode = 0;       // the join asked for, kept to ask again on another shard
+    RoomOptions _joinOptions;
+    bool _following = false;     // connecting to the shard a join was sent to
+    int _follows = 0;            // hand-overs of the current join, bounded
 
     // the current room
     std::string _roomName;

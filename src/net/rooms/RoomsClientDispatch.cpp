@@ -65,9 +65,22 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
                     AskToRejoin();
                     break;
                 }
+                if (_following) {
+                    // Welcomed by the shard the join was sent to: the same join again, there.
+                    _state = RoomsState::ConnectedToMaster;
+                    Join(_joinMode, _joinOptions);
+                    _following = false;
+                    break;
+                }
                 _state = RoomsState::ConnectedToMaster;
                 Notify([](RoomsListener& l) { l.OnConnectedToMaster(); });
                 break;
+            }
+            case wire::JoinElsewhere::kType: {
+                wire::JoinElsewhere m;
+                if (!reader.Read(m)) break;
+                FollowJoin(m.port);
+                return;  // the rest of the packet was the old link's
             }
             case wire::Refused::kType: {
                 wire::Refused m;

@@ -153,6 +153,16 @@ struct JoinFailed {
     }
 };
 
+// Server -> client: the open room for this join is on another shard of the same node; the client
+// connects to that port of the same host and asks again there (the join is not carried out here).
+struct JoinElsewhere {
+    static constexpr uint8_t kType = 21;
+    int32_t port = 0;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.I32(port) && port > 0 && port <= 65535; }
+};
+
 // Client -> server: leave the room for good. Server -> client (LeftRoom): done.
 struct LeaveRoom {
     static constexpr uint8_t kType = 9;

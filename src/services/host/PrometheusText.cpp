@@ -11,6 +11,13 @@ void Add(std::string& out, const char* name, const char* type, const char* help,
     fmt::format_to(std::back_inserter(out), "# HELP {0} {1}\n# TYPE {0} {2}\n{0} {3}\n", name, help, type, value);
 }
 
+// One labelled sample per shard, under one help and type line.
+void AddPerShard(std::string& out, const char* name, const char* type, const char* help,
+                 const std::vector<rooms::RoomsServerMetrics>& shards, std::uint64_t rooms::RoomsServerMetrics::*field) {
+    fmt::format_to(std::back_inserter(out), "# HELP {0} {1}\n# TYPE {0} {2}\n", name, help, type);
+    for (std::size_t i = 0; i < shards.size(); ++i) fmt::format_to(std::back_inserter(out), "{}{{shard=\"{}\"}} {}\n", name, i, shards[i].*field);
+}
+
 }  // namespace
 
 std::string PrometheusText(const ServicesMetrics& metrics) {
@@ -33,6 +40,21 @@ std::string PrometheusText(const ServicesMetrics& metrics) {
         "Peers the rooms service dropped because they could not keep up.", r.droppedSlowPeers);
     Add(out, "snake_arena_rooms_refused_joins_total", "counter", "Joins the rooms service refused for a budget.",
         r.refusedJoins);
+
+    Add(out, "snake_arena_rooms_datagrams_out_total", "counter", "UDP datagrams sent by the rooms service.", r.datagramsOut);
+    Add(out, "snake_arena_rooms_handed_over_total", "counter", "Joins handed to another shard of the node.", r.handedOver);
+    Add(out, "snake_arena_rooms_shards", "gauge", "Room shards in this node.", metrics.shards.size());
+    using M = rooms::RoomsServerMetrics;
+    const auto& shards = metrics.shards;
+    AddPerShard(out, "snake_arena_shard_connected_peers", "gauge", "Peers connected to the shard.", shards, &M::connectedPeers);
+    AddPerShard(out, "snake_arena_shard_rooms", "gauge", "Rooms on the shard.", shards, &M::rooms);
+    AddPerShard(out, "snake_arena_shard_players_in_rooms", "gauge", "Players in the shard's rooms.", shards, &M::playersInRooms);
+    AddPerShard(out, "snake_arena_shard_messages_in_total", "counter", "Messages the shard received.", shards, &M::messagesIn);
+    AddPerShard(out, "snake_arena_shard_messages_out_total", "counter", "Messages the shard sent.", shards, &M::messagesOut);
+    AddPerShard(out, "snake_arena_shard_bytes_in_total", "counter", "Bytes the shard received.", shards, &M::bytesIn);
+    AddPerShard(out, "snake_arena_shard_bytes_out_total", "counter", "Bytes the shard sent.", shards, &M::bytesOut);
+    AddPerShard(out, "snake_arena_shard_peer_slots", "gauge", "ENet peer slots the shard's host walks.", shards, &M::peerSlots);
+    AddPerShard(out, "snake_arena_shard_datagrams_out_total", "counter", "UDP datagrams the shard sent.", shards, &M::datagramsOut);
 
     const chat::ChatServerMetrics& c = metrics.chat;
     Add(out, "snake_arena_chat_peers", "gauge", "Peers connected to the chat service.", c.peers);

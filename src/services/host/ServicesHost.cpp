@@ -1,6 +1,7 @@
 #include "services/host/ServicesHost.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/DeploymentSettings.h"
 #include "core/Log.h"
@@ -41,11 +42,17 @@ void ReadRoomsBudgets(const DeploymentSettings& settings, rooms::RoomsServerOpti
     Read(settings, "rooms.max_cached_objects_per_player", o.room.maxObjectsPerPlayer);
     Read(settings, "rooms.max_cached_bytes_per_player", o.room.maxObjectBytesPerPlayer);
     Read(settings, "rooms.max_cached_bytes_per_address", o.maxCachedBytesPerAddress);
+    o.sendIntervalUs = settings.GetInt("rooms.send_interval_us", o.sendIntervalUs);
     const std::int64_t hello = settings.GetInt("rooms.hello_timeout_ms", o.helloTimeoutMs);
     if (hello > 0) o.helloTimeoutMs = hello;
 }
 
 }  // namespace
+
+int DefaultWorkers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(cores), 1, kMaxDefaultWorkers);
+}
 
 ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings) {
     ServicesHostOptions options;
@@ -55,6 +62,9 @@ ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings) 
     const std::int64_t maxPeers = settings.GetInt("rooms.max_peers", static_cast<std::int64_t>(options.rooms.maxPeers));
     if (maxPeers > 0) options.rooms.maxPeers = static_cast<std::size_t>(maxPeers);
     ReadRoomsBudgets(settings, options.rooms);
+    const std::int64_t workers = settings.GetInt("server.workers", 0);
+    options.workers = workers > 0 ? static_cast<int>(workers) : DefaultWorkers();
+    options.shardBasePort = static_cast<std::uint16_t>(std::clamp<std::int64_t>(settings.GetInt("rooms.shard_base_port", 0), 0, 65535));
     options.chat.port = kChatPort;
     options.chat.service = chat::ChatServiceOptionsFrom(settings);
     // Open local mode stays on this machine unless the file says where to listen.
@@ -70,21 +80,52 @@ ServicesHost::~ServicesHost() { Stop(); }
 
 bool ServicesHost::Start(const ServicesHostOptions& options) {
     if (Running()) return false;
-    if (!_rooms.Start(options.rooms)) return false;
+    if (!StartShards(options)) return false;
     // Chat users are this rooms service's: a user id is let in only with the ticket its rooms
     // connection was given.
     chat::ChatServerOptions chat = options.chat;
     chat.service.identity = [this](const std::string& userId, const std::string& ticket) {
-        return _rooms.ChatTicketValid(userId, ticket);
+        return ChatTicketValid(userId, ticket);
     };
     if (!_chat.Start(chat)) {
-        _rooms.Stop();
+        Stop();
         return false;
     }
-    log::Info("[Services] rooms on port {}, chat on port {}", _rooms.Port(), _chat.Port());
+    if (_shards.size() == 1) log::Info("[Services] rooms on port {}, chat on port {}", RoomsPort(), _chat.Port());
+    else log::Info("[Services] rooms on port {} ({} shards), chat on port {}", RoomsPort(), _shards.size(), _chat.Port());
     _stopping = false;
     _memory = std::thread([this] { ReturnMemoryLoop(); });
     return true;
+}
+
+bool ServicesHost::StartShards(const ServicesHostOptions& options) {
+    const int workers = std::max(1, options.workers);
+    _node = std::make_unique<rooms::InProcessNodeDirectory>(workers);
+    for (int i = 0; i < workers; ++i) {
+        rooms::RoomsServerOptions shard = options.rooms;
+        shard.node = _node.get();
+        shard.shard = i;
+        if (static_cast<std::size_t>(i) < options.cpus.size()) shard.cpu = options.cpus[static_cast<std::size_t>(i)];
+        if (i > 0) shard.port = options.shardBasePort == 0 ? 0 : static_cast<std::uint16_t>(options.shardBasePort + i - 1);
+        auto server = std::make_unique<rooms::RoomsServer>();
+        if (!server->Start(shard)) {
+            Stop();
+            return false;
+        }
+        _node->SetPort(i, server->Port());
+        _shards.push_back(std::move(server));
+    }
+    return true;
+}
+
+bool ServicesHost::ChatTicketValid(const std::string& userId, const std::string& ticket) const {
+    return std::any_of(_shards.begin(), _shards.end(), [&](const auto& shard) { return shard->ChatTicketValid(userId, ticket); });
+}
+
+std::vector<std::uint16_t> ServicesHost::ShardPorts() const {
+    std::vector<std::uint16_t> ports;
+    for (const auto& shard : _shards) ports.push_back(shard->Port());
+    return ports;
 }
 
 void ServicesHost::ReturnMemoryLoop() {
@@ -121,11 +162,39 @@ void ServicesHost::Stop() {
         _memory.join();
     }
     _chat.Stop();
-    _rooms.Stop();
+    for (auto& shard : _shards) shard->Stop();
+    _shards.clear();
+    _node.reset();
 }
 
-bool ServicesHost::Running() const { return _rooms.Running() || _chat.Running(); }
+bool ServicesHost::Running() const {
+    return _chat.Running() || std::any_of(_shards.begin(), _shards.end(), [](const auto& shard) { return shard->Running(); });
+}
 
-ServicesMetrics ServicesHost::Metrics() const { return ServicesMetrics{_rooms.Metrics(), _chat.Metrics()}; }
+ServicesMetrics ServicesHost::Metrics() const {
+    ServicesMetrics m;
+    m.chat = _chat.Metrics();
+    for (const auto& shard : _shards) {
+        const rooms::RoomsServerMetrics s = shard->Metrics();
+        m.shards.push_back(s);
+        rooms::RoomsServerMetrics& r = m.rooms;
+        r.connectedPeers += s.connectedPeers;
+        r.rooms += s.rooms;
+        r.playersInRooms += s.playersInRooms;
+        r.messagesIn += s.messagesIn;
+        r.messagesOut += s.messagesOut;
+        r.bytesIn += s.bytesIn;
+        r.bytesOut += s.bytesOut;
+        r.refusedConnects += s.refusedConnects;
+        r.droppedPeers += s.droppedPeers;
+        r.refusedMessages += s.refusedMessages;
+        r.droppedSlowPeers += s.droppedSlowPeers;
+        r.refusedJoins += s.refusedJoins;
+        r.datagramsOut += s.datagramsOut;
+        r.handedOver += s.handedOver;
+        r.peerSlots += s.peerSlots;
+    }
+    return m;
+}
 
 }  // namespace sa

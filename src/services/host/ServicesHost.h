@@ -4,11 +4,14 @@
 // with ephemeral ports when no server is configured.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "services/chat/ChatServer.h"
+#include "services/rooms/NodeDirectory.h"
 #include "services/rooms/RoomsServer.h"
 
 namespace sa {
@@ -16,17 +19,28 @@ namespace sa {
 class DeploymentSettings;
 
 struct ServicesHostOptions {
-    rooms::RoomsServerOptions rooms;  // defaults: port 5055
+    rooms::RoomsServerOptions rooms;  // defaults: port 5055; the first shard's
     chat::ChatServerOptions chat;     // defaults: port 5056
+    // Room shards, each a thread with its own ENet host: the first on rooms.port, the others on
+    // shardBasePort, shardBasePort + 1, ... (0: ephemeral ports). They share one node directory.
+    int workers = 1;
+    std::uint16_t shardBasePort = 0;
+    std::vector<int> cpus;  // cpus[i]: the core shard i is pinned to; none given: not pinned
 };
 
-// Both servers' metrics at one moment.
+// The shards a node runs when none is configured: one per core, at most kMaxDefaultWorkers.
+inline constexpr int kMaxDefaultWorkers = 16;
+int DefaultWorkers();
+
+// Both servers' metrics at one moment; rooms sums the shards (players in rooms: node-wide).
 struct ServicesMetrics {
     rooms::RoomsServerMetrics rooms;
     chat::ChatServerMetrics chat;
+    std::vector<rooms::RoomsServerMetrics> shards;
 };
 
-// Reads the deployment settings file: "server.bind_address" (0.0.0.0), "rooms.app_id",
+// Reads the deployment settings file: "server.bind_address" (0.0.0.0), "server.workers" (room shards;
+// 0: one per core), "rooms.shard_base_port", "rooms.app_id",
 // "rooms.accepted_versions" (a list; empty: every version), "rooms.max_peers", the rooms budgets
 // ("rooms.max_connections_per_address", "rooms.max_queued_bytes_per_peer", "rooms.hello_timeout_ms",
 // "rooms.bytes_in_per_second", "rooms.joins_per_second", "rooms.replay_bytes_per_second",
@@ -53,7 +67,8 @@ public:
     void Stop();
     bool Running() const;
 
-    std::uint16_t RoomsPort() const { return _rooms.Port(); }
+    std::uint16_t RoomsPort() const { return _shards.empty() ? 0 : _shards.front()->Port(); }
+    std::vector<std::uint16_t> ShardPorts() const;
     std::uint16_t ChatPort() const { return _chat.Port(); }
     ServicesMetrics Metrics() const;
 
@@ -61,7 +76,11 @@ private:
     // Every few seconds, once peers have gone, gives their freed memory back to the system.
     void ReturnMemoryLoop();
 
-    rooms::RoomsServer _rooms;
+    bool StartShards(const ServicesHostOptions& options);
+    bool ChatTicketValid(const std::string& userId, const std::string& ticket) const;
+
+    std::unique_ptr<rooms::InProcessNodeDirectory> _node;
+    std::vector<std::unique_ptr<rooms::RoomsServer>> _shards;
     chat::ChatServer _chat;
     std::thread _memory;
     std::mutex _mutex;

@@ -30,6 +30,8 @@ public:
     void Append(SessionId to, wire::Channel channel, const std::vector<char>& encoded);
     // Closes every open batch and hands out all packets in queue order.
     std::vector<Packet> TakePackets();
+    // Whether anything waits to be handed out.
+    bool Pending() const { return !_touched.empty() || !_ready.empty(); }
     // Forgets what is queued for a session that has gone.
     void Forget(SessionId to);
 

@@ -1,6 +1,8 @@
 #include "services/rooms/RoomsRelay.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <limits>
 #include <utility>
 
@@ -29,7 +31,22 @@ std::string LogSafe(const std::string& text) {
 }  // namespace
 
 RoomsRelay::RoomsRelay(const RoomsServerOptions& options, uint64_t seed)
-    : _options(options), _logLines(50, 200, 0), _rng(static_cast<std::mt19937::result_type>(seed)) {}
+    : _options(options), _logLines(50, 200, 0), _rng(static_cast<std::mt19937::result_type>(seed)) {
+    _node = options.node;
+    if (_node == nullptr) {
+        _ownNode = std::make_unique<InProcessNodeDirectory>(1);
+        _node = _ownNode.get();
+        _options.shard = 0;
+    }
+}
+
+RoomsRelay::~RoomsRelay() {
+    for (const auto& [version, open] : _publishedOpen) _node->SetOpen(_options.shard, version, false);
+    _node->SetPlayers(_options.shard, 0);
+    for (const auto& [id, s] : _peers) {
+        if (s.welcomed && !s.handedOver) _node->ReleaseUser(s.userId, Owner(s));
+    }
+}
 
 SessionId RoomsRelay::Connect(const std::string& address, int64_t nowMs, uint32_t host) {
     _lastNowMs = nowMs;
@@ -120,8 +137,10 @@ void RoomsRelay::Disconnected(SessionId session, int64_t nowMs) {
     if (s.room != nullptr) LeaveRoom(s, nowMs, true);
     if (MayLog(nowMs)) log::Info("[rooms] disconnect {} user {}{}", s.address, LogSafe(s.userId), s.dropping ? " (dropped)" : "");
     _out.Forget(s.id);
-    if (s.welcomed) _tickets.Revoke(s.userId);
-    if (const auto user = _users.find(s.userId); user != _users.end() && user->second == s.id) _users.erase(user);
+    if (s.welcomed && !s.handedOver) {
+        _tickets.Revoke(s.userId);
+        _node->ReleaseUser(s.userId, Owner(s));
+    }
     if (const auto a = _addresses.find(s.host); a != _addresses.end()) --a->second.connections;
     _peers.erase(it);
     --_connected;
@@ -259,16 +278,17 @@ void RoomsRelay::OnHello(Peer& s, const wire::Hello& hello, int64_t now) {
         return;
     }
     // Players are keyed by user id in a room, so one id is one live connection.
-    if (!hello.userId.empty() && _users.contains(hello.userId)) {
+    // Over the whole node: the shards share the user ids.
+    const std::string userId = hello.userId.empty() ? fmt::format("u{}-{}-{:08x}", _options.shard, s.id, _rng()) : hello.userId;
+    if (!_node->ClaimUser(userId, Owner(s))) {
         Refuse(s, "user id in use", wire::DisconnectCode::Refused, now);
         return;
     }
     s.welcomed = true;
     s.gameVersion = hello.gameVersion;
     s.nickname = hello.nickname;
-    s.userId = hello.userId.empty() ? fmt::format("u{}-{:08x}", s.id, _rng()) : hello.userId;
-    _users[s.userId] = s.id;
-    _out.Send(s.id, wire::kReliableChannel, wire::Welcome{s.userId, _directory.PlayersInRooms()});
+    s.userId = userId;
+    _out.Send(s.id, wire::kReliableChannel, wire::Welcome{s.userId, _node->PlayersInRooms()});
     _out.Send(s.id, wire::kReliableChannel, wire::ChatTicket{_tickets.Issue(s.userId)});
     if (MayLog(now)) log::Info("[rooms] hello {} user {} version {}", s.address, LogSafe(s.userId), LogSafe(s.gameVersion));
 }
@@ -280,6 +300,9 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
     if (s.room != nullptr) return fail("already in a room");
     Room* room = nullptr;
     if (join.mode != wire::JoinMode::Create) room = _directory.FindOpen(s.gameVersion);
+    // A join handed here from another shard is carried out here.
+    const bool handedHere = _node->TakeHandedOver(s.userId, now);
+    if (room == nullptr && join.mode != wire::JoinMode::Create && !handedHere && HandOver(s, now)) return;
     if (room == nullptr && join.mode == wire::JoinMode::Random) return fail("No match found");
     if (const std::string why = JoinBudget(s, room, now); !why.empty()) {
         ++_refusedJoins;
@@ -300,10 +323,38 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
     s.actor = room->Join(s.id, s.userId, s.nickname, now, _out, s.host);
     _directory.Update(*room);
     GiveRejoinToken(s);
+    PublishOpen(room->GameVersion());
+    UpdateGauges();
     // The count given at hello left this player out; the joiner hears it again, itself included, so a
     // master filling its room with bots counts itself once.
-    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
-    UpdateGauges();
+    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_node->PlayersInRooms()});
+}
+
+bool RoomsRelay::HandOver(Peer& s, const int64_t now) {
+    const std::optional<uint16_t> port = _node->OpenElsewhere(_options.shard, s.gameVersion);
+    if (!port) return false;
+    // A hand-over costs a join, so a client cannot bounce between shards for free.
+    AddressBudget& a = Address(s.host, now);
+    if (!s.joins.Take(now) || !a.joins.Take(now)) return false;
+    // The client connects again to the other shard with the same user id: this connection lets go of
+    // it (and of its chat ticket) now, before the client's new hello can arrive there.
+    _tickets.Revoke(s.userId);
+    _node->ReleaseUser(s.userId, Owner(s));
+    s.handedOver = true;
+    _node->HandedOver(s.userId, now);
+    ++_handedOver;
+    _out.Send(s.id, wire::kReliableChannel, wire::JoinElsewhere{*port});
+    if (MayLog(now)) log::Info("[rooms] join of user {} handed to port {}", LogSafe(s.userId), *port);
+    return true;
+}
+
+void RoomsRelay::PublishOpen(const std::string& gameVersion) {
+    const bool open = _directory.FindOpen(gameVersion) != nullptr;
+    const auto it = _publishedOpen.find(gameVersion);
+    if (it != _publishedOpen.end() && it->second == open) return;
+    _node->SetOpen(_options.shard, gameVersion, open);
+    if (open) _publishedOpen[gameVersion] = true;
+    else if (it != _publishedOpen.end()) _publishedOpen.erase(it);
 }
 
 void RoomsRelay::GiveRejoinToken(Peer& s) {
@@ -334,7 +385,7 @@ void RoomsRelay::OnRejoin(Peer& s, const wire::RejoinRoom& rejoin, int64_t now) 
     _directory.Update(*room);
     _out.Send(s.id, wire::kReliableChannel, wire::Rejoined{});
     GiveRejoinToken(s);
-    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_directory.PlayersInRooms()});
+    _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_node->PlayersInRooms()});
     log::Info("[rooms] rejoined {} user {} room {}", s.address, LogSafe(s.userId), LogSafe(seat.roomName));
     UpdateGauges();
 }
@@ -353,6 +404,7 @@ void RoomsRelay::LeaveRoom(Peer& s, int64_t now, bool dropped) {
     if (dropped && s.room->HoldsSeat(s.actor))
         _keptSeats[s.rejoinToken] = KeptSeat{s.userId, s.room->Name(), s.actor};
     s.rejoinToken.clear();
+    PublishOpen(s.room->GameVersion());
     s.room = nullptr;
     s.actor = 0;
     UpdateGauges();
@@ -423,9 +475,11 @@ void RoomsRelay::Housekeeping(int64_t now) {
         _nextAddressSweepMs = now + kAddressSweepMs;
     }
     std::vector<std::string> closing;
+    std::set<std::string> versions;
     _directory.ForEachWaiting([&](Room& r) {
         r.Tick(now, _out);
         _directory.Update(r);
+        versions.insert(r.GameVersion());
         if (r.Closable(now)) closing.push_back(r.Name());
     });
     for (const auto& name : closing) {
@@ -433,11 +487,12 @@ void RoomsRelay::Housekeeping(int64_t now) {
         log::Info("[rooms] room closed {}", LogSafe(name));
     }
     if (!_keptSeats.empty()) ForgetLostSeats();
+    for (const auto& version : versions) PublishOpen(version);
     // Each pass tells one slice of the peers, so every peer hears the count once an interval without
     // a reliable message to thousands of peers in one pass (and their thousands of acks) stalling the relay.
     const auto slices = static_cast<SessionId>(std::max<int64_t>(1, _options.playerCountIntervalMs / kHousekeepingMs));
     const SessionId slice = _housekeepingPasses++ % slices;
-    const auto encoded = wire::Encode(wire::PlayersInRooms{_directory.PlayersInRooms()});
+    const auto encoded = wire::Encode(wire::PlayersInRooms{_node->PlayersInRooms()});
     for (const auto& [id, s] : _peers) {
         if (id % slices == slice && s.welcomed && !s.dropping) _out.Append(id, wire::kReliableChannel, encoded);
     }
@@ -478,13 +533,14 @@ RoomsServerMetrics RoomsRelay::Metrics() const {
     m.droppedPeers = _dropped;
     m.refusedMessages = _refusedMessages;
     m.refusedJoins = _refusedJoins;
+    m.handedOver = _handedOver;
     return m;
 }
 
 std::string RoomsRelay::NewRoomName() {
     std::string name;
     do {
-        name = fmt::format("room-{}-{:06x}", ++_roomCounter, _rng() & 0xffffffu);
+        name = fmt::format("room-{}-{}-{:06x}", _options.shard, ++_roomCounter, _rng() & 0xffffffu);
     } while (_directory.Find(name) != nullptr);
     return name;
 }
@@ -492,6 +548,7 @@ std::string RoomsRelay::NewRoomName() {
 void RoomsRelay::UpdateGauges() {
     _rooms = _directory.RoomCount();
     _playersInRooms = static_cast<uint64_t>(_directory.PlayersInRooms());
+    _node->SetPlayers(_options.shard, _directory.PlayersInRooms());
 }
 
 }  // namespace sa::rooms

@@ -12,7 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <memory>
+
 #include "services/rooms/ChatTickets.h"
+#include "services/rooms/NodeDirectory.h"
 #include "services/rooms/Outbox.h"
 #include "services/rooms/Room.h"
 #include "services/rooms/RoomDirectory.h"
@@ -33,6 +36,10 @@ public:
 
     // seed: room names and assigned user ids (a fixed one gives repeatable runs).
     RoomsRelay(const RoomsServerOptions& options, uint64_t seed);
+    // The node forgets this shard's open rooms, players and user ids.
+    ~RoomsRelay() override;
+    RoomsRelay(const RoomsRelay&) = delete;
+    RoomsRelay& operator=(const RoomsRelay&) = delete;
 
     // A peer connected from this address (for logs); host keys the budgets its address shares
     // (the IP, or 0 for in-process peers). 0 when the address reconnects faster than its budget:
@@ -83,6 +90,7 @@ private:
         int64_t connectedAtMs = 0;
         bool welcomed = false;
         bool dropping = false;
+        bool handedOver = false;  // sent to another shard: its user id and ticket are no longer this one's
         std::string userId;
         std::string nickname;
         std::string gameVersion;
@@ -115,11 +123,18 @@ private:
     void Housekeeping(int64_t now);
     void MoveQueued(std::vector<Outbox::Packet>& into, bool includeDropping);
     std::string NewRoomName();
+    // Tells the node whether this shard has an open room of the version, when that changed.
+    void PublishOpen(const std::string& gameVersion);
+    // The join's open room is on another shard: the client is told its port and asks there.
+    bool HandOver(Peer& s, int64_t now);
+    uint64_t Owner(const Peer& s) const { return (static_cast<uint64_t>(_options.shard) << 48) | s.id; }
     void UpdateGauges();
 
     RoomsServerOptions _options;
     std::unordered_map<SessionId, Peer> _peers;
-    std::unordered_map<std::string, SessionId> _users;  // welcomed peers by user id
+    std::unique_ptr<InProcessNodeDirectory> _ownNode;  // when the service is a node of its own
+    NodeDirectory* _node = nullptr;
+    std::unordered_map<std::string, bool> _publishedOpen;  // by game version
     std::unordered_map<uint32_t, AddressBudget> _addresses;
     std::unordered_map<uint32_t, int64_t> _turnedAwayUntil;  // addresses whose connects are dropped unseen
     std::deque<std::pair<int64_t, SessionId>> _helloDeadlines;  // in connect order
@@ -145,7 +160,7 @@ private:
     uint64_t _housekeepingPasses = 0;
 
     std::atomic<uint64_t> _connected{0}, _rooms{0}, _playersInRooms{0}, _messagesIn{0}, _messagesOut{0},
-        _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0}, _refusedJoins{0};
+        _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0}, _refusedJoins{0}, _handedOver{0};
 };
 
 }  // namespace sa::rooms

@@ -6,9 +6,13 @@
 #include <random>
 #include <unordered_map>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "core/Log.h"
 #include "net/wire/Enet.h"
 #include "services/budget/SendMeter.h"
+#include "services/rooms/PeerTable.h"
 #include "services/rooms/RoomsRelay.h"
 
 namespace sa::rooms {
@@ -17,6 +21,22 @@ namespace {
 int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t NowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr int64_t kFitEveryMs = 100;  // how often the peer table may shrink back
+
+// Pins the calling thread to one core, so shards on one machine do not share a core's caches.
+void PinTo(const int cpu) {
+    if (cpu < 0 || cpu >= CPU_SETSIZE) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0) log::Warning("[rooms] cannot pin the shard to core {}", cpu);
 }
 
 // True for a datagram of a connection not yet made (ENet sends those with no peer id).
@@ -71,7 +91,8 @@ private:
     std::atomic<bool> _stop{false};
     std::unique_ptr<RoomsRelay> _relay;
     std::unordered_map<SessionId, Link> _links;
-    std::atomic<uint64_t> _droppedSlow{0};
+    std::atomic<uint64_t> _droppedSlow{0}, _datagramsOut{0}, _peerSlots{0};
+    std::unique_ptr<PeerTable> _peerTable;
 };
 
 thread_local RoomsServer::Impl* RoomsServer::Impl::serving = nullptr;
@@ -91,6 +112,7 @@ bool RoomsServer::Impl::Start(const RoomsServerOptions& options) {
     }
     // ENet itself ignores connects from an address over its share, before any slot or event is spent.
     _host->duplicatePeers = std::max<std::size_t>(1, options.maxConnectionsPerAddress);
+    _peerTable = std::make_unique<PeerTable>(_host.get(), _host->peerCount);
     _port = wire::BoundPort(_host.get());
     _relay = std::make_unique<RoomsRelay>(options, std::random_device{}());
     _stop = false;
@@ -105,6 +127,8 @@ void RoomsServer::Impl::Stop() {
     _thread.join();
     _links.clear();
     _relay->Tickets().Clear();
+    _relay.reset();  // the node forgets this shard's rooms and players
+    _peerTable.reset();
     _host.reset();
     _library.reset();
     log::Info("### RoomsServer ### stopped");
@@ -115,24 +139,42 @@ RoomsServerMetrics RoomsServer::Impl::Metrics() const {
     RoomsServerMetrics m = _relay->Metrics();
     m.droppedSlowPeers = _droppedSlow;
     m.droppedPeers += m.droppedSlowPeers;
+    m.datagramsOut = _datagramsOut;
+    m.peerSlots = _peerSlots;
     return m;
 }
 
 void RoomsServer::Impl::Loop() {
     serving = this;
+    PinTo(_options.cpu);
     _host->intercept = &Impl::Intercept;
+    int64_t nextSendUs = 0;
+    int64_t nextFitMs = 0;
     while (!_stop) {
         ENetEvent ev;
-        int got = enet_host_service(_host.get(), &ev, 2);
+        // Waits no longer than until the next send is due (rounded up: a wait of 0 would spin
+        // through the peer table).
+        const int64_t untilSendMs = std::max<int64_t>(0, (nextSendUs - NowUs() + 999) / 1000);
+        int got = enet_host_service(_host.get(), &ev, static_cast<enet_uint32>(std::min<int64_t>(2, untilSendMs)));
         while (got > 0) {
             OnEvent(ev, NowMs());
             got = enet_host_check_events(_host.get(), &ev);
         }
         const int64_t now = NowMs();
         _relay->Tick(now);
+        if (now >= nextFitMs) {
+            _peerTable->Fit(_links.size());
+            nextFitMs = now + kFitEveryMs;
+        }
         // No flush here: the next service call sends everything queued before it waits or receives,
-        // and a flush of its own would be one more walk over every peer slot per pass.
-        Deliver(_relay->Take(), now);
+        // and a flush of its own would be one more walk over every peer slot per pass. Held for the
+        // send interval, a receiver's messages share datagrams instead of leaving one pass at a time.
+        if (const int64_t us = NowUs(); us >= nextSendUs) {
+            Deliver(_relay->Take(), now);
+            nextSendUs = us + _options.sendIntervalUs;
+        }
+        _datagramsOut = _host->totalSentPackets;
+        _peerSlots = _peerTable->Slots();
     }
     for (const auto& [id, link] : _links) {
         enet_peer_disconnect(link.peer, static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown));
@@ -154,6 +196,7 @@ void RoomsServer::Impl::OnEvent(const ENetEvent& ev, int64_t now) {
         // A silent peer is dropped after a while, but not so soon that a short outage of its link ends it.
         enet_peer_timeout(ev.peer, 0, wire::kPeerTimeoutMinMs, wire::kPeerTimeoutMaxMs);
         _links[session].peer = ev.peer;
+        _peerTable->Fit(_links.size());
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
         if (_links.count(id) != 0) _relay->Receive(id, ev.packet->data, ev.packet->dataLength, now);
         enet_packet_destroy(ev.packet);

@@ -9,6 +9,8 @@
 
 namespace sa::rooms {
 
+class NodeDirectory;
+
 struct RoomsServerOptions {
     std::string bindAddress = "127.0.0.1";
     uint16_t port = 0;                       // 0: an ephemeral port (see Port())
@@ -41,6 +43,15 @@ struct RoomsServerOptions {
     double addressRoomsPerMinute = 120, addressRoomBurst = 120;
     std::size_t maxCachedBytesPerAddress = 8 * 1024 * 1024;  // objects its peers left in every room, together
     double addressReplayBytesPerSecond = 8 * 1024 * 1024, addressReplayBurst = 16 * 1024 * 1024;
+
+    // The shards of one node share a directory (user ids, open rooms, the players count); without
+    // one the service is a node of its own.
+    NodeDirectory* node = nullptr;
+    int shard = 0;
+    int cpu = -1;  // the core the service thread is pinned to; below 0: not pinned
+    // What is relayed to one receiver within this interval leaves in as few datagrams as fit; 0: at
+    // every pass of the loop.
+    int64_t sendIntervalUs = 0;
 };
 
 // A consistent-enough snapshot for /metrics; every field is read from an atomic.
@@ -57,6 +68,9 @@ struct RoomsServerMetrics {
     uint64_t refusedMessages = 0;           // rule breaks answered with an error
     uint64_t droppedSlowPeers = 0;          // peers dropped because their outgoing queue was full
     uint64_t refusedJoins = 0;              // joins refused by a budget
+    uint64_t datagramsOut = 0;              // UDP datagrams the host sent
+    uint64_t handedOver = 0;                // joins sent to another shard of the node
+    uint64_t peerSlots = 0;                 // ENet peer slots in use by the host
 };
 
 }  // namespace sa::rooms

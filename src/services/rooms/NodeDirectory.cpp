@@ -1,0 +1,80 @@
+#include "services/rooms/NodeDirectory.h"
+
+namespace sa::rooms {
+
+InProcessNodeDirectory::InProcessNodeDirectory(const int shards)
+    : _ports(static_cast<std::size_t>(shards), 0), _players(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(shards))),
+      _shards(shards) {
+    for (int i = 0; i < shards; ++i) _players[static_cast<std::size_t>(i)] = 0;
+}
+
+void InProcessNodeDirectory::SetPort(const int shard, const uint16_t port) {
+    const std::lock_guard lock(_mutex);
+    if (shard >= 0 && shard < _shards) _ports[static_cast<std::size_t>(shard)] = port;
+}
+
+bool InProcessNodeDirectory::ClaimUser(const std::string& userId, const uint64_t owner) {
+    const std::lock_guard lock(_mutex);
+    return _users.emplace(userId, owner).second;
+}
+
+void InProcessNodeDirectory::ReleaseUser(const std::string& userId, const uint64_t owner) {
+    const std::lock_guard lock(_mutex);
+    if (const auto it = _users.find(userId); it != _users.end() && it->second == owner) _users.erase(it);
+}
+
+void InProcessNodeDirectory::SetOpen(const int shard, const std::string& gameVersion, const bool open) {
+    const std::lock_guard lock(_mutex);
+    if (open) {
+        _open[gameVersion].insert(shard);
+        return;
+    }
+    const auto it = _open.find(gameVersion);
+    if (it == _open.end()) return;
+    it->second.erase(shard);
+    if (it->second.empty()) _open.erase(it);
+}
+
+std::optional<uint16_t> InProcessNodeDirectory::OpenElsewhere(const int except, const std::string& gameVersion) const {
+    const std::lock_guard lock(_mutex);
+    const auto it = _open.find(gameVersion);
+    if (it == _open.end()) return std::nullopt;
+    for (const int shard : it->second) {
+        const uint16_t port = _ports[static_cast<std::size_t>(shard)];
+        if (shard != except && port != 0) return port;
+    }
+    return std::nullopt;
+}
+
+void InProcessNodeDirectory::SetPlayers(const int shard, const int playersInRooms) {
+    if (shard >= 0 && shard < _shards) _players[static_cast<std::size_t>(shard)] = playersInRooms;
+}
+
+int InProcessNodeDirectory::PlayersInRooms() const {
+    int sum = 0;
+    for (int i = 0; i < _shards; ++i) sum += _players[static_cast<std::size_t>(i)];
+    return sum;
+}
+
+void InProcessNodeDirectory::HandedOver(const std::string& userId, const int64_t nowMs) {
+    const std::lock_guard lock(_mutex);
+    ForgetOldHandOvers(nowMs);
+    _handedOver[userId] = nowMs;
+    _handOverOrder.emplace_back(nowMs, userId);
+}
+
+bool InProcessNodeDirectory::TakeHandedOver(const std::string& userId, const int64_t nowMs) {
+    const std::lock_guard lock(_mutex);
+    ForgetOldHandOvers(nowMs);
+    return _handedOver.erase(userId) > 0;
+}
+
+void InProcessNodeDirectory::ForgetOldHandOvers(const int64_t nowMs) {
+    while (!_handOverOrder.empty() && nowMs - _handOverOrder.front().first > kHandOverMs) {
+        const auto& [at, user] = _handOverOrder.front();
+        if (const auto it = _handedOver.find(user); it != _handedOver.end() && it->second == at) _handedOver.erase(it);
+        _handOverOrder.pop_front();
+    }
+}
+
+}  // namespace sa::rooms

@@ -1,0 +1,70 @@
+#pragma once
+// What the room shards of one node share: whose user ids are live, which shards hold an open room of
+// a game version (so a join that lands on a shard without one is handed to a shard with one), and
+// the node-wide players-in-rooms count. Every shard thread calls it; every call is thread-safe.
+// A node in a cluster would answer these from an outside store behind this same interface.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sa::rooms {
+
+class NodeDirectory {
+public:
+    virtual ~NodeDirectory() = default;
+
+    // Takes the user id for one connection (owner: unique over the node); false when another holds it.
+    virtual bool ClaimUser(const std::string& userId, uint64_t owner) = 0;
+    // Gives the user id back, only if that owner still holds it.
+    virtual void ReleaseUser(const std::string& userId, uint64_t owner) = 0;
+    // Whether the shard holds at least one open, visible room of the game version with space.
+    virtual void SetOpen(int shard, const std::string& gameVersion, bool open) = 0;
+    // Another shard (not `except`) with an open room of that version: its rooms port.
+    virtual std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const = 0;
+    virtual void SetPlayers(int shard, int playersInRooms) = 0;
+    virtual int PlayersInRooms() const = 0;
+    // A join handed to another shard is carried out there, never handed on again (two shards whose
+    // open rooms fill meanwhile would otherwise send the player back and forth).
+    virtual void HandedOver(const std::string& userId, int64_t nowMs) = 0;
+    // Whether the user's join was handed here (and forgets it).
+    virtual bool TakeHandedOver(const std::string& userId, int64_t nowMs) = 0;
+};
+
+// The directory of the shards inside one process.
+class InProcessNodeDirectory final : public NodeDirectory {
+public:
+    // One slot per shard; ports[i] is shard i's rooms port, told once it is bound.
+    explicit InProcessNodeDirectory(int shards);
+    void SetPort(int shard, uint16_t port);
+
+    bool ClaimUser(const std::string& userId, uint64_t owner) override;
+    void ReleaseUser(const std::string& userId, uint64_t owner) override;
+    void SetOpen(int shard, const std::string& gameVersion, bool open) override;
+    std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const override;
+    void SetPlayers(int shard, int playersInRooms) override;
+    int PlayersInRooms() const override;
+    void HandedOver(const std::string& userId, int64_t nowMs) override;
+    bool TakeHandedOver(const std::string& userId, int64_t nowMs) override;
+
+private:
+    static constexpr int64_t kHandOverMs = 10000;  // a hand-over the client did not follow in time is forgotten
+    void ForgetOldHandOvers(int64_t nowMs);
+    std::unordered_map<std::string, int64_t> _handedOver;  // user id -> when
+    std::deque<std::pair<int64_t, std::string>> _handOverOrder;
+    mutable std::mutex _mutex;
+    std::unordered_map<std::string, uint64_t> _users;
+    std::unordered_map<std::string, std::set<int>> _open;  // game version -> shards with an open room
+    std::vector<uint16_t> _ports;
+    std::unique_ptr<std::atomic<int>[]> _players;
+    int _shards;
+};
+
+}  // namespace sa::rooms

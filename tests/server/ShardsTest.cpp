@@ -1,0 +1,154 @@
+// The server program with several room shards: players connected to different shards of one node
+// meet in one room and play (RPCs, streams, a late joiner's replay), the players-in-rooms count is
+// the node's, and the game side sees one join however many shards it was handed through.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "tests/rooms_service/RoomsTestHarness.h"
+#include "tests/server/ServerProcess.h"
+
+namespace sa {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestClient;
+
+constexpr const char* kAppId = "shards-test";
+
+std::filesystem::path Scratch(const std::string& name) {
+    const auto folder = std::filesystem::temp_directory_path() / ("sa-shards-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder / name;
+}
+
+class ShardsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto file = Scratch("settings.toml");
+        std::ofstream(file) << "rooms.app_id = \"" << kAppId << "\"\n";
+        _server = std::make_unique<test::ServerProcess>(
+            std::vector<std::string>{SA_SERVER_BINARY, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "0",
+                                     "--bind", "127.0.0.1", "--workers", "3", "--config", file.string()},
+            Scratch("server.log"));
+        const auto ports = _server->Ports();
+        ASSERT_TRUE(ports && ports->is_object());
+        for (const auto& port : (*ports)["shard_ports"]) _shards.push_back(port.get<int>());
+        ASSERT_EQ(_shards.size(), 3u);
+        EXPECT_EQ(_shards[0], (*ports)["rooms_port"].get<int>()) << "the node's rooms port is its first shard";
+        _metrics = (*ports)["metrics_port"].get<int>();
+    }
+
+    TestClient& Connect(const int shard, const std::string& userId) {
+        _clients.push_back(std::make_unique<TestClient>());
+        TestClient& c = *_clients.back();
+        EXPECT_TRUE(c.client.Connect(RoomsSettings{fmt::format("127.0.0.1:{}", _shards[static_cast<std::size_t>(shard)]), kAppId,
+                                                   "1.0", userId, userId}));
+        EXPECT_TRUE(PumpUntil([&] { return c.seen.connected; }));
+        return c;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, const std::chrono::milliseconds patience = 5s) {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto& c : _clients) {
+                c->client.Service();
+                c->client.Flush();
+            }
+            if (done()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    }
+
+    // A figure from /metrics (labels included in the name), or -1.
+    long Metric(const std::string& name) const {
+        httplib::Client client("127.0.0.1", _metrics);
+        client.set_read_timeout(2, 0);
+        const auto answer = client.Get("/metrics");
+        if (!answer || answer->status != 200) return -1;
+        const std::size_t at = answer->body.find("\n" + name + " ");
+        return at == std::string::npos ? -1 : std::stol(answer->body.substr(at + name.size() + 2));
+    }
+
+    std::unique_ptr<test::ServerProcess> _server;
+    std::vector<int> _shards;
+    int _metrics = 0;
+    std::vector<std::unique_ptr<TestClient>> _clients;
+};
+
+TEST_F(ShardsTest, PlayersOnDifferentShardsMeetInOneRoomAndPlay) {
+    RoomOptions options;
+    options.maxPlayers = 4;
+    TestClient& first = Connect(1, "first");
+    first.client.JoinRandomOrCreateRoom(options);
+    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    const uint32_t view = first.client.Instantiate("Shards/Player", {}, {}, {});
+    ASSERT_NE(view, 0u);
+
+    TestClient& second = Connect(2, "second");
+    second.client.JoinRandomOrCreateRoom(options);
+    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom() && first.client.PlayerList().size() == 2; }));
+    EXPECT_EQ(second.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
+    // The hand-over is the client library's own business: one connect and one join, nothing else.
+    EXPECT_EQ(second.seen.Count("connected"), 1u);
+    EXPECT_EQ(second.seen.Count("joined"), 1u);
+    EXPECT_EQ(second.seen.Count("disconnected"), 0u);
+    EXPECT_EQ(second.seen.Count("spawn:Shards/Player"), 1u) << "the joiner hears of the object made before it came";
+
+    // RPCs both ways and a state stream.
+    first.client.Rpc(view, "Ping", RpcTarget::Others, {int32_t{1}});
+    const uint32_t reply = second.client.Instantiate("Shards/Player", {}, {}, {});
+    ASSERT_NE(reply, 0u);
+    second.client.Rpc(reply, "Pong", RpcTarget::All, {int32_t{2}});
+    for (int i = 0; i < 5; ++i) first.client.SendState(view, {int32_t{i}});
+    EXPECT_TRUE(PumpUntil([&] {
+        return second.seen.Count("rpc:Ping") == 1 && first.seen.Count("rpc:Pong") == 1 && !second.seen.states.empty();
+    }));
+
+    // A late joiner on the node's public port lands in the same room and is replayed both objects.
+    TestClient& late = Connect(0, "late");
+    late.client.JoinRandomOrCreateRoom(options);
+    ASSERT_TRUE(PumpUntil([&] { return late.client.InRoom() && first.client.PlayerList().size() == 3; }));
+    EXPECT_EQ(late.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
+    EXPECT_EQ(late.seen.Count("spawn:Shards/Player"), 2u);
+    EXPECT_EQ(late.seen.Count("connected"), 1u);
+    EXPECT_FALSE(late.seen.disconnected);
+
+    EXPECT_GE(Metric("snake_arena_rooms_handed_over_total"), 2);
+    EXPECT_EQ(Metric("snake_arena_rooms_rooms"), 1) << "one room in the whole node";
+    EXPECT_EQ(Metric("snake_arena_shard_players_in_rooms{shard=\"1\"}"), 3) << "the room lives on the first player's shard";
+}
+
+TEST_F(ShardsTest, PlayersInRoomsIsTheSumOverShardsAndUserIdsAreNodeWide) {
+    RoomOptions solo;
+    solo.maxPlayers = 1;  // full at once: nobody is handed to it
+    for (int shard = 0; shard < 3; ++shard) {
+        TestClient& c = Connect(shard, fmt::format("player-{}", shard));
+        c.client.CreateRoom(solo);
+        ASSERT_TRUE(PumpUntil([&] { return c.client.InRoom(); }));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Metric("snake_arena_rooms_players_in_rooms") == 3; }));
+    for (int shard = 0; shard < 3; ++shard) EXPECT_EQ(Metric(fmt::format("snake_arena_shard_rooms{{shard=\"{}\"}}", shard)), 1);
+    // A newcomer on any shard hears the node's count.
+    TestClient& watcher = Connect(2, "watcher");
+    EXPECT_EQ(watcher.client.CountOfPlayersInRooms(), 3);
+
+    // One live connection per user id over the whole node.
+    _clients.push_back(std::make_unique<TestClient>());
+    TestClient& twin = *_clients.back();
+    ASSERT_TRUE(twin.client.Connect(RoomsSettings{fmt::format("127.0.0.1:{}", _shards[1]), kAppId, "1.0", "player-0", "twin"}));
+    EXPECT_TRUE(PumpUntil([&] { return twin.seen.disconnected; }));
+    EXPECT_EQ(twin.seen.cause, DisconnectCause::Refused);
+}
+
+}  // namespace
+}  // namespace sa
