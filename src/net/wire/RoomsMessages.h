@@ -156,7 +156,7 @@ struct JoinFailed {
 // Server -> client: the open room for this join is on another shard of the same node; the client
 // connects to that port of the same host and asks again there (the join is not carried out here).
 struct JoinElsewhere {
-    static constexpr uint8_t kType = 21;
+    static constexpr uint8_t kType = 25;
     int32_t port = 0;
 
     template <typename S>
