@@ -3,14 +3,13 @@
 #   scripts/measure-remote-motion.sh [seconds per case]   (default 12)
 # Starts a snake-arena-server on loopback, two games under the automation driver, each behind its own
 # snake-arena-netsim relay, and for every link (0, 50 and 100 +- 20 ms one way) and pace (normal,
-# boosting) samples both games' net.views a few times a second: the distance in the floor plane
+# boosting) samples both games' match.heads a few times a second: the distance in the floor plane
 # between the owner's own head and the other game's copy of it. Prints one line per case with the
 # mean and p95 in world units. Loopback only; every process stops by itself.
 #
-# Needs, from the game: the driver command {"cmd":"net.views"} answering views[] with "owner",
-# "mine", "template" and, for a player's view, "head" [x, y, z]: its snake's head as drawn in world
-# space ("position", the view's own place, is taken when there is no "head"; it only serves if the
-# view sits on the head), and the match reachable from the menu as a guest (PLAY AS GUEST, PLAY, START).
+# Reads, from the game: the driver command {"cmd":"match.heads"} answering heads[] with "owner",
+# "kind", "mine" and "head" [x, y, z] (each snake's head as drawn, in world space), and the match
+# reachable from the menu as a guest (PLAY AS GUEST, PLAY, START).
 # TRACE_HEADS=1 prints every pair of positions read.
 set -euo pipefail
 seconds="${1:-12}"
@@ -87,9 +86,9 @@ into_match() {  # name
 
 start_player ann
 start_player bob
-views="$(ask ann '{"cmd":"net.views"}')"
-if [[ "$(jq -r '.ok' <<<"$views")" != true ]]; then
-  echo "measure-remote-motion: this game does not answer net.views ($(jq -r '.error // empty' <<<"$views"))" >&2
+heads="$(ask ann '{"cmd":"match.heads"}')"
+if [[ "$(jq -r '.ok' <<<"$heads")" != true ]]; then
+  echo "measure-remote-motion: this game does not answer match.heads ($(jq -r '.error // empty' <<<"$heads"))" >&2
   exit 3
 fi
 # Both games step in real time: 6 frames (0.1 s) each per round, then the round's left-over sleep.
@@ -104,12 +103,12 @@ for _ in $(seq 1 30); do step_both; sleep 0.05; done
 # One sample: ann's own head and bob's copy of it, in the floor plane (x, z).
 distance() {
   local mine own id remote
-  mine="$(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | select(.mine and (.template | test("Snake|Player"; "i")))][0] // empty')"
+  mine="$(ask ann '{"cmd":"match.heads"}' | jq -c '[.heads[] | select(.mine and .kind == "player")][0] // empty')"
   [[ -n "$mine" ]] || return 0
-  own="$(jq -c '(.head // .position) // empty' <<<"$mine")"
+  own="$(jq -c '.head // empty' <<<"$mine")"
   id="$(jq -r '.owner' <<<"$mine")"
-  remote="$(ask bob '{"cmd":"net.views"}' | jq -c --arg id "$id" \
-    '[.views[] | select((.mine | not) and .owner == $id and (.template | test("Snake|Player"; "i")))][0] | (.head // .position) // empty')"
+  remote="$(ask bob '{"cmd":"match.heads"}' | jq -c --arg id "$id" \
+    '[.heads[] | select((.mine | not) and .kind == "player" and .owner == $id)][0] | .head // empty')"
   [[ -n "${TRACE_HEADS:-}" ]] && echo "heads: own $own remote $remote" >&2
   [[ -n "$own" && -n "$remote" ]] || return 0
   jq -n --argjson a "$own" --argjson b "$remote" '((($a[0]-$b[0])|.*.) + (($a[2]-$b[2])|.*.)) | sqrt'
@@ -130,7 +129,7 @@ for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
     done
     if [[ ! -s "$work/samples" ]] && [[ -z "${warned:-}" ]]; then
       warned=1
-      echo "measure-remote-motion: no pair of heads found; ann's players: $(ask ann '{"cmd":"net.views"}' | jq -c '[.views[] | select(.template == "Player")]'); bob's: $(ask bob '{"cmd":"net.views"}' | jq -c '[.views[] | select(.template == "Player")]')" >&2
+      echo "measure-remote-motion: no pair of heads found; ann's: $(ask ann '{"cmd":"match.heads"}' | jq -c '[.heads[] | select(.kind == "player")]'); bob's: $(ask bob '{"cmd":"match.heads"}' | jq -c '[.heads[] | select(.kind == "player")]')" >&2
     fi
     sort -g "$work/samples" | awk -v link="$profile" -v pace="$pace" '
       { v[NR] = $1; sum += $1 }

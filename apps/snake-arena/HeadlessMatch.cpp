@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -153,6 +154,80 @@ private:
     int _zoneMax = 0, _zoneLast = 0, _offMax = 0, _othersMax = 0, _samples = 0;
 };
 
+// The master hand-over as this client lives it: the moment it becomes the master of a running match,
+// how long each bot it found then takes to move again, and the bots it creates and feeds after it.
+class HandoverWatch {
+public:
+    static constexpr float kMoved = 0.05f;  // units a head must leave its place by to count as moving
+
+    void Frame(const int frame) {
+        if (_switchFrame < 0) {
+            if (_wasInRoom && !_wasMaster && Network::IsMasterClient()) TakeOver(frame);
+            _wasInRoom = Network::InRoom();
+            _wasMaster = Network::IsMasterClient();
+            return;
+        }
+        for (auto& [bot, watch] : _bots) {
+            if (watch.movedAt >= 0) continue;
+            const BotSnake* b = Find(bot);
+            if (!b || b->dead || !b->head) continue;
+            const Vec3 p = b->head->position();
+            if (glm::distance(Vec2{p.x, p.z}, watch.from) > kMoved) watch.movedAt = frame;
+        }
+    }
+    nlohmann::ordered_json Report(const int lastFrame) const {
+        if (_switchFrame < 0) return nullptr;
+        int moved = 0, frozen = 0, slowest = 0, ate = 0;
+        for (const auto& [bot, watch] : _bots) {
+            if (const BotSnake* b = Find(bot); b && b->Info() && b->Info()->length > watch.length) ++ate;
+            if (watch.movedAt >= 0) {
+                ++moved;
+                slowest = std::max(slowest, watch.movedAt - _switchFrame);
+            } else if (Find(bot)) {
+                ++frozen;  // still there, never moved
+            }
+        }
+        const int created = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() - _createdBefore : 0;
+        return {{"at_seconds", _switchFrame / 60.0},     {"seconds_after", (lastFrame - _switchFrame) / 60.0},
+                {"bots_then", static_cast<int>(_bots.size())}, {"bots_moved", moved},
+                {"bots_frozen", frozen},                  {"slowest_move_seconds", slowest / 60.0},
+                {"bots_ate", ate},
+                {"bots_created_after", created}};
+    }
+
+private:
+    struct Watch {
+        Vec2 from{0.0f};
+        int movedAt = -1;
+        int length = 0;
+    };
+    void TakeOver(const int frame) {
+        _switchFrame = frame;
+        _createdBefore = GameMultiplayer::Instance ? GameMultiplayer::Instance->BotsCreated() : 0;
+        for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+            if (!root) continue;
+            for (const BotSnake* bot : root->GetComponentsInChildren<BotSnake>(true)) {
+                if (!bot->IsBuilt() || bot->dead || !bot->head) continue;
+                const Vec3 p = bot->head->position();
+                _bots[bot] = Watch{Vec2{p.x, p.z}, -1, bot->Info() ? bot->Info()->length : 0};
+            }
+        }
+    }
+    // The bot, if it is still in the scene (a dead one is destroyed: its address is only a key).
+    static const BotSnake* Find(const BotSnake* key) {
+        for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+            if (!root) continue;
+            for (const BotSnake* bot : root->GetComponentsInChildren<BotSnake>(true))
+                if (bot == key) return bot;
+        }
+        return nullptr;
+    }
+
+    bool _wasInRoom = false, _wasMaster = false;
+    int _switchFrame = -1, _createdBefore = 0;
+    std::map<const BotSnake*, Watch> _bots;
+};
+
 // How long a match waits to get into a room: past the rooms client's connect timeout.
 constexpr auto kEntryLimit = std::chrono::seconds(10);
 
@@ -200,6 +275,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     // The field is sampled while the client is in the room (leaving it at death drops its copies).
     std::size_t food = 0, critters = 0;
     FieldWatch field;
+    HandoverWatch handover;
     // With other processes on a shared server the frames keep real time, so the clients meet.
     const auto frameLength = std::chrono::microseconds(16667);
     auto nextFrame = std::chrono::steady_clock::now();
@@ -227,6 +303,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         if (!joined && !Network::EntryFailure().empty()) break;
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::RunFrame();
+        handover.Frame(ran);
         frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (GameManager::instance && GameManager::instance->gamePhase == "LosePhase") {
             died = true;
@@ -320,9 +397,11 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     report["bots_built"] = botsBuilt;
     report["bots_whole"] = botsWhole;
     report["master"] = Network::IsMasterClient();
+    report["handover"] = handover.Report(ran);
     report["food_spawned_here"] = FoodManager::SpawnedHere;
     report["deaths_scattered_here"] = PlayerControl::DeathsScatteredHere;
     report["pieces_scattered_here"] = PlayerControl::PiecesScatteredHere;
+    report["departed_removed_here"] = PlayerControl::DepartedRemovedHere;
     if (gm && gm->gameOverPanel) {
         const GameOverPanel& panel = *gm->gameOverPanel;
         report["game_over"] = {{"shown", panel.gameObject().activeSelf()},

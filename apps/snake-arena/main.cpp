@@ -26,6 +26,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiDriverCommands.h"
 #include "profile/ProfileDriverCommands.h"
+#include "rooms/MatchDriverCommands.h"
 #include "services/host/LocalServices.h"
 
 namespace {
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     sa::UiDriverCommands::Install();
     sa::ProfileDriverCommands::Register();
     sa::NetworkDriverCommands::Register();
+    sa::MatchDriverCommands::Register();
     sa::RegisterGameContent();
     sa::Display::InstallDriverCommands();
     sa::DeploymentSettings settings;

@@ -1,5 +1,8 @@
 #include "arena/PlayerControl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "arena/GameManager.h"
 #include "arena/MatchEvents.h"
 #include "arena/MatchHooks.h"
@@ -110,22 +113,107 @@ Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
     }
 }
 
+bool PlayerControl::HasDeparted() const {
+    const NetworkView* view = networkView();
+    if (!view || !view->IsBound() || view->IsRoomObject() || !Network::InRoom()) return false;
+    for (const NetPlayer& p : Network::PlayerList())
+        if (p.actorNumber == view->CreatorActorNr()) return false;
+    return true;
+}
+
+void PlayerControl::RemoveDeparted() {
+    // A player who gave up the seat leaves no frozen hazard behind: the snake goes the way of a
+    // death, as food for the others, and its copies go everywhere.
+    _removed = true;
+    ++DepartedRemovedHere;
+    log::Info("[MP] Player of view {} left: its snake turns into food", networkView() ? networkView()->ViewID() : 0u);
+    ScatterBody();
+    if (const NetworkView* view = networkView()) Network::Destroy(*view);
+}
+
+void PlayerControl::ScatterBody() {
+    if (!_snakeInstance) return;
+    const auto* body = _snakeInstance->GetComponent<SnakeMovement>();
+    if (!body) return;
+    const std::string food = body->foodprefab ? body->foodprefab->name() : std::string();
+    if (food.empty()) return;
+    for (const Ref<Transform>& part : body->BodyParts) {
+        if (!part) continue;
+        const Vec3 p = part->position();
+        if (Network::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation())) ++PiecesScatteredHere;
+    }
+}
+
 void PlayerControl::Update() {
-    if (!_snakeInstance || IsDead) return;
+    // Asked every frame rather than on the leave alone: a master that takes over after the leave
+    // (the one who left was the master) clears what was left too.
+    if (!_removed && Network::IsMasterClient() && HasDeparted()) {
+        RemoveDeparted();
+        return;
+    }
+    if (!_snakeInstance || IsDead || _removed) return;
     Speed = IsBoosting ? MaxSpeed * kBoostFactor : MaxSpeed;
     if (IsOwnedHere()) {
         Steer();
-    } else if (_snakeHead && Sync) {
-        Transform& head = _snakeHead->transform();
-        const float f = Time::deltaTime() / 0.1f;
-        head.SetPosition(math::Slerp(head.position(), Sync->position(), f));
-        head.SetRotation(math::Slerp(head.rotation(), Sync->rotation(), f));
-        head.SetLocalScale(Sync->localScale());
+        PingPeers();
+    } else {
+        DrawRemoteHead();
     }
     if (!_firstTake && !_snakeInstance->activeSelf() && Mine.get() != this) {
         _snakeInstance->SetActive(true);
         if (auto* body = _snakeInstance->GetComponent<SnakeMovement>()) body->SetIsReady(true);
     }
+}
+
+std::int32_t PlayerControl::NowMs() { return static_cast<std::int32_t>(Time::unscaledTime() * 1000.0); }
+
+void PlayerControl::DrawRemoteHead() {
+    if (!_snakeHead || !Sync) return;
+    Transform& head = _snakeHead->transform();
+    head.SetLocalScale(Sync->localScale());
+    if (!_motion.HasState()) {
+        // Before the first timed state: follow the replicated pose.
+        const float f = Time::deltaTime() / 0.1f;
+        head.SetPosition(math::Slerp(head.position(), Sync->position(), f));
+        head.SetRotation(math::Slerp(head.rotation(), Sync->rotation(), f));
+        return;
+    }
+    if (const NetworkView* view = networkView(); view && Mine)
+        _motion.SetBaseDelay(Mine->_delays.OneWay(view->CreatorActorNr()).value_or(0.0));
+    const auto pose = _motion.Display(Time::unscaledTime());
+    if (!pose) return;
+    const Vec3 at = head.position();
+    head.SetPosition(Vec3{pose->position.x, at.y, pose->position.y});
+    head.SetRotation(math::LookRotation(Vec3{pose->forward.x, 0.0f, pose->forward.y}, math::Up()));
+}
+
+void PlayerControl::PingPeers() {
+    _sincePing += Time::unscaledDeltaTime();
+    if (_sincePing < kPingInterval || Network::PlayerList().size() < 2) return;
+    _sincePing = 0.0f;
+    const std::int32_t now = NowMs();
+    _delays.Sent(now);
+    if (const NetworkView* view = networkView()) view->RPC("Ping", RpcTarget::Others, now);
+}
+
+void PlayerControl::Ping(const RpcInfo& info, const std::int32_t sentMs) {
+    if (!FromOwner(info.Sender, "Ping") || !Mine) return;
+    // One answer per gap and pinging player: a flood of pings is not a flood of answers.
+    const double now = Time::unscaledTime();
+    if (_lastPongAt >= 0.0 && now - _lastPongAt < kMinPongGap) return;
+    _lastPongAt = now;
+    if (const NetworkView* mine = Mine->networkView())
+        mine->RPC("Pong", RpcTarget::Others, sentMs, static_cast<std::int32_t>(info.Sender.actorNumber));
+}
+
+void PlayerControl::Pong(const RpcInfo& info, const std::int32_t sentMs, const std::int32_t toActor) {
+    if (!FromOwner(info.Sender, "Pong") || !Mine || toActor != Network::LocalPlayer().actorNumber) return;
+    Mine->_delays.Answered(info.Sender.actorNumber, sentMs, NowMs());
+}
+
+std::optional<Vec3> PlayerControl::DrawnHead() const {
+    if (!_snakeHead) return std::nullopt;
+    return _snakeHead->transform().position();
 }
 
 void PlayerControl::LateUpdate() {
@@ -204,6 +292,8 @@ const RpcTable& PlayerControl::Rpcs() const {
         RpcMethod("OnEatFood", &PlayerControl::OnEatFood),
         RpcMethod("Die", &PlayerControl::Die),
         RpcMethod("InvokeDie", &PlayerControl::InvokeDie),
+        RpcMethod("Ping", &PlayerControl::Ping),
+        RpcMethod("Pong", &PlayerControl::Pong),
     };
     return table;
 }
@@ -286,16 +376,7 @@ void PlayerControl::OnEatFood(const RpcInfo& info, const std::int32_t ownerId, c
 void PlayerControl::Die(const RpcInfo& info) {
     if (!Network::IsMasterClient()) return;
     if (!FromOwner(info.Sender, "Die")) return;
-    if (_snakeInstance) {
-        if (const auto* body = _snakeInstance->GetComponent<SnakeMovement>()) {
-            const std::string food = body->foodprefab ? body->foodprefab->name() : std::string();
-            for (const Ref<Transform>& part : body->BodyParts) {
-                if (!part || food.empty()) continue;
-                const Vec3 p = part->position();
-                if (Network::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation())) ++PiecesScatteredHere;
-            }
-        }
-    }
+    ScatterBody();
     ++DeathsScatteredHere;
     if (Mine.get() == this) Mine = nullptr;
     if (const NetworkView* view = networkView()) view->RPC("InvokeDie", RpcTarget::All);
@@ -312,11 +393,33 @@ void PlayerControl::InvokeDie(const RpcInfo& info) {
     if (GameManager::instance) GameManager::instance->LoseGame();
 }
 
+void PlayerControl::TakeMotion(const std::int32_t sentMs, const Vec3& head, const float forwardX, const float forwardZ,
+                               const float speed) {
+    if (!std::isfinite(head.x) || !std::isfinite(head.z) || !std::isfinite(forwardX) || !std::isfinite(forwardZ) ||
+        !std::isfinite(speed))
+        return;
+    // A sender's speed past the fastest boost would only fling its snake further ahead.
+    const float pace = std::clamp(speed, 0.0f, MaxSpeed * kBoostFactor);
+    _motion.Add({static_cast<double>(sentMs) / 1000.0, {head.x, head.z}, {forwardX, forwardZ}, pace}, Time::unscaledTime());
+}
+
 void PlayerControl::OnSerializeView(StateStream& stream) {
     bool dead = IsDead, boosting = IsBoosting;
     float speed = Speed;
-    stream.Serialize(dead, boosting, speed);
+    // The head's pose with the owner's clock, so the others can place the snake where it is now.
+    std::int32_t sentMs = NowMs();
+    Vec3 head{0.0f};
+    float forwardX = 0.0f, forwardZ = 1.0f;
+    if (stream.IsWriting() && _snakeHead) {
+        const Transform& t = _snakeHead->transform();
+        head = t.position();
+        const Vec3 f = t.forward();
+        forwardX = f.x;
+        forwardZ = f.z;
+    }
+    stream.Serialize(dead, boosting, speed, sentMs, head, forwardX, forwardZ);
     if (stream.IsWriting() || stream.Failed()) return;
+    TakeMotion(sentMs, head, forwardX, forwardZ, speed);
     // Kill credit between humans: this client counts the kill when the other snake dies right
     // after its head touched the local snake's body here.
     if (dead && !IsDead && _snakeHead && _snakeHead->TouchedLocalBodyRecently()) MatchEvents::Kill.Invoke();

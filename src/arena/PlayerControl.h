@@ -10,6 +10,8 @@
 #include "platform/network.h"
 #include "platform/joystick.h"
 #include "platform/json_record.h"
+#include "arena/PeerDelays.h"
+#include "net/motion/DeadReckoning.h"
 
 namespace sa {
 
@@ -34,9 +36,15 @@ public:
     // and the most pieces one call carries (the wire bounds a message at 16 KiB).
     static constexpr std::size_t kSnapshotPiece = 1000;
     static constexpr std::size_t kMaxSnapshotPieces = 12;
+    // Seconds between the owner's pings that measure the delay to each other player, and the
+    // shortest gap between two answers to one player (a peer pinging faster gets fewer answers).
+    static constexpr float kPingInterval = 1.0f;
+    static constexpr float kMinPongGap = 0.5f;
     // Human deaths this process scattered as the master client, and the pieces left (reports, tests).
     static inline int DeathsScatteredHere = 0;
     static inline int PiecesScatteredHere = 0;
+    // Snakes of departed players this process removed as the master client (reports, tests).
+    static inline int DepartedRemovedHere = 0;
 
     float MaxSpeed = 3.0f;
     bool IsDead = false;
@@ -76,18 +84,39 @@ public:
     void OnEatFood(const RpcInfo& info, std::int32_t ownerId, std::int32_t viewId);
     void Die(const RpcInfo& info);
     void InvokeDie(const RpcInfo& info);
+    void Ping(const RpcInfo& info, std::int32_t sentMs);
+    void Pong(const RpcInfo& info, std::int32_t sentMs, std::int32_t toActor);
+
+    // The head as this client draws it (a remote one placed by dead reckoning); none before the snake.
+    std::optional<Vec3> DrawnHead() const;
 
 private:
     friend struct PlayerControlAccess;  // test support: builds a controller's snake without the rooms
     bool FromOwner(const NetPlayer& sender, std::string_view rpc) const;
     bool FromMaster(const NetPlayer& sender, std::string_view rpc) const;
     void Steer();
+    // The player who created this snake is no longer in the room (left, or dropped for good).
+    bool HasDeparted() const;
+    // On the master: the departed player's snake becomes food and is destroyed everywhere.
+    void RemoveDeparted();
+    void ScatterBody();
+    void DrawRemoteHead();
+    void TakeMotion(std::int32_t sentMs, const Vec3& head, float forwardX, float forwardZ, float speed);
+    void PingPeers();
+    static std::int32_t NowMs();
     std::int32_t OwnerNumber() const;
 
     std::optional<PlayerData> _data;
     Ref<GameObject> _snakeInstance;
     Ref<SnakeHead> _snakeHead;
     bool _firstTake = true;
+    bool _removed = false;
+    // A remote snake's head: where its owner has it now, from the owner's timestamped states.
+    motion::DeadReckoning _motion;
+    // On the owner's client: the delay from each other player; on a copy: when it last answered a ping.
+    PeerDelays _delays;
+    float _sincePing = 0.0f;
+    double _lastPongAt = -1.0;
     Ref<Joystick> _joystick;
 };
 

@@ -1,6 +1,8 @@
 #include "rooms/GameMultiplayer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -13,6 +15,19 @@
 #include "world/FoodMaster.h"
 
 namespace sa {
+
+namespace {
+// The bot id a board key names ("bot_<id>"), if it is a bot's.
+std::optional<std::uint8_t> BotIdOf(const std::string_view key) {
+    constexpr std::string_view prefix = "bot_";
+    if (!key.starts_with(prefix)) return std::nullopt;
+    unsigned id = 0;
+    const char* end = key.data() + key.size();
+    const auto [ptr, ec] = std::from_chars(key.data() + prefix.size(), end, id);
+    if (ec != std::errc{} || ptr != end || id > GameMultiplayer::kFirstBotId) return std::nullopt;
+    return static_cast<std::uint8_t>(id);
+}
+}  // namespace
 
 Ref<GameMultiplayer> GameMultiplayer::Instance;
 
@@ -117,6 +132,28 @@ Task GameMultiplayer::ShareLater() {
 }
 
 void GameMultiplayer::OnPlayerLeftRoom(const NetPlayer& player) { log::Info("OnPlayerLeftRoom: {}", player.nickName); }
+
+void GameMultiplayer::OnMasterClientSwitched(const NetPlayer& /*newMaster*/) {
+    if (Network::IsMasterClient()) AdoptBots();
+}
+
+void GameMultiplayer::AdoptBots() {
+    // The roster of the master that left went with it: this client takes over every bot in the
+    // arena, and the ids on the board, so a replacement never shares a row with a bot in play.
+    bots.clear();
+    for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+        if (!root) continue;
+        for (BotSnake* bot : root->GetComponentsInChildren<BotSnake>(true)) {
+            if (!bot || bot->dead) continue;
+            bots.emplace_back(bot);
+            if (bot->Info()) _heldIds.insert(bot->Info()->id);
+        }
+    }
+    if (RankingPanel::Instance)
+        for (const RankingPanel::PlayerRankItem& entry : RankingPanel::Instance->players)
+            if (const auto id = BotIdOf(entry.id)) _heldIds.insert(*id);
+    log::Info("[MP] Took over {} bots", bots.size());
+}
 
 void GameMultiplayer::OnDestroy() {
     MatchEvents::SnakeRegistered.RemoveListener(_onSnakeRegistered);

@@ -51,10 +51,12 @@ public:
     void OnApplicationQuit() override;
     void OnPlayerEnteredRoom(const NetPlayer& player) override;
     void OnPlayerLeftRoom(const NetPlayer& player) override;
+    void OnMasterClientSwitched(const NetPlayer& newMaster) override;
 
 private:
     Task WaitForLocalSnake();
     void ShareBoard();
+    void AdoptBots();
     Task ShareLater();
 
     int _botsCreated = 0;

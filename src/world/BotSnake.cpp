@@ -87,13 +87,22 @@ Task BotSnake::Build() {
     head->gameObject().SetActive(true);
     for (int i = 0; i < _info->length; ++i) AddBodyPart();
     _steerable = Ref<Steering>(head->GetComponent<Steering>());
-    // Only the client that runs the bot steers it; the others follow its replicated head.
-    if (_steerable && !IsMine()) _steerable->SetEnabled(false);
+    SteerIfRunner();
     _built = true;
+}
+
+void BotSnake::SteerIfRunner() {
+    // Only the client that runs the bot steers it; the others follow its replicated head. Who runs
+    // it changes with the master, so this is asked again every frame: a new master takes the wheel
+    // on the frame it learns of the switch.
+    if (!_steerable) return;
+    const bool mine = IsMine();
+    if (_steerable->enabled() != mine) _steerable->SetEnabled(mine);
 }
 
 void BotSnake::Update() {
     if (dead || !_built) return;
+    SteerIfRunner();
     if (_steerable && _steerable->IsStopped() && IsMine()) {
         if (const NetworkView* headView = head ? head->GetComponent<NetworkView>() : nullptr) {
             const NetworkView* rootView = networkView();

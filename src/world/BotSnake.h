@@ -66,6 +66,7 @@ private:
     Task ShareLater();
     void SendSetup(RpcTarget target);
     void Follow();
+    void SteerIfRunner();
 
     bool _firstTake = true;
     std::optional<PlayerInfo> _info;

@@ -209,17 +209,30 @@ TEST(LossyLink, ThreeGamesStartingTogetherAt50MsMeetInOneRoom) {
     }
 }
 
-// Disabled: when the master quits every bot freezes for good on the others.
-TEST(LossyLink, DISABLED_BotsKeepEatingAfterTheMasterQuits) {
-    NetsimArena arena;
-    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+// The master quits eight seconds in; the other plays on ten seconds past that over a slow link.
+struct HandoverRun {
+    nlohmann::json master, other;
+};
+
+HandoverRun PlayUntilTheMasterQuits(NetsimArena& arena, const double otherSeconds) {
     const netsim::LinkProfile link = Slow(0.0);
     const int master = arena.StartClient({.seconds = 8, .seed = 1, .link = link});
     std::this_thread::sleep_for(kJoinGap);
-    const int other = arena.StartClient({.seconds = 18, .seed = 2, .link = link});
-    const nlohmann::json m = arena.Finish(master);
-    const nlohmann::json o = arena.Finish(other);
-    ASSERT_TRUE(m.value("exit_ok", false) && o.value("exit_ok", false)) << m.dump() << "\n" << o.dump();
+    const int other = arena.StartClient({.seconds = otherSeconds, .seed = 2, .link = link});
+    HandoverRun run{arena.Finish(master), {}};
+    run.other = arena.Finish(other);
+    EXPECT_TRUE(run.master.value("exit_ok", false)) << run.master.dump();
+    EXPECT_TRUE(run.other.value("exit_ok", false)) << run.other.dump();
+    return run;
+}
+
+TEST(LossyLink, BotsKeepEatingAfterTheMasterQuits) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const HandoverRun run = PlayUntilTheMasterQuits(arena, 18);
+    const nlohmann::json& m = run.master;
+    const nlohmann::json& o = run.other;
+    if (o["local"]["died"].get<bool>()) GTEST_SKIP() << "the remaining player died: " << o.dump();
     // Ten seconds after the hand-over, most bots the master left behind have eaten since (a frozen bot
     // only eats what happens to spawn on its head).
     int common = 0, grown = 0;
@@ -234,6 +247,45 @@ TEST(LossyLink, DISABLED_BotsKeepEatingAfterTheMasterQuits) {
     EXPECT_GT(common, 0);
     EXPECT_GE(2 * grown, common) << grown << " of " << common << " bots ate\nmaster: " << m.dump() << "\nother: " << o.dump();
     EXPECT_TRUE(o["master"].get<bool>());
+}
+
+TEST(LossyLink, EveryBotMovesAgainWithinASecondOfTheMasterQuitting) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const HandoverRun run = PlayUntilTheMasterQuits(arena, 24);
+    const nlohmann::json& o = run.other;
+    if (o["local"]["died"].get<bool>()) GTEST_SKIP() << "the remaining player died: " << o.dump();
+    ASSERT_TRUE(o["handover"].is_object()) << "the remaining player never became the master: " << o.dump();
+    const nlohmann::json& h = o["handover"];
+    // Every bot it found at the switch moved again within a second, none stayed frozen...
+    EXPECT_GT(h["bots_then"].get<int>(), 0) << h.dump();
+    EXPECT_EQ(h["bots_frozen"], 0) << h.dump();
+    EXPECT_LE(h["slowest_move_seconds"].get<double>(), 1.0) << h.dump();
+    // ...and the bots go on eating, and those that die on a body are replaced, by the new master.
+    EXPECT_GT(h["bots_ate"].get<int>(), 0) << h.dump();
+    EXPECT_GT(h["bots_created_after"].get<int>(), 0) << h.dump();
+    EXPECT_EQ(o["bots_whole"], o["bots_built"]) << o.dump();
+}
+
+// A player who quits leaves no snake behind: the master turns it into food, and it is gone.
+TEST(LossyLink, AQuittingPlayersSnakeTurnsIntoFoodOnTheMaster) {
+    NetsimArena arena;
+    ASSERT_TRUE(arena.Ready()) << arena.Problem();
+    const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
+    const int master = arena.StartClient({.seconds = 14, .seed = 1, .link = link});
+    std::this_thread::sleep_for(kJoinGap);
+    const int quitter = arena.StartClient({.seconds = 5, .seed = 2, .link = link});
+    const nlohmann::json q = arena.Finish(quitter);
+    const nlohmann::json m = arena.Finish(master);
+    ASSERT_TRUE(q.value("exit_ok", false) && m.value("exit_ok", false)) << q.dump() << "\n" << m.dump();
+    if (q["local"]["died"].get<bool>() || m["local"]["died"].get<bool>()) GTEST_SKIP() << "a player died on its own";
+    const std::string gone = OwnId(q);
+    ASSERT_FALSE(gone.empty()) << q.dump();
+    EXPECT_FALSE(SnakeOf(m, gone).has_value()) << "the quitter's snake is still there: " << m.dump();
+    EXPECT_EQ(m["departed_removed_here"], 1) << m.dump();
+    // Its body became food (one piece per part the master held).
+    const int length = SnakeOf(q, gone)->value("length", 0);
+    EXPECT_GE(m["pieces_scattered_here"].get<int>(), length) << m.dump();
 }
 
 }  // namespace
