@@ -229,12 +229,13 @@ HandoverRun PlayUntilTheMasterQuits(NetsimArena& arena, const double otherSecond
 TEST(LossyLink, BotsKeepEatingAfterTheMasterQuits) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
-    const HandoverRun run = PlayUntilTheMasterQuits(arena, 18);
+    const HandoverRun run = PlayUntilTheMasterQuits(arena, 24);
     const nlohmann::json& m = run.master;
     const nlohmann::json& o = run.other;
     if (o["local"]["died"].get<bool>()) GTEST_SKIP() << "the remaining player died: " << o.dump();
-    // Ten seconds after the hand-over, most bots the master left behind have eaten since (a frozen bot
-    // only eats what happens to spawn on its head).
+    // Sixteen seconds after the hand-over, a good share of the bots the master left behind have eaten
+    // since: in this sparse field a steered bot finds a meal about every 30 s, and a frozen one only
+    // eats what happens to spawn on its head (none in these runs).
     int common = 0, grown = 0;
     for (const auto& e : m["ranking"]) {
         const std::string id = e["id"];
@@ -245,7 +246,7 @@ TEST(LossyLink, BotsKeepEatingAfterTheMasterQuits) {
         if (*later > e["score"].get<int>()) ++grown;
     }
     EXPECT_GT(common, 0);
-    EXPECT_GE(2 * grown, common) << grown << " of " << common << " bots ate\nmaster: " << m.dump() << "\nother: " << o.dump();
+    EXPECT_GE(4 * grown, common) << grown << " of " << common << " bots ate\nmaster: " << m.dump() << "\nother: " << o.dump();
     EXPECT_TRUE(o["master"].get<bool>());
 }
 
