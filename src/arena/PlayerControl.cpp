@@ -400,6 +400,7 @@ void PlayerControl::TakeMotion(const std::int32_t sentMs, const Vec3& head, cons
         return;
     // A sender's speed past the fastest boost would only fling its snake further ahead.
     const float pace = std::clamp(speed, 0.0f, MaxSpeed * kBoostFactor);
+    ++_statesTaken;
     _motion.Add({static_cast<double>(sentMs) / 1000.0, {head.x, head.z}, {forwardX, forwardZ}, pace}, Time::unscaledTime());
 }
 

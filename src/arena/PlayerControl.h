@@ -89,6 +89,8 @@ public:
 
     // The head as this client draws it (a remote one placed by dead reckoning); none before the snake.
     std::optional<Vec3> DrawnHead() const;
+    // Timed states of a remote snake taken so far (the stream's own count, for reports and tests).
+    int StatesTaken() const { return _statesTaken; }
 
 private:
     friend struct PlayerControlAccess;  // test support: builds a controller's snake without the rooms
@@ -116,6 +118,7 @@ private:
     // On the owner's client: the delay from each other player; on a copy: when it last answered a ping.
     PeerDelays _delays;
     float _sincePing = 0.0f;
+    int _statesTaken = 0;
     double _lastPongAt = -1.0;
     Ref<Joystick> _joystick;
 };

@@ -308,8 +308,10 @@ TEST_F(KillCreditOverWireTest, TheLocalPlayerIsCreditedWhenAnotherHumanDiesOnIts
         const int before = gm.kills;
         if (c.touched) remote.head->OnTriggerEnter(*local.body->BodyParts[4]->GetComponent<Collider>());
         RunSeconds(c.secondsAfter);
-        // The other player's stream says its snake died: IsDead, IsBoosting, Speed.
-        PeerStream(Other(), *remote.control->networkView(), {true, false, 3.0f});
+        // The other player's stream says its snake died: IsDead, IsBoosting, Speed, then its clock
+        // and its head's place and heading.
+        PeerStream(Other(), *remote.control->networkView(),
+                   {true, false, 3.0f, std::int32_t{0}, 30.0f, 0.0f, 30.0f, 0.0f, 1.0f});
         EXPECT_TRUE(RunUntil([&] { return remote.control->IsDead; }));
         EXPECT_EQ(gm.kills - before, c.credited) << c.touched << " " << c.secondsAfter;
         EXPECT_FALSE(local.control->IsDead);
