@@ -94,12 +94,16 @@ fi
 # Both games step in real time: 6 frames (0.1 s) each per round, then the round's left-over sleep.
 step() { ask "$1" '{"cmd":"frames","n":6}' >/dev/null; }
 step_both() { step ann; step bob; }
-# Ann's snake goes round a wide circle (half a radian a second of game time), so it stays in the
-# arena and the remote copy has a turning path to follow, not only a straight one.
+# Both snakes go round wide circles (half a radian a second of game time, opposite ways), so they stay
+# in the arena and alive, and the remote copy has a turning path to follow, not only a straight one.
 heading=0
-steer_ann() {
+steer() {  # name sense
+  ask "$1" "$(awk -v a="$heading" -v s="$2" 'BEGIN { printf "{\"cmd\":\"joystick\",\"h\":%.4f,\"v\":%.4f}", s * sin(a), cos(a) }')" >/dev/null
+}
+steer_both() {
   heading="$(awk -v a="$heading" 'BEGIN { printf "%.4f", a + 0.05 }')"
-  ask ann "$(awk -v a="$heading" 'BEGIN { printf "{\"cmd\":\"joystick\",\"h\":%.4f,\"v\":%.4f}", sin(a), cos(a) }')" >/dev/null
+  steer ann 1
+  steer bob -1
 }
 # Ann makes the room first (frames run only when asked), then bob joins it.
 into_match ann
@@ -127,11 +131,11 @@ for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
     link ann "$profile"; link bob "$profile"
     down=false; [[ "$pace" == boosting ]] && down=true
     ask ann "{\"cmd\":\"key\",\"key\":\"space\",\"down\":$down}" >/dev/null
-    for _ in $(seq 1 10); do steer_ann; step_both; sleep 0.05; done  # the new link settles
+    for _ in $(seq 1 10); do steer_both; step_both; sleep 0.05; done  # the new link settles
     : >"$work/samples"
     rounds=$((seconds * 10))
     for _ in $(seq 1 "$rounds"); do
-      steer_ann
+      steer_both
       step_both
       distance >>"$work/samples"
     done
