@@ -94,14 +94,14 @@ fi
 # Both games step in real time: 6 frames (0.1 s) each per round, then the round's left-over sleep.
 step() { ask "$1" '{"cmd":"frames","n":6}' >/dev/null; }
 step_both() { step ann; step bob; }
-# Both snakes go round wide circles (half a radian a second of game time, opposite ways), so they stay
+# Both snakes go round wide circles (a radian a second of game time, opposite ways), so they stay
 # in the arena and alive, and the remote copy has a turning path to follow, not only a straight one.
 heading=0
 steer() {  # name sense
   ask "$1" "$(awk -v a="$heading" -v s="$2" 'BEGIN { printf "{\"cmd\":\"joystick\",\"h\":%.4f,\"v\":%.4f}", s * sin(a), cos(a) }')" >/dev/null
 }
 steer_both() {
-  heading="$(awk -v a="$heading" 'BEGIN { printf "%.4f", a + 0.05 }')"
+  heading="$(awk -v a="$heading" 'BEGIN { printf "%.4f", a + 0.1 }')"
   steer ann 1
   steer bob -1
 }
