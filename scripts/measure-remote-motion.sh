@@ -100,8 +100,9 @@ heading=0
 steer() {  # name sense
   ask "$1" "$(awk -v a="$heading" -v s="$2" 'BEGIN { printf "{\"cmd\":\"joystick\",\"h\":%.4f,\"v\":%.4f}", s * sin(a), cos(a) }')" >/dev/null
 }
+turn=0.1  # radians a round (0.1 s of game time); twice that when boosting, so the circle stays as small
 steer_both() {
-  heading="$(awk -v a="$heading" 'BEGIN { printf "%.4f", a + 0.1 }')"
+  heading="$(awk -v a="$heading" -v t="$turn" 'BEGIN { printf "%.4f", a + t }')"
   steer ann 1
   steer bob -1
 }
@@ -129,7 +130,8 @@ printf '%-22s %-9s %8s %8s %8s\n' "link (one way)" "pace" "samples" "mean" "p95"
 for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
   for pace in normal boosting; do
     link ann "$profile"; link bob "$profile"
-    down=false; [[ "$pace" == boosting ]] && down=true
+    down=false; turn=0.1
+    [[ "$pace" == boosting ]] && down=true && turn=0.25
     ask ann "{\"cmd\":\"key\",\"key\":\"space\",\"down\":$down}" >/dev/null
     for _ in $(seq 1 10); do steer_both; step_both; sleep 0.05; done  # the new link settles
     : >"$work/samples"

@@ -127,12 +127,14 @@ void PlayerControl::RemoveDeparted() {
     _removed = true;
     ++DepartedRemovedHere;
     log::Info("[MP] Player of view {} left: its snake turns into food", networkView() ? networkView()->ViewID() : 0u);
+    // A snake that died just before its player left was scattered already.
     ScatterBody();
     if (const NetworkView* view = networkView()) Network::Destroy(*view);
 }
 
 void PlayerControl::ScatterBody() {
-    if (!_snakeInstance) return;
+    if (!_snakeInstance || _scattered) return;
+    _scattered = true;
     const auto* body = _snakeInstance->GetComponent<SnakeMovement>();
     if (!body) return;
     const std::string food = body->foodprefab ? body->foodprefab->name() : std::string();

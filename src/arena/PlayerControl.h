@@ -113,6 +113,7 @@ private:
     Ref<SnakeHead> _snakeHead;
     bool _firstTake = true;
     bool _removed = false;
+    bool _scattered = false;  // on the master: its body became food once (a death, or its player leaving)
     // A remote snake's head: where its owner has it now, from the owner's timestamped states.
     motion::DeadReckoning _motion;
     // On the owner's client: the delay from each other player; on a copy: when it last answered a ping.
