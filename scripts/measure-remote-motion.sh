@@ -127,8 +127,9 @@ distance() {
 }
 
 printf '%-22s %-9s %8s %8s %8s\n' "link (one way)" "pace" "samples" "mean" "p95"
-for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
-  for pace in normal boosting; do
+# Normal pace on every link first: a snake that dies boosting (into a bot) ends the run.
+for pace in normal boosting; do
+  for profile in "delay=0 jitter=0" "delay=50 jitter=0" "delay=80 jitter=40"; do
     link ann "$profile"; link bob "$profile"
     down=false; turn=0.1
     [[ "$pace" == boosting ]] && down=true && turn=0.25

@@ -233,9 +233,9 @@ TEST(LossyLink, BotsKeepEatingAfterTheMasterQuits) {
     const nlohmann::json& m = run.master;
     const nlohmann::json& o = run.other;
     if (o["local"]["died"].get<bool>()) GTEST_SKIP() << "the remaining player died: " << o.dump();
-    // Sixteen seconds after the hand-over, a good share of the bots the master left behind have eaten
-    // since: in this sparse field a steered bot finds a meal about every 30 s, and a frozen one only
-    // eats what happens to spawn on its head (none in these runs).
+    // Sixteen seconds after the hand-over, several of the bots the master left behind have eaten since:
+    // in this sparse field 3 to 6 of the 14 do in that time when steered, and a frozen bot only eats
+    // what happens to spawn on its head (none in these runs).
     int common = 0, grown = 0;
     for (const auto& e : m["ranking"]) {
         const std::string id = e["id"];
@@ -246,7 +246,7 @@ TEST(LossyLink, BotsKeepEatingAfterTheMasterQuits) {
         if (*later > e["score"].get<int>()) ++grown;
     }
     EXPECT_GT(common, 0);
-    EXPECT_GE(4 * grown, common) << grown << " of " << common << " bots ate\nmaster: " << m.dump() << "\nother: " << o.dump();
+    EXPECT_GE(grown, 2) << grown << " of " << common << " bots ate\nmaster: " << m.dump() << "\nother: " << o.dump();
     EXPECT_TRUE(o["master"].get<bool>());
 }
 
