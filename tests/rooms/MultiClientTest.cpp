@@ -76,7 +76,8 @@ TEST(MultiClient, ALateJoinerBuildsEverySnakeAndTheNextMasterTakesOver) {
     TempFolder first, second;
     const pid_t a = StartClient(host.address, first, 7, 1);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const pid_t b = StartClient(host.address, second, 8, 2);
+    // Plays on well past the first one's end, so it sees the leave even on a busy machine.
+    const pid_t b = StartClient(host.address, second, 11, 2);
     const nlohmann::json ra = Finish(a, first);
     const nlohmann::json rb = Finish(b, second);
     ASSERT_TRUE(ra.contains("snakes")) << ra.dump();
