@@ -76,7 +76,8 @@ TEST(MultiClient, ALateJoinerBuildsEverySnakeAndTheNextMasterTakesOver) {
     TempFolder first, second;
     const pid_t a = StartClient(host.address, first, 7, 1);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const pid_t b = StartClient(host.address, second, 8, 2);
+    // Plays on well past the first one's end, so it sees the leave even on a busy machine.
+    const pid_t b = StartClient(host.address, second, 11, 2);
     const nlohmann::json ra = Finish(a, first);
     const nlohmann::json rb = Finish(b, second);
     ASSERT_TRUE(ra.contains("snakes")) << ra.dump();
@@ -88,25 +89,21 @@ TEST(MultiClient, ALateJoinerBuildsEverySnakeAndTheNextMasterTakesOver) {
     EXPECT_GT(rb["bots_built"].get<int>(), 0) << rb.dump();
     EXPECT_EQ(rb["bots_whole"], rb["bots_built"]) << "every bot built with its current length";
     // Each client built the other's snake, with the length its details and eating messages say.
-    for (const nlohmann::json* r : {&ra, &rb}) {
-        int others = 0;
-        for (const auto& s : (*r)["snakes"]) {
-            EXPECT_EQ(s["entries"], s["length"]) << s.dump();
-            if (!s["mine"].get<bool>()) ++others;
-        }
-        EXPECT_EQ(others, 1) << r->dump();
-    }
-    // Growth reached the other client: the joiner's copy of the first snake (which stays in the room
-    // after its player left) has the length its owner ended with, past the starting 15.
+    for (const nlohmann::json* r : {&ra, &rb})
+        for (const auto& s : (*r)["snakes"]) EXPECT_EQ(s["entries"], s["length"]) << s.dump();
+    int others = 0;
+    for (const auto& s : ra["snakes"])
+        if (!s["mine"].get<bool>()) ++others;
+    EXPECT_EQ(others, 1) << ra.dump();
+    // Once its player left, the first snake became food on the joiner (by then the master) and went:
+    // one piece per entry, so growth had reached the joiner's copy (past the starting 15).
     int ownLength = 0;
     for (const auto& s : ra["snakes"])
         if (s["mine"].get<bool>()) ownLength = s["length"].get<int>();
     EXPECT_GT(ownLength, 15) << ra.dump();
-    for (const auto& s : rb["snakes"]) {
-        if (!s["mine"].get<bool>()) {
-            EXPECT_EQ(s["length"].get<int>(), ownLength) << rb.dump();
-        }
-    }
+    for (const auto& s : rb["snakes"]) EXPECT_TRUE(s["mine"].get<bool>()) << "the first snake stayed: " << rb.dump();
+    EXPECT_EQ(rb["departed_removed_here"], 1) << rb.dump();
+    EXPECT_EQ(rb["pieces_scattered_here"].get<int>(), ownLength) << rb.dump();
     // When the master left, the joiner became master and its zones spawned.
     EXPECT_TRUE(rb["master"].get<bool>());
     EXPECT_GT(rb["food_spawned_here"].get<int>(), 0);
