@@ -1,6 +1,8 @@
 #include "net/rooms/RoomsClient.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -102,10 +104,21 @@ RoomsClient::RoomsClient() : RoomsClient(CreateEnetTransport) {}
 RoomsClient::RoomsClient(RoomsTransportFactory transports) : _transports(std::move(transports)) {}
 
 RoomsClient::~RoomsClient() {
-    if (_link) {
-        _link->Flush();
-        _link->transport->DisconnectNow(wire::DisconnectCode::ClientRequest);
+    if (!_link) return;
+    _link->Flush();
+    // A player who chose to go: give the queued leave a moment (bounded) to be acknowledged before the
+    // link is cut, or the service would keep the seat for a rejoin and the snake with it.
+    if (_link->disconnectRequested && _link->connected) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        TransportEvent event;
+        while (std::chrono::steady_clock::now() < until) {
+            bool ended = false;
+            while (_link->transport->Poll(event)) ended = ended || event.kind == TransportEvent::Kind::Disconnected;
+            if (ended) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
+    _link->transport->DisconnectNow(wire::DisconnectCode::ClientRequest);
 }
 
 int64_t RoomsClient::NowMs() const {
