@@ -58,6 +58,10 @@ constexpr SettingKey kKeys[] = {
     {"rooms.send_interval_us", K::Int, R::Server, "0", 0, 20000, "", "what a shard relays to one client within this many microseconds shares datagrams; 0: sent at every pass"},
     {"rooms.shard_base_port", K::Int, R::Server, "0", 0, 65535, "", "UDP port of the second room shard, the others follow; 0: ephemeral ports"},
     {"server.bind_address", K::String, R::Server, "\"0.0.0.0\"", 0, 0, "", "address the rooms and chat services listen on; open local mode: 127.0.0.1"},
+    // Cluster mode: nodes that share rooms through one Redis.
+    {"cluster.redis", K::String, R::Server, "\"\"", 0, 0, "", "the Redis the nodes of a cluster share, HOST:PORT; empty: a single node, no Redis"},
+    {"cluster.node_id", K::String, R::Server, "", 0, 0, "", "this node's name in the cluster; empty: generated at start"},
+    {"cluster.public_address", K::String, R::Server, "", 0, 0, "", "host clients use to reach this node; empty: server.bind_address"},
     {"metrics.bind_address", K::String, R::Server, "\"127.0.0.1\"", 0, 0, "", "address of the /metrics and /healthz HTTP endpoint"},
     // Adverts and sharing.
     {"ads.orvane.game_id", K::String, R::Game, "\"\"", 0, 0, "", "the first ad network's 7-digit game id; empty leaves adverts off"},

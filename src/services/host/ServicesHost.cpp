@@ -71,6 +71,9 @@ ServicesHostOptions ServicesHostOptionsFrom(const DeploymentSettings& settings) 
     const std::string bind = settings.GetString("server.bind_address", OpenLocalMode(options) ? "127.0.0.1" : "0.0.0.0");
     options.rooms.bindAddress = bind;
     options.chat.bindAddress = bind;
+    options.cluster.redis = settings.GetString("cluster.redis");
+    options.cluster.nodeId = settings.GetString("cluster.node_id");
+    options.cluster.publicAddress = settings.GetString("cluster.public_address");
     return options;
 }
 
@@ -80,6 +83,15 @@ ServicesHost::~ServicesHost() { Stop(); }
 
 bool ServicesHost::Start(const ServicesHostOptions& options) {
     if (Running()) return false;
+    if (options.cluster.Enabled()) {
+        _cluster = std::make_unique<ClusterNode>();
+        std::string error;
+        if (!_cluster->Configure(options.cluster, options.rooms.bindAddress, &error)) {
+            log::Error("[Services] {}", error);
+            _cluster.reset();
+            return false;
+        }
+    }
     if (!StartShards(options)) return false;
     // Chat users are this rooms service's: a user id is let in only with the ticket its rooms
     // connection was given.
@@ -95,6 +107,7 @@ bool ServicesHost::Start(const ServicesHostOptions& options) {
     else log::Info("[Services] rooms on port {} ({} shards), chat on port {}", RoomsPort(), _shards.size(), _chat.Port());
     _stopping = false;
     _memory = std::thread([this] { ReturnMemoryLoop(); });
+    if (_cluster) _cluster->Start(NodeAddresses{ShardPorts(), _chat.Port()}, [this] { return _node ? _node->PlayersInRooms() : 0; });
     return true;
 }
 
@@ -161,10 +174,12 @@ void ServicesHost::Stop() {
         _wake.notify_all();
         _memory.join();
     }
+    if (_cluster) _cluster->Stop();  // withdrawn first: no join is sent here while the services stop
     _chat.Stop();
     for (auto& shard : _shards) shard->Stop();
     _shards.clear();
     _node.reset();
+    _cluster.reset();
 }
 
 bool ServicesHost::Running() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/chat/ChatServer.h"
+#include "services/host/ClusterNode.h"
 #include "services/rooms/NodeDirectory.h"
 #include "services/rooms/RoomsServer.h"
 
@@ -26,6 +27,7 @@ struct ServicesHostOptions {
     int workers = 1;
     std::uint16_t shardBasePort = 0;
     std::vector<int> cpus;  // cpus[i]: the core shard i is pinned to; none given: not pinned
+    ClusterOptions cluster;  // a Redis address makes this process one node of a cluster
 };
 
 // The shards a node runs when none is configured: one per core, at most kMaxDefaultWorkers.
@@ -44,7 +46,8 @@ struct ServicesMetrics {
 // "rooms.accepted_versions" (a list; empty: every version), "rooms.max_peers", the rooms budgets
 // ("rooms.max_connections_per_address", "rooms.max_queued_bytes_per_peer", "rooms.hello_timeout_ms",
 // "rooms.bytes_in_per_second", "rooms.joins_per_second", "rooms.replay_bytes_per_second",
-// "rooms.address_*", "rooms.max_cached_*"), and the chat service's "chat.*" settings (its app id
+// "rooms.address_*", "rooms.max_cached_*"), cluster mode ("cluster.redis", "cluster.node_id",
+// "cluster.public_address"), and the chat service's "chat.*" settings (its app id
 // defaults to the rooms one).
 // Without "rooms.app_id" the services run in open local mode: any app id on both, and 127.0.0.1 unless
 // "server.bind_address" says otherwise.
@@ -71,6 +74,8 @@ public:
     std::vector<std::uint16_t> ShardPorts() const;
     std::uint16_t ChatPort() const { return _chat.Port(); }
     ServicesMetrics Metrics() const;
+    // This process as a node of a cluster; nullptr without "cluster.redis".
+    const ClusterNode* Cluster() const { return _cluster.get(); }
 
 private:
     // Every few seconds, once peers have gone, gives their freed memory back to the system.
@@ -79,6 +84,7 @@ private:
     bool StartShards(const ServicesHostOptions& options);
     bool ChatTicketValid(const std::string& userId, const std::string& ticket) const;
 
+    std::unique_ptr<ClusterNode> _cluster;  // made before the shards, started once every port is bound
     std::unique_ptr<rooms::InProcessNodeDirectory> _node;
     std::vector<std::unique_ptr<rooms::RoomsServer>> _shards;
     chat::ChatServer _chat;

@@ -1,0 +1,114 @@
+#include "services/host/ClusterNode.h"
+
+#include <fmt/format.h>
+
+#include "core/Log.h"
+#include "services/cluster/NodeRegistry.h"
+#include "services/cluster/SeatBroker.h"
+
+namespace sa {
+
+std::string HostOf(const std::string& address) {
+    const auto colon = address.rfind(':');
+    return colon == std::string::npos ? address : address.substr(0, colon);
+}
+
+ClusterNode::~ClusterNode() { Stop(); }
+
+bool ClusterNode::Configure(const ClusterOptions& options, const std::string& bindAddress, std::string* error) {
+    const auto endpoint = cluster::ParseRedisEndpoint(options.redis);
+    if (!endpoint) {
+        if (error) *error = fmt::format("cluster.redis \"{}\" is not HOST:PORT", options.redis);
+        return false;
+    }
+    _options = options;
+    _endpoint = *endpoint;
+    _endpoint.timeout = options.redisTimeout;
+    // A generated name is random, so two nodes started from one file never share one.
+    _id = options.nodeId.empty() ? "node-" + cluster::NewSeatToken().substr(0, 12) : options.nodeId;
+    if (_id == "node-") {
+        if (error) *error = "cannot generate a node id";
+        return false;
+    }
+    // A node bound to every interface cannot tell clients "0.0.0.0": the host name is the next best.
+    _publicHost = options.publicAddress.empty() ? bindAddress : options.publicAddress;
+    if (_publicHost.empty() || _publicHost == "0.0.0.0") _publicHost = "127.0.0.1";
+    return true;
+}
+
+std::string ClusterNode::ShardAddress(const int shard) const {
+    const auto i = static_cast<std::size_t>(shard);
+    const std::uint16_t port = i < _addresses.shardPorts.size() ? _addresses.shardPorts[i] : 0;
+    return fmt::format("{}:{}", _publicHost, port);
+}
+
+std::string ClusterNode::ChatAddress() const { return fmt::format("{}:{}", _publicHost, _addresses.chatPort); }
+
+std::unique_ptr<cluster::RedisConnection> ClusterNode::NewConnection() const {
+    return std::make_unique<cluster::RedisConnection>(_endpoint);
+}
+
+void ClusterNode::OnRedisBack(std::function<void()> callback) { _onRedisBack = std::move(callback); }
+
+void ClusterNode::Start(const NodeAddresses& addresses, std::function<int()> localPlayers) {
+    if (_thread.joinable()) return;
+    _addresses = addresses;
+    _localPlayers = std::move(localPlayers);
+    _stopping = false;
+    _thread = std::thread([this] { Loop(); });
+    log::Info("[cluster] node {} on Redis {}:{}, rooms at {}", _id, _endpoint.host, _endpoint.port, ShardAddress(0));
+}
+
+void ClusterNode::Stop() {
+    if (!_thread.joinable()) return;
+    {
+        const std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+}
+
+void ClusterNode::Loop() {
+    const auto redis = NewConnection();
+    std::unique_lock lock(_mutex);
+    do {
+        lock.unlock();
+        const bool was = _reachable.load();
+        const bool now = Renew(*redis);
+        if (now != was) {
+            if (now) log::Info("[cluster] Redis {}:{} reachable: node {} announced", _endpoint.host, _endpoint.port, _id);
+            else
+                log::Warning("[cluster] Redis {}:{} unreachable ({}): rooms here keep running, joins across nodes are refused",
+                             _endpoint.host, _endpoint.port, redis->LastError());
+        }
+        lock.lock();
+    } while (!_wake.wait_for(lock, _options.renewEvery, [this] { return _stopping; }));
+    lock.unlock();
+    cluster::NodeRegistry(*redis, _options.ttl).Withdraw(_id);
+}
+
+bool ClusterNode::Renew(cluster::RedisConnection& redis) {
+    cluster::NodeRegistry registry(redis, _options.ttl);
+    // Our own key gone while we kept renewing: Redis restarted (or lost it), so what this node keeps
+    // there is written again.
+    const auto known = redis.Command({"EXISTS", "sa:node:" + _id});
+    const bool lost = !known || !known->Integer() || *known->Integer() == 0;
+    const cluster::NodeInfo info{_id, ShardAddress(0), ChatAddress(), _localPlayers ? _localPlayers() : 0,
+                                 static_cast<int>(_addresses.shardPorts.size())};
+    const bool announced = known && registry.Announce(info);
+    const auto nodes = announced ? registry.Nodes() : std::nullopt;
+    _reachable = nodes.has_value();
+    if (!nodes) return false;
+    int players = 0;
+    for (const auto& n : *nodes) players += n.players;
+    _liveNodes = static_cast<int>(nodes->size());
+    _clusterPlayers = players;
+    if (lost) {
+        ++_registrations;
+        if (_onRedisBack) _onRedisBack();
+    }
+    return true;
+}
+
+}  // namespace sa
