@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arena/BodyGrowth.h"
 #include "arena/GameManager.h"
 #include "platform/network.h"
 #include "arena/PlayerControl.h"
@@ -130,61 +131,26 @@ void SnakeMovement::SetupBody(const std::int32_t length) {
     for (std::int32_t i = 1; i < length; ++i) AddBodyPartPho();
 }
 
-void SnakeMovement::FinishPart(GameObject& part, const bool hideEffects) {
-    part.transform().SetParent(&transform(), true);
-    if (auto* sprite = part.GetComponentInChildren<SpriteRenderer>(true)) sprite->sortingOrder = orderInLayerIndex;
-    BodyParts.emplace_back(part.transform());
-    ChangeScale();
-    if (hideEffects)
-        for (ParticleSystem* effect : part.GetComponentsInChildren<ParticleSystem>(true)) effect->gameObject().SetActive(false);
+GrowingBody SnakeMovement::Growing() {
+    return {BodyParts, transform(), bodyprefab, bodyprefab2, bodypartIndex, orderInLayerIndex, scaleChange};
 }
 
 void SnakeMovement::AddBodyPartPho() {
-    const Ref<GameObject>& templ = bodypartIndex == 2 ? bodyprefab2 : bodyprefab;
-    if (!templ || BodyParts.empty() || !BodyParts.back()) return;
-    const Transform& last = *BodyParts.back();
-    const Vec3 lp = last.position();
-    Ref<GameObject> part = Instantiate(*templ, Vec3{lp.x, lp.y - 0.001f, lp.z}, last.rotation());
-    if (!part) return;
-    part->SetTag(gameObject().tag());
-    FinishPart(*part, false);
-    bodypartIndex = bodypartIndex == 1 ? 2 : 1;
-    for (ParticleSystem* effect : part->GetComponentsInChildren<ParticleSystem>(true)) effect->gameObject().SetActive(false);
-    orderInLayerIndex -= 1;
+    // A local part just under the tail, with the root's own tag ("Player" or "Enemy").
+    const GrowthRule rule{.pick = GrowthRule::Pick::SecondOnTwo, .below = 0.001f, .replicateInRoom = false,
+                          .hideEffects = true, .lowerOrderAlways = false, .thickening = scaleChangeAmount};
+    BodyGrowth::AddPart(Growing(), rule, gameObject().tag());
 }
 
 void SnakeMovement::AddBodyPart() {
-    Ref<GameObject> templ;
-    if (bodypartIndex == 1) {
-        templ = bodyprefab;
-        bodypartIndex = 2;
-    } else if (bodypartIndex == 2) {
-        templ = bodyprefab2;
-        bodypartIndex = 1;
-    }
-    if (templ && !BodyParts.empty() && BodyParts.back()) {
-        const Transform& last = *BodyParts.back();
-        Ref<GameObject> part;
-        if (Network::InRoom()) {
-            part = Network::Instantiate(templ->name(), last.position(), last.rotation());
-        } else {
-            part = Instantiate(*templ, last.position(), last.rotation());
-        }
-        if (part) {
-            part->SetTag(tag);
-            FinishPart(*part, false);
-        }
-    }
-    orderInLayerIndex -= 1;
+    // The older step: a replicated part while in a room, effects left as they are, and the drawing
+    // order moves on even when no part was made.
+    const GrowthRule rule{.pick = GrowthRule::Pick::OneOrTwo, .below = 0.0f, .replicateInRoom = true,
+                          .hideEffects = false, .lowerOrderAlways = true, .thickening = scaleChangeAmount};
+    BodyGrowth::AddPart(Growing(), rule, tag);
 }
 
-void SnakeMovement::ChangeScale() {
-    if (BodyParts.empty() || !BodyParts[0]) return;
-    const float s = std::min(kMaxScale, BodyParts[0]->localScale().x + scaleChangeAmount);
-    scaleChange = Vec3{s};
-    for (const Ref<Transform>& part : BodyParts)
-        if (part) part->SetLocalScale(scaleChange);
-}
+void SnakeMovement::ChangeScale() { BodyGrowth::Thicken(BodyParts, scaleChangeAmount, scaleChange); }
 
 void SnakeMovement::eatAnimation() {
     if (animator) animator->SetBool("morti", true);

@@ -12,6 +12,7 @@
 namespace sa {
 
 class Animator;
+struct GrowingBody;
 class PlayerControl;
 
 class SnakeMovement : public Component {
@@ -34,7 +35,6 @@ public:
     Ref<PlayerControl> Controller;
 
     static constexpr float kMaxGap = 0.5f;
-    static constexpr float kMaxScale = 1.5f;
 
     bool IsReady() const { return _isReady; }
     void SetIsReady(bool ready) { _isReady = ready; }
@@ -66,7 +66,7 @@ private:
     void Follow(float speed);
     void PlaceTrail(Transform& tail);
     Task EatWave();
-    void FinishPart(GameObject& part, bool hideEffects);
+    GrowingBody Growing();
 
     bool _isReady = false;
 };

@@ -1,7 +1,7 @@
 #include "world/BotSnake.h"
 
-#include <algorithm>
 
+#include "arena/BodyGrowth.h"
 #include "arena/GameManager.h"
 #include "arena/MatchEvents.h"
 #include "arena/RankingPanel.h"
@@ -150,34 +150,14 @@ void BotSnake::Follow() {
 }
 
 void BotSnake::AddBodyPart() {
-    Ref<GameObject> templ;
-    if (bodypartIndex == 1) {
-        templ = bodyprefab;
-        bodypartIndex = 2;
-    } else if (bodypartIndex == 2) {
-        templ = bodyprefab2;
-        bodypartIndex = 1;
-    }
-    if (!templ || BodyParts.empty() || !BodyParts.back()) return;
-    const Transform& last = *BodyParts.back();
-    Ref<GameObject> part = Instantiate(*templ, last.position(), last.rotation());
-    if (!part) return;
-    part->SetTag("Enemy");
-    part->transform().SetParent(&transform(), true);
-    if (auto* sprite = part->GetComponentInChildren<SpriteRenderer>(true)) sprite->sortingOrder = orderInLayerIndex;
-    BodyParts.emplace_back(part->transform());
-    Rescale();
-    for (ParticleSystem* effect : part->GetComponentsInChildren<ParticleSystem>(true)) effect->gameObject().SetActive(false);
-    orderInLayerIndex -= 1;
+    // Every client builds a bot's parts itself: a local part at the tail, thickening a little per part.
+    const GrowthRule rule{.pick = GrowthRule::Pick::OneOrTwo, .below = 0.0f, .replicateInRoom = false,
+                          .hideEffects = true, .lowerOrderAlways = false, .thickening = kThickening};
+    BodyGrowth::AddPart({BodyParts, transform(), bodyprefab, bodyprefab2, bodypartIndex, orderInLayerIndex, scaleChange},
+                        rule, "Enemy");
 }
 
-void BotSnake::Rescale() {
-    if (BodyParts.empty() || !BodyParts[0]) return;
-    const float s = std::min(kMaxScale, BodyParts[0]->localScale().x + kThickening);
-    scaleChange = Vec3{s};
-    for (const Ref<Transform>& part : BodyParts)
-        if (part) part->SetLocalScale(scaleChange);
-}
+void BotSnake::Rescale() { BodyGrowth::Thicken(BodyParts, kThickening, scaleChange); }
 
 void BotSnake::OnEatFood(const std::int32_t /*ownerId*/, const std::int32_t viewId) {
     if (_info) _info->length = static_cast<std::uint8_t>(_info->length + 1);

@@ -35,8 +35,7 @@ public:
     std::int32_t orderInLayerIndex = 1;
     std::int32_t bodypartIndex = 1;
 
-    static constexpr float kThickening = 0.003f;
-    static constexpr float kMaxScale = 1.5f;
+    static constexpr float kThickening = 0.003f;  // per part added, up to the body's largest scale
     static constexpr float kShareDelay = 1.0f;
     // A bot of this client died against another body and wants a replacement (the roster hears it).
     static inline UiEvent<BotSnake&> DiedAgainstBody;
