@@ -1,4 +1,5 @@
 // The snake body: follow rule, growth, thickening, energy and the boost trail.
+#include <algorithm>
 #include <cmath>
 
 #include "MatchFixture.h"
@@ -98,6 +99,89 @@ TEST_F(SnakeBodyOverWireTest, AWideGapIsFirstCutToHalfAUnit) {
     EXPECT_NEAR(s.body->BodyParts[1]->position().x, expected.x, 1e-4f);
     EXPECT_NEAR(s.body->dis, 0.8f, 1e-5f);
 }
+
+// The two growth steps of a player's body, side by side: the one a meal takes and the older one
+// the respawn takes. Parts here carry an effect and a network view of their own, so where a part
+// comes from and what happens to its effects both show.
+enum class Step { Meal, Respawn };
+
+struct GrowthCase {
+    const char* name;
+    Step step;
+    std::int32_t indexBefore;
+    const char* made;  // template of the new part, or nullptr for none
+    std::int32_t indexAfter;
+    float below;       // under the tail
+    const char* tag;
+    bool effectShown;
+    bool replicated;   // the other player hears of the part
+};
+
+const GrowthCase kGrowthCases[] = {
+    {"meal_first", Step::Meal, 1, "GrowthA", 2, 0.001f, "Player", false, false},
+    {"meal_second", Step::Meal, 2, "GrowthB", 1, 0.001f, "Player", false, false},
+    {"meal_other_index", Step::Meal, 7, "GrowthA", 1, 0.001f, "Player", false, false},
+    {"respawn_first", Step::Respawn, 1, "GrowthA", 2, 0.0f, "Authored", true, true},
+    {"respawn_second", Step::Respawn, 2, "GrowthB", 1, 0.0f, "Authored", true, true},
+    {"respawn_other_index", Step::Respawn, 7, nullptr, 7, 0.0f, "", false, false},
+};
+
+class GrowthStepOverWireTest : public MatchOverWireTest, public ::testing::WithParamInterface<GrowthCase> {};
+
+TEST_P(GrowthStepOverWireTest, PicksPlacesTagsAndDrawsThePartByItsStep) {
+    const GrowthCase& c = GetParam();
+    for (const char* name : {"GrowthA", "GrowthB"}) {
+        Templates::Register(name, [](GameObject& root) {
+            root.AddComponent<NetworkView>();
+            root.AddComponent<SpriteRenderer>();
+            GameObject::Create("Sparkle", root.transform()).AddComponent<ParticleSystem>();
+        });
+    }
+    JoinRoomOverWire();
+    WirePeer& other = Other();
+    GameManager& gm = MakeGameManager();
+    Snake s = MakeSnake(gm, 1, 1, Vec3{0.0f, 1.0f, 0.0f});
+    SnakeMovement& body = *s.body;
+    body.bodyprefab = Templates::Load("GrowthA");
+    body.bodyprefab2 = Templates::Load("GrowthB");
+    body.tag = "Authored";
+    body.bodypartIndex = c.indexBefore;
+    const std::int32_t order = body.orderInLayerIndex;
+    const float headScale = body.BodyParts[0]->localScale().x;
+
+    c.step == Step::Meal ? body.AddBodyPartPho() : body.AddBodyPart();
+
+    EXPECT_EQ(body.bodypartIndex, c.indexAfter);
+    EXPECT_EQ(body.orderInLayerIndex, order - 1) << "the drawing order moves on with or without a part";
+    if (!c.made) {
+        EXPECT_EQ(body.BodyParts.size(), 1u);
+        EXPECT_FLOAT_EQ(body.BodyParts[0]->localScale().x, headScale) << "no part, no thickening";
+        return;
+    }
+    ASSERT_EQ(body.BodyParts.size(), 2u);
+    const GameObject& part = body.BodyParts[1]->gameObject();
+    EXPECT_EQ(part.name().rfind(c.made, 0), 0u) << part.name();
+    EXPECT_EQ(part.tag(), c.tag);
+    EXPECT_EQ(part.transform().parent(), &s.root->transform());
+    EXPECT_NEAR(part.transform().position().y, 1.0f - c.below, 1e-6f);
+    EXPECT_EQ(part.GetComponentInChildren<SpriteRenderer>(true)->sortingOrder, order);
+    EXPECT_EQ(part.GetComponentInChildren<ParticleSystem>(true)->gameObject().activeSelf(), c.effectShown);
+    for (const Ref<Transform>& entry : body.BodyParts)
+        EXPECT_NEAR(entry->localScale().x, std::min(1.5f, headScale + body.scaleChangeAmount), 1e-6f);
+    const auto heard = [&] {
+        return std::any_of(other.spawns.begin(), other.spawns.end(),
+                           [](const InstantiateInfo& spawn) { return spawn.templatePath.rfind("Growth", 0) == 0; });
+    };
+    if (c.replicated) {
+        EXPECT_TRUE(RunUntil(heard)) << "the other player never heard of the part";
+    } else {
+        RunFrames(10);
+        EXPECT_FALSE(heard()) << "a local part went over the wire";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, GrowthStepOverWireTest, ::testing::ValuesIn(kGrowthCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SnakeBodyOverWireTest, BoostDrainsInAboutSeventeenSecondsThenRefills) {
     JoinRoomOverWire();

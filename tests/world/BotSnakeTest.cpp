@@ -44,6 +44,22 @@ TEST_F(BotSnakeOverWireTest, DetailsArriveOnceAndTheBodyIsBuiltWithLengthPlusThe
     EXPECT_EQ(bot.Info()->nickName, "Bot-042") << "a second Setup is ignored";
 }
 
+TEST_F(BotSnakeOverWireTest, PartsAlternateTemplatesStandAtTheTailAndEachDrawsUnderTheOneBefore) {
+    BotSnake& bot = SpawnBot(15, Vec3{0.0f, 0.7f, 0.0f});
+    ASSERT_EQ(bot.BodyParts.size(), 16u);
+    const float headY = bot.BodyParts[0]->position().y;
+    for (std::size_t i = 1; i < bot.BodyParts.size(); ++i) {
+        const GameObject& part = bot.BodyParts[i]->gameObject();
+        EXPECT_EQ(part.name(), (i % 2 == 1 ? "body0" : "body1") + std::string("(Clone)")) << i;
+        EXPECT_EQ(part.GetComponentInChildren<SpriteRenderer>(true)->sortingOrder, 1 - static_cast<int>(i - 1)) << i;
+        // Unlike a player's part, a bot's part is not set under the tail it was added behind.
+        EXPECT_FLOAT_EQ(part.transform().position().y, headY) << i;
+        EXPECT_EQ(part.transform().parent(), &bot.transform()) << i;
+    }
+    EXPECT_EQ(bot.orderInLayerIndex, 1 - 15);
+    EXPECT_EQ(bot.bodypartIndex, 2);
+}
+
 TEST_F(BotSnakeOverWireTest, EatingGrowsTheBotAndScoresItsRankingKey) {
     BotSnake& bot = SpawnBot(15, Vec3{30.0f, 0.0f, 30.0f});
     Ref<GameObject> piece = Network::InstantiateRoomObject("Apple", Vec3{31.0f, 0.0f, 30.0f}, math::Identity());
