@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "../server/ServerProcess.h"
+#include "../support/LoopbackServer.h"
 #include "../storage/TempFolder.h"
 #include "GameProcess.h"
 #include "platform/engine_time.h"
@@ -23,18 +23,13 @@ namespace {
 constexpr const char* kAppId = "connection-notice-test";
 constexpr const char* kClock = "2026-06-01T12:00:00.000Z";
 
-std::unique_ptr<ServerProcess> StartServer(const std::filesystem::path& folder, int roomsPort, int chatPort, int* ports) {
-    const std::filesystem::path config = folder / "server.toml";
-    std::ofstream(config) << "[server]\nbind_address = \"127.0.0.1\"\n[rooms]\napp_id = \"" << kAppId << "\"\n";
-    auto server = std::make_unique<ServerProcess>(
-        std::vector<std::string>{SA_SERVER_PROGRAM, "--rooms-port", std::to_string(roomsPort), "--chat-port",
-                                 std::to_string(chatPort), "--metrics-port", "-1", "--config", config.string()},
-        folder / "server.log");
-    const auto started = server->Ports();
-    if (!started) return nullptr;
-    ports[0] = (*started)["rooms_port"].get<int>();
-    ports[1] = (*started)["chat_port"].get<int>();
-    return server;
+// The server on these ports (0: ephemeral), or none when it did not start.
+std::unique_ptr<LoopbackServer> StartServer(const std::filesystem::path& folder, const int roomsPort, const int chatPort) {
+    LoopbackServerOptions options = LoopbackServerOptions::ForApp(SA_SERVER_PROGRAM, folder, kAppId);
+    options.roomsPort = roomsPort;
+    options.chatPort = chatPort;
+    auto server = std::make_unique<LoopbackServer>(options);
+    return server->Started() ? std::move(server) : nullptr;
 }
 
 // Steps the game in real time until the predicate holds; whether it did.
@@ -50,9 +45,9 @@ bool WaitFor(GameProcess& game, F&& done, int steps = 400) {
 
 TEST(ConnectionNotice, AServerRestartShowsReconnectingThenTheLossAndHomeLeadsToTheMenu) {
     TempFolder work;
-    int ports[2] = {0, 0};
-    auto server = StartServer(work.Path(), 0, 0, ports);
+    auto server = StartServer(work.Path(), 0, 0);
     ASSERT_TRUE(server) << "the server did not start";
+    const int ports[2] = {server->roomsPort, server->chatPort};
     const std::filesystem::path gameConfig = work.Path() / "game.toml";
     std::ofstream(gameConfig) << "[rooms]\naddress = \"127.0.0.1:" << ports[0] << "\"\napp_id = \"" << kAppId
                               << "\"\n[chat]\nhost = \"127.0.0.1\"\nport = " << ports[1] << "\napp_id = \"" << kAppId << "\"\n";
@@ -75,8 +70,7 @@ TEST(ConnectionNotice, AServerRestartShowsReconnectingThenTheLossAndHomeLeadsToT
     EXPECT_FALSE(game.Shows("HOME")) << "no way out offered while the seat may still come back";
 
     // Back on the same ports, but a restarted server has no room: the seat cannot come back.
-    int again[2] = {0, 0};
-    auto restarted = StartServer(work.Path(), ports[0], ports[1], again);
+    auto restarted = StartServer(work.Path(), ports[0], ports[1]);
     ASSERT_TRUE(restarted) << "the server did not start again on its ports";
     ASSERT_TRUE(WaitFor(game, [&] {
         for (const std::string& text : game.ShownTexts())

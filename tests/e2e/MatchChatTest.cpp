@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../server/ServerProcess.h"
+#include "../support/LoopbackServer.h"
 #include "../storage/TempFolder.h"
 #include "GameProcess.h"
 #include "net/rooms/RoomsClient.h"
@@ -63,24 +63,18 @@ std::string PathOf(GameProcess& game, const std::string& pattern) {
 struct ServerAndSettings {
     TempFolder work;
     std::filesystem::path gameConfig = work.Path() / "game.toml";
-    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<LoopbackServer> server;
     int chatPort = 0;
     int roomsPort = 0;
 
     ServerAndSettings() {
-        const std::filesystem::path serverConfig = work.Path() / "server.toml";
-        std::ofstream(serverConfig) << "[server]\nbind_address = \"127.0.0.1\"\n[rooms]\napp_id = \"" << kAppId << "\"\n";
-        server = std::make_unique<ServerProcess>(
-            std::vector<std::string>{SA_SERVER_PROGRAM, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "-1",
-                                     "--config", serverConfig.string()},
-            work.Path() / "server.log");
-        const auto ports = server->Ports();
-        if (!ports) return;
-        chatPort = (*ports)["chat_port"].get<int>();
-        roomsPort = (*ports)["rooms_port"].get<int>();
-        std::ofstream(gameConfig) << "[rooms]\naddress = \"127.0.0.1:" << (*ports)["rooms_port"].get<int>()
-                                  << "\"\napp_id = \"" << kAppId << "\"\n[chat]\nhost = \"127.0.0.1\"\nport = " << chatPort
-                                  << "\napp_id = \"" << kAppId << "\"\n";
+        server = std::make_unique<LoopbackServer>(LoopbackServerOptions::ForApp(SA_SERVER_PROGRAM, work.Path(), kAppId));
+        if (!server->Started()) return;
+        chatPort = server->chatPort;
+        roomsPort = server->roomsPort;
+        std::ofstream(gameConfig) << "[rooms]\naddress = \"" << server->RoomsAddress() << "\"\napp_id = \"" << kAppId
+                                  << "\"\n[chat]\nhost = \"127.0.0.1\"\nport = " << chatPort << "\napp_id = \"" << kAppId
+                                  << "\"\n";
     }
     bool Started() const { return chatPort > 0; }
     // The chat user ids the server logged as connected, in order.

@@ -33,11 +33,7 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 }  // namespace
 
-NetsimArena::NetsimArena() {
-    std::ofstream(_work.Path() / "server.toml") << "[server]\nbind_address = \"127.0.0.1\"\n[rooms]\napp_id = \"" << kAppId
-                                                << "\"\n";
-    StartServer(0);
-}
+NetsimArena::NetsimArena() { StartServer(0); }
 
 NetsimArena::~NetsimArena() {
     for (Client& c : _clients) {
@@ -51,14 +47,12 @@ NetsimArena::~NetsimArena() {
 }
 
 bool NetsimArena::StartServer(const int roomsPort) {
-    const std::filesystem::path log = _work.Path() / ("server-" + std::to_string(_serverStarts++) + ".log");
-    _server = std::make_unique<ServerProcess>(
-        std::vector<std::string>{SA_SERVER_PROGRAM, "--rooms-port", std::to_string(roomsPort), "--chat-port", "0",
-                                 "--metrics-port", "-1", "--config", (_work.Path() / "server.toml").string()},
-        log);
-    const auto ports = _server->Ports();
-    if (!ports || !ports->contains("rooms_port")) return false;
-    _roomsPort = (*ports)["rooms_port"].get<int>();
+    LoopbackServerOptions options = LoopbackServerOptions::ForApp(SA_SERVER_PROGRAM, _work.Path(), kAppId);
+    options.logName = "server-" + std::to_string(_serverStarts++) + ".log";
+    options.roomsPort = roomsPort;
+    _server = std::make_unique<LoopbackServer>(options);
+    if (!_server->Started()) return false;
+    _roomsPort = _server->roomsPort;
     return true;
 }
 

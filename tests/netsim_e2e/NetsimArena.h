@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../server/ServerProcess.h"
+#include "../support/LoopbackServer.h"
 #include "../storage/TempFolder.h"
 #include "LinkProfile.h"
 #include "UdpRelay.h"
@@ -62,7 +62,7 @@ private:
     bool StartServer(int roomsPort);
 
     TempFolder _work;
-    std::unique_ptr<ServerProcess> _server;
+    std::unique_ptr<LoopbackServer> _server;
     int _roomsPort = 0;
     int _serverStarts = 0;
     std::vector<Client> _clients;

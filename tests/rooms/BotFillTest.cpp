@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../server/ServerProcess.h"
+#include "../support/LoopbackServer.h"
 #include "../storage/TempFolder.h"
 #include "net/rooms/RoomsClient.h"
 
@@ -80,16 +80,9 @@ class BotFill : public ::testing::TestWithParam<FillCase> {};
 TEST_P(BotFill, ANewRoomGetsFourteenLessThePlayersElsewhere) {
     const FillCase c = GetParam();
     TempFolder serverFolder, game;
-    {
-        std::ofstream config(serverFolder.Path() / "server.toml");
-        config << "server.bind_address = \"127.0.0.1\"\nrooms.app_id = \"" << kAppId << "\"\n";
-    }
-    ServerProcess server({kServer, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "-1", "--config",
-                          (serverFolder.Path() / "server.toml").string()},
-                         serverFolder.Path() / "server.log");
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports && ports->contains("rooms_port"));
-    const std::string address = "127.0.0.1:" + std::to_string((*ports)["rooms_port"].get<int>());
+    LoopbackServer server(LoopbackServerOptions::ForApp(kServer, serverFolder.Path(), kAppId));
+    ASSERT_TRUE(server.Started());
+    const std::string address = server.RoomsAddress();
 
     std::vector<std::unique_ptr<Elsewhere>> others;
     for (int i = 0; i < c.elsewhere; ++i) {

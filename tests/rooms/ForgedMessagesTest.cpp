@@ -20,7 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../server/ServerProcess.h"
+#include "../support/LoopbackServer.h"
 #include "../storage/TempFolder.h"
 #include "net/rooms/RoomsClient.h"
 
@@ -127,16 +127,9 @@ public:
 
 TEST(ForgedMessages, AreRefusedEverywhereAndChangeNothing) {
     TempFolder serverFolder, first, second;
-    {
-        std::ofstream config(serverFolder.Path() / "server.toml");
-        config << "server.bind_address = \"127.0.0.1\"\nrooms.app_id = \"" << kAppId << "\"\n";
-    }
-    ServerProcess server({kServer, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "-1", "--config",
-                          (serverFolder.Path() / "server.toml").string()},
-                         serverFolder.Path() / "server.log");
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports && ports->contains("rooms_port"));
-    const std::string address = "127.0.0.1:" + std::to_string((*ports)["rooms_port"].get<int>());
+    LoopbackServer server(LoopbackServerOptions::ForApp(kServer, serverFolder.Path(), kAppId));
+    ASSERT_TRUE(server.Started());
+    const std::string address = server.RoomsAddress();
 
     const pid_t master = StartGame(address, first, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../server/ServerProcess.h"
+#include "../support/LoopbackServer.h"
 #include "../storage/TempFolder.h"
 
 namespace sa::test {
@@ -25,21 +25,12 @@ inline const std::string kServerProgram = SA_SERVER_PROGRAM;
 // The snake-arena-server on 127.0.0.1 with ephemeral ports, for one app id.
 struct RealServer {
     TempFolder folder;
-    std::optional<ServerProcess> process;
+    LoopbackServer process;
     std::string address;
 
-    explicit RealServer(const std::string& appId) {
-        {
-            std::ofstream config(folder.Path() / "server.toml");
-            config << "server.bind_address = \"127.0.0.1\"\nrooms.app_id = \"" << appId << "\"\n";
-        }
-        process.emplace(std::vector<std::string>{kServerProgram, "--rooms-port", "0", "--chat-port", "0", "--metrics-port",
-                                                 "-1", "--config", (folder.Path() / "server.toml").string()},
-                        folder.Path() / "server.log");
-        const auto ports = process->Ports();
-        if (ports && ports->contains("rooms_port"))
-            address = "127.0.0.1:" + std::to_string((*ports)["rooms_port"].get<int>());
-    }
+    explicit RealServer(const std::string& appId)
+        : process(LoopbackServerOptions::ForApp(kServerProgram, folder.Path(), appId)),
+          address(process.Started() ? process.RoomsAddress() : std::string()) {}
 };
 
 // One headless game process playing against the server.

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include <httplib.h>
-
 #include "tests/rooms_service/RoomsTestHarness.h"
-#include "tests/server/ServerProcess.h"
+#include "tests/server/MetricsScrape.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace sa {
 namespace {
@@ -23,46 +23,27 @@ using testing::TestClient;
 
 constexpr const char* kAppId = "budget-test";
 
-std::filesystem::path Scratch(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("sa-budget-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return folder / name;
-}
+std::filesystem::path Scratch(const std::string& name) { return test::ScratchFolder("budget-test") / name; }
 
 // The server on ephemeral loopback ports with these settings lines besides the app id.
 struct Server {
-    explicit Server(const std::string& settings) {
-        const auto file = Scratch("settings.toml");
-        std::ofstream(file) << "rooms.app_id = \"" << kAppId << "\"\n" << settings;
-        process = std::make_unique<test::ServerProcess>(
-            std::vector<std::string>{SA_SERVER_BINARY, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "0",
-                                     "--bind", "127.0.0.1", "--config", file.string()},
-            Scratch("server.log"));
-        const auto ports = process->Ports();
-        if (!ports || !ports->is_object()) return;
-        rooms = (*ports)["rooms_port"].get<int>();
-        chat = (*ports)["chat_port"].get<int>();
-        metrics = (*ports)["metrics_port"].get<int>();
-    }
+    explicit Server(const std::string& settings)
+        : process({.program = SA_SERVER_BINARY, .folder = test::ScratchFolder("budget-test"),
+                   .settings = "rooms.app_id = \"" + std::string(kAppId) + "\"\n" + settings,
+                   .settingsName = "settings.toml", .metrics = true}),
+          rooms(process.roomsPort),
+          chat(process.chatPort) {}
     // A counter or gauge from /metrics, or -1.
-    long Metric(const std::string& name) const {
-        httplib::Client client("127.0.0.1", metrics);
-        client.set_read_timeout(2, 0);
-        const auto answer = client.Get("/metrics");
-        if (!answer || answer->status != 200) return -1;
-        const std::string& body = answer->body;
-        const std::size_t at = body.find("\n" + name + " ");
-        return at == std::string::npos ? -1 : std::stol(body.substr(at + name.size() + 2));
-    }
+    long Metric(const std::string& name) const { return test::ScrapeMetric(process.metricsPort, name); }
     long RssMiB() const {
-        std::ifstream status("/proc/" + std::to_string(process->Pid()) + "/status");
+        std::ifstream status("/proc/" + std::to_string(process.Pid()) + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) / 1024;
         }
         return -1;
     }
-    std::unique_ptr<test::ServerProcess> process;
-    int rooms = 0, chat = 0, metrics = 0;
+    test::LoopbackServer process;
+    int rooms = 0, chat = 0;
 };
 
 // Our attack client, run for `seconds` from 127.0.0.2 (or `source`).

@@ -17,27 +17,14 @@
 
 #include "net/rooms/RoomsClient.h"
 #include "platform/chat.h"
-#include "tests/server/ServerProcess.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SilentChatListener.h"
 
 namespace sa {
 namespace {
 
 using namespace std::chrono_literals;
-
-class NoopListener final : public IChatClientListener {
-public:
-    void DebugReturn(DebugLevel, const std::string&) override {}
-    void OnDisconnected() override {}
-    void OnConnected() override {}
-    void OnChatStateChange(ChatState) override {}
-    void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
-    void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
-    void OnUnsubscribed(const std::vector<std::string>&) override {}
-    void OnStatusUpdate(const std::string&, int, bool, const std::string&) override {}
-    void OnUserSubscribed(const std::string&, const std::string&) override {}
-    void OnUserUnsubscribed(const std::string&, const std::string&) override {}
-};
 
 bool ServiceUntil(ChatClient& client, const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -64,27 +51,20 @@ struct RoomsIdentity {
     AuthenticationValues Chat(const std::string& userId) const { return {userId, userId, rooms.ChatTicket()}; }
 };
 
-std::filesystem::path Scratch(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("sa-server-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return folder / name;
-}
+std::filesystem::path Scratch(const std::string& name) { return test::ScratchFolder("server-test") / name; }
 
-std::vector<std::string> Args(std::vector<std::string> extra) {
-    std::vector<std::string> args{SA_SERVER_BINARY, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "0",
-                                  "--bind", "127.0.0.1"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
+// The server as an operator starts it on loopback, health and metrics on; its log is <log>.
+test::LoopbackServer Start(const std::string& log, std::vector<std::string> extra = {}) {
+    return test::LoopbackServer({.program = SA_SERVER_BINARY, .folder = test::ScratchFolder("server-test"), .logName = log, .metrics = true,
+                                 .extra = std::move(extra)});
 }
 
 TEST(ServerProgramTest, ServesHealthAndMetricsAndStopsOnSigterm) {
-    test::ServerProcess server(Args({}), Scratch("plain.log"));
+    test::LoopbackServer server = Start("plain.log");
     ASSERT_TRUE(server.Started());
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports && ports->is_object());
-    const int rooms = (*ports)["rooms_port"];
-    const int chat = (*ports)["chat_port"];
-    const int metrics = (*ports)["metrics_port"];
+    const int rooms = server.roomsPort;
+    const int chat = server.chatPort;
+    const int metrics = server.metricsPort;
     EXPECT_GT(rooms, 0);
     EXPECT_GT(chat, 0);
     EXPECT_NE(rooms, chat);
@@ -99,7 +79,7 @@ TEST(ServerProgramTest, ServesHealthAndMetricsAndStopsOnSigterm) {
 
     // A chat user connects (as the user id of its rooms connection); the counter says so.
     const RoomsIdentity ann(rooms, "", "ann");  // no app id set: the rooms service takes the empty one
-    NoopListener listener;
+    test::SilentChatListener listener;
     ChatClient client(listener);
     ASSERT_TRUE(client.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(chat), "any", "1"}, ann.Chat("ann")));
     ASSERT_TRUE(ServiceUntil(client, [&] { return client.CanChat(); }));
@@ -158,10 +138,9 @@ std::string AnswerOn(const int fd) {
 }
 
 TEST(ServerProgramTest, IdleAndTricklingConnectionsDoNotBlockTheHealthCheck) {
-    test::ServerProcess server(Args({}), Scratch("slow-http.log"));
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports && ports->is_object());
-    const int metrics = (*ports)["metrics_port"];
+    test::LoopbackServer server = Start("slow-http.log");
+    ASSERT_TRUE(server.Started());
+    const int metrics = server.metricsPort;
     // Far more connections than a thread pool would have, from another address: silent or trickling.
     std::vector<int> held;
     for (int i = 0; i < 40; ++i) {
@@ -187,10 +166,9 @@ TEST(ServerProgramTest, IdleAndTricklingConnectionsDoNotBlockTheHealthCheck) {
 }
 
 TEST(ServerProgramTest, BadRequestsAreAnsweredAtOnce) {
-    test::ServerProcess server(Args({}), Scratch("bad-http.log"));
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports && ports->is_object());
-    const int metrics = (*ports)["metrics_port"];
+    test::LoopbackServer server = Start("bad-http.log");
+    ASSERT_TRUE(server.Started());
+    const int metrics = server.metricsPort;
     const std::vector<std::pair<std::string, std::string>> cases{
         {"not http\r\n\r\n", "HTTP/1.1 400"},
         {"POST /metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 405"},
@@ -212,8 +190,8 @@ TEST(ServerProgramTest, BadRequestsAreAnsweredAtOnce) {
 // Signals that arrive as soon as the ports are printed must not be lost to threads still starting.
 TEST(ServerProgramTest, SignalRightAfterStartStillEndsIt) {
     for (const int signal : {SIGTERM, SIGINT}) {
-        test::ServerProcess server(Args({}), Scratch("quick.log"));
-        ASSERT_TRUE(server.Ports());
+        test::LoopbackServer server = Start("quick.log");
+        ASSERT_TRUE(server.Started());
         const auto code = server.Stop(signal, 2s);
         ASSERT_TRUE(code) << signal;
         EXPECT_EQ(*code, 0);
@@ -223,13 +201,12 @@ TEST(ServerProgramTest, SignalRightAfterStartStillEndsIt) {
 TEST(ServerProgramTest, SettingsFileGivesTheAppIdWhichIsNeverLogged) {
     const auto config = Scratch("server.toml");
     std::ofstream(config) << "[rooms]\napp_id = \"secret-app-id-77\"\n[chat]\nhistory_per_channel = 5\n";
-    test::ServerProcess server(Args({"--config", config.string()}), Scratch("config.log"));
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports);
-    const auto chat = static_cast<std::uint16_t>((*ports)["chat_port"].get<int>());
-    const RoomsIdentity ann((*ports)["rooms_port"].get<int>(), "secret-app-id-77", "ann");
+    test::LoopbackServer server = Start("config.log", {"--config", config.string()});
+    ASSERT_TRUE(server.Started());
+    const auto chat = static_cast<std::uint16_t>(server.chatPort);
+    const RoomsIdentity ann(server.roomsPort, "secret-app-id-77", "ann");
 
-    NoopListener listener;
+    test::SilentChatListener listener;
     ChatClient wrong(listener);
     ASSERT_TRUE(wrong.Connect(ChatAppSettings{"127.0.0.1", chat, "guess", "1"}, AuthenticationValues{"eve"}));
     ASSERT_TRUE(ServiceUntil(wrong, [&] { return wrong.State() == ChatState::Disconnected; }));
@@ -246,7 +223,8 @@ TEST(ServerProgramTest, SettingsFileGivesTheAppIdWhichIsNeverLogged) {
 }
 
 TEST(ServerProgramTest, MissingSettingsFileIsAnError) {
-    test::ServerProcess server(Args({"--config", Scratch("absent.toml").string()}), Scratch("absent.log"));
+    test::LoopbackServer server = Start("absent.log", {"--config", Scratch("absent.toml").string()});
+    EXPECT_FALSE(server.Started());
     const auto code = server.Stop(0, 5s);  // signal 0: only wait for it to end by itself
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 2);

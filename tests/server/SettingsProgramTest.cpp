@@ -15,18 +15,16 @@
 
 #include "net/rooms/RoomsClient.h"
 #include "platform/chat.h"
-#include "tests/server/ServerProcess.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/SilentChatListener.h"
 
 namespace sa {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path Scratch(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("sa-settings-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return folder / name;
-}
+std::filesystem::path Scratch(const std::string& name) { return test::ScratchFolder("settings-test") / name; }
 
 std::filesystem::path Write(const std::string& name, const std::string& text) {
     const auto file = Scratch(name);
@@ -34,10 +32,10 @@ std::filesystem::path Write(const std::string& name, const std::string& text) {
     return file;
 }
 
-std::vector<std::string> ServerArgs(std::vector<std::string> extra) {
-    std::vector<std::string> args{SA_SERVER_BINARY, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "-1"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
+// The server on ephemeral ports, without --bind: where it listens is the settings' business here.
+test::LoopbackServerOptions ServerOptions(const std::filesystem::path& settings, const std::string& log) {
+    return {.program = SA_SERVER_BINARY, .folder = test::ScratchFolder("settings-test"), .logName = log, .bindFlag = false,
+            .extra = {"--config", settings.string()}};
 }
 
 // A headless match of the game with its own data folder; the report goes to <name>.json.
@@ -98,7 +96,9 @@ TEST_P(BadSettingsFileTest, StopsTheProgramWithExitTwoBeforeAnythingListens) {
     const auto file = Write(std::string(bad.name) + ".toml", bad.text);
     const auto log = Scratch(std::string(bad.name) + ".log");
     const bool server = bad.program == Program::Server;
-    test::ServerProcess program(server ? ServerArgs({"--config", file.string()}) : GameArgs(bad.name, {"--config", file.string()}), log);
+    test::ServerProcess program(server ? test::LoopbackServer::CommandLine(ServerOptions(file, log.filename().string()))
+                                       : GameArgs(bad.name, {"--config", file.string()}),
+                                log);
     ASSERT_TRUE(program.Started());
     EXPECT_FALSE(program.Ports(10s)) << "printed its ports";
     const auto code = program.Stop(0, 10s);
@@ -127,21 +127,6 @@ TEST(SettingsProgramTest, TheGameWarnsAboutKeysItDoesNotReadAndPlays) {
     EXPECT_EQ(Report("game-unknown").value("joined", false), true);
 }
 
-class NoopListener final : public IChatClientListener {
-public:
-    void DebugReturn(DebugLevel, const std::string&) override {}
-    void OnDisconnected() override {}
-    void OnConnected() override {}
-    void OnChatStateChange(ChatState) override {}
-    void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
-    void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
-    void OnUnsubscribed(const std::vector<std::string>&) override {}
-    void OnStatusUpdate(const std::string&, int, bool, const std::string&) override {}
-    void OnUserSubscribed(const std::string&, const std::string&) override {}
-    void OnUserUnsubscribed(const std::string&, const std::string&) override {}
-};
-
 // Whether a player gets into chat under this app id: its rooms connection first (under roomsAppId,
 // by default the same), for the chat ticket of its user id, then the chat service with that ticket.
 bool ChatLetsIn(const int roomsPort, const std::uint16_t port, const std::string& appId, const char* roomsAppId = nullptr) {
@@ -155,7 +140,7 @@ bool ChatLetsIn(const int roomsPort, const std::uint16_t port, const std::string
         rooms.Flush();
         std::this_thread::sleep_for(1ms);
     }
-    NoopListener listener;
+    test::SilentChatListener listener;
     ChatClient client(listener);
     if (!client.Connect(ChatAppSettings{"127.0.0.1", port, appId, "1"}, AuthenticationValues{userId, userId, rooms.ChatTicket()}))
         return false;
@@ -171,11 +156,10 @@ bool ChatLetsIn(const int roomsPort, const std::uint16_t port, const std::string
 
 TEST(SettingsProgramTest, WithoutAnAppIdTheServerIsOpenOnLoopbackOnlyAndSaysSoOnce) {
     const auto file = Write("open.toml", "[chat]\nmax_users = 50\n");
-    test::ServerProcess server(ServerArgs({"--config", file.string()}), Scratch("open.log"));
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports);
-    const auto rooms = (*ports)["rooms_port"].get<int>();
-    const auto chat = static_cast<std::uint16_t>((*ports)["chat_port"].get<int>());
+    test::LoopbackServer server(ServerOptions(file, "open.log"));
+    ASSERT_TRUE(server.Started());
+    const int rooms = server.roomsPort;
+    const auto chat = static_cast<std::uint16_t>(server.chatPort);
 
     EXPECT_TRUE(ChatLetsIn(rooms, chat, "any-app"));
     EXPECT_TRUE(ChatLetsIn(rooms, chat, ""));
@@ -201,11 +185,10 @@ TEST(SettingsProgramTest, WithoutAnAppIdTheServerIsOpenOnLoopbackOnlyAndSaysSoOn
 
 TEST(SettingsProgramTest, WithAnAppIdBothServicesEnforceIt) {
     const auto file = Write("closed.toml", "server.bind_address = \"127.0.0.1\"\nrooms.app_id = \"the-real-id\"\n");
-    test::ServerProcess server(ServerArgs({"--config", file.string()}), Scratch("closed.log"));
-    const auto ports = server.Ports();
-    ASSERT_TRUE(ports);
-    const auto rooms = (*ports)["rooms_port"].get<int>();
-    const auto chat = static_cast<std::uint16_t>((*ports)["chat_port"].get<int>());
+    test::LoopbackServer server(ServerOptions(file, "closed.log"));
+    ASSERT_TRUE(server.Started());
+    const int rooms = server.roomsPort;
+    const auto chat = static_cast<std::uint16_t>(server.chatPort);
     EXPECT_FALSE(ChatLetsIn(rooms, chat, "a-guess", "the-real-id"));  // a good ticket, the wrong app id
     EXPECT_TRUE(ChatLetsIn(rooms, chat, "the-real-id"));
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
-
 #include "tests/rooms_service/RoomsTestHarness.h"
-#include "tests/server/ServerProcess.h"
+#include "tests/server/MetricsScrape.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace sa {
 namespace {
@@ -24,27 +24,16 @@ using testing::TestClient;
 
 constexpr const char* kAppId = "shards-test";
 
-std::filesystem::path Scratch(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("sa-shards-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return folder / name;
-}
-
 class ShardsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto file = Scratch("settings.toml");
-        std::ofstream(file) << "rooms.app_id = \"" << kAppId << "\"\n";
-        _server = std::make_unique<test::ServerProcess>(
-            std::vector<std::string>{SA_SERVER_BINARY, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "0",
-                                     "--bind", "127.0.0.1", "--workers", "3", "--config", file.string()},
-            Scratch("server.log"));
-        const auto ports = _server->Ports();
-        ASSERT_TRUE(ports && ports->is_object());
-        for (const auto& port : (*ports)["shard_ports"]) _shards.push_back(port.get<int>());
+        _server = std::make_unique<test::LoopbackServer>(test::LoopbackServerOptions{
+            .program = SA_SERVER_BINARY, .folder = test::ScratchFolder("shards-test"),
+            .settings = std::string("rooms.app_id = \"") + kAppId + "\"\n", .metrics = true, .extra = {"--workers", "3"}});
+        ASSERT_TRUE(_server->Started());
+        _shards = _server->shardPorts;
         ASSERT_EQ(_shards.size(), 3u);
-        EXPECT_EQ(_shards[0], (*ports)["rooms_port"].get<int>()) << "the node's rooms port is its first shard";
-        _metrics = (*ports)["metrics_port"].get<int>();
+        EXPECT_EQ(_shards[0], _server->roomsPort) << "the node's rooms port is its first shard";
     }
 
     TestClient& Connect(const int shard, const std::string& userId) {
@@ -70,18 +59,10 @@ protected:
     }
 
     // A figure from /metrics (labels included in the name), or -1.
-    long Metric(const std::string& name) const {
-        httplib::Client client("127.0.0.1", _metrics);
-        client.set_read_timeout(2, 0);
-        const auto answer = client.Get("/metrics");
-        if (!answer || answer->status != 200) return -1;
-        const std::size_t at = answer->body.find("\n" + name + " ");
-        return at == std::string::npos ? -1 : std::stol(answer->body.substr(at + name.size() + 2));
-    }
+    long Metric(const std::string& name) const { return test::ScrapeMetric(_server->metricsPort, name); }
 
-    std::unique_ptr<test::ServerProcess> _server;
+    std::unique_ptr<test::LoopbackServer> _server;
     std::vector<int> _shards;
-    int _metrics = 0;
     std::vector<std::unique_ptr<TestClient>> _clients;
 };
 

@@ -41,6 +41,10 @@ public:
         _stdout = out[0];
     }
 
+    // One owner ends the child: never copied.
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
     ~ServerProcess() {
         if (_pid > 0 && !_exited) {
             kill(_pid, SIGKILL);
