@@ -43,37 +43,11 @@ public:
     void OnUserUnsubscribed(const std::string&, const std::string&) override {}
 };
 
-ENetHost* Server() {
-    static wire::EnetLibrary library;
-    static wire::EnetHostPtr host = [] {
-        fuzz::QuietLog();
-        auto h = wire::CreateServerHost("127.0.0.1", 0, 4);
-        if (!h) std::abort();
-        return h;
-    }();
-    return host.get();
-}
-
-template <typename Done>
-bool Pump(ChatClient& client, Done done, ENetPeer** peer, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        client.Service();
-        ENetEvent ev;
-        while (enet_host_service(Server(), &ev, 1) > 0) {
-            if (ev.type == ENET_EVENT_TYPE_CONNECT && peer) *peer = ev.peer;
-            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-        }
-        if (done()) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    ENetHost* server = Server();
+    ENetHost* server = fuzz::StandInHost();
     Listener listener;
     ChatClient client(listener);
     ChatAppSettings settings;
@@ -82,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.appVersion = "1.0";
     if (!client.Connect(settings, AuthenticationValues{"fuzz-user"})) std::abort();
     ENetPeer* peer = nullptr;
-    if (!Pump(client, [&] { return peer != nullptr; }, &peer, 3s)) std::abort();
+    if (!fuzz::PumpWithStandIn(client, [&] { return peer != nullptr; }, &peer, 3s)) std::abort();
 
     if (data[0] & 1) wire::SendBytes(peer, wire::kReliableChannel, chat::EncodeEvent(chat::AuthenticatedEvent{"fuzz-user"}));
     if (data[0] & 2) {
@@ -95,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marker.user = kMarker;
     wire::SendBytes(peer, wire::kReliableChannel, chat::EncodeEvent(marker));
     enet_host_flush(server);
-    if (!Pump(client, [&] { return listener.sawMarker || listener.disconnected; }, nullptr, 3s)) std::abort();
+    if (!fuzz::PumpWithStandIn(client, [&] { return listener.sawMarker || listener.disconnected; }, nullptr, 3s)) std::abort();
 
     // The server ends the connection, so the client's worker stops without waiting out a close.
     enet_peer_disconnect(peer, 0);

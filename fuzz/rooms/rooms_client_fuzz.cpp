@@ -19,39 +19,11 @@ using namespace sa;
 
 constexpr int32_t kMarker = 987654321;
 
-ENetHost* Service() {
-    static wire::EnetLibrary library;
-    static wire::EnetHostPtr host = [] {
-        fuzz::QuietLog();
-        auto h = wire::CreateServerHost("127.0.0.1", 0, 4);
-        if (!h) std::abort();
-        return h;
-    }();
-    return host.get();
-}
-
-// Pumps client and stand-in service until the condition holds or the time is up.
-template <typename Done>
-bool Pump(RoomsClient& client, Done done, ENetPeer** peer, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        client.Service();
-        client.Flush();
-        ENetEvent ev;
-        while (enet_host_service(Service(), &ev, 1) > 0) {
-            if (ev.type == ENET_EVENT_TYPE_CONNECT && peer) *peer = ev.peer;
-            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-        }
-        if (done()) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    ENetHost* service = Service();
+    ENetHost* service = fuzz::StandInHost();
     ENetPeer* peer = nullptr;
     {
         RoomsClient client;
@@ -60,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         settings.appId = "fuzz-app";
         settings.gameVersion = "1.0";
         if (!client.Connect(settings)) std::abort();
-        if (!Pump(client, [&] { return peer != nullptr; }, &peer, 3s)) std::abort();
+        if (!fuzz::PumpWithStandIn(client, [&] { return peer != nullptr; }, &peer, 3s)) std::abort();
 
         if (data[0] & 1) {
             wire::Welcome welcome;
@@ -74,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wire::SendBytes(peer, wire::kReliableChannel, wire::Encode(marker));
         enet_host_flush(service);
 
-        const bool read = Pump(
+        const bool read = fuzz::PumpWithStandIn(
             client, [&] { return client.CountOfPlayersInRooms() == kMarker || client.State() == RoomsState::Disconnected; },
             nullptr, 3s);
         if (!read) std::abort();  // the client stopped reading its connection
