@@ -1,5 +1,7 @@
 #include "Sprite.h"
 
+#include "Paint.h"
+
 namespace sa::baker {
 
 namespace {
@@ -26,6 +28,16 @@ Sprite MakeSprite(std::string name, int w, int h, const PaintFn& paint) {
     paint(cr, w, h);
     cairo_destroy(cr);
     cairo_surface_flush(s.surface.get());
+    return s;
+}
+
+Sprite CentredSprite(std::string name, const int w, const int h, const std::function<void(cairo_t*)>& draw,
+                     const bool shadow) {
+    Sprite s = MakeSprite(std::move(name), w, h, [&](cairo_t* cr, const int ww, const int hh) {
+        cairo_translate(cr, ww / 2.0, hh / 2.0);
+        draw(cr);
+    });
+    if (shadow) DropShadow(s.surface.get(), 2, 3, 2, 0.35);
     return s;
 }
 

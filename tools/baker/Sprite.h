@@ -36,6 +36,9 @@ using PaintFn = std::function<void(cairo_t*, int w, int h)>;
 // Draws a w x h transparent sprite with `paint`; the context is freed before returning. While a
 // BakeScale of k is in force the picture has k times the pixels, drawn from the same w x h units.
 Sprite MakeSprite(std::string name, int w, int h, const PaintFn& paint);
+// A sprite drawn by `draw` about its centre, with the painters' usual soft drop shadow unless
+// `shadow` is false.
+Sprite CentredSprite(std::string name, int w, int h, const std::function<void(cairo_t*)>& draw, bool shadow = true);
 
 // Pixels per drawing unit of the sprites made while one is alive: 2 for the sharp copies that dense
 // screens draw instead of enlarging the plain ones. Scales do not nest.

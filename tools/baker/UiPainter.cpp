@@ -12,17 +12,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-Sprite Centred(std::string name, int w, int h, const std::function<void(cairo_t*)>& draw, bool shadow = true) {
-    Sprite s = MakeSprite(std::move(name), w, h, [&](cairo_t* cr, int ww, int hh) {
-        cairo_translate(cr, ww / 2.0, hh / 2.0);
-        draw(cr);
-    });
-    if (shadow) {
-        DropShadow(s.surface.get(), 2, 3, 2, 0.35);
-    }
-    return s;
-}
-
 void VerticalGradient(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
@@ -226,11 +215,11 @@ void UiPainter::Panels(std::vector<Sprite>& out) const {
 }
 
 void UiPainter::Icons(std::vector<Sprite>& out) const {
-    out.push_back(Centred("ui/icon/coin", 64, 64, [](cairo_t* cr) { Coin(cr, 26); }));
-    out.push_back(Centred("ui/icon/egg", 64, 64, [](cairo_t* cr) { GoldenEgg(cr, 42, 54); }));
-    out.push_back(Centred("ui/icon/arrow_left", 64, 64, [](cairo_t* cr) { Arrow(cr, 44, -1); }));
-    out.push_back(Centred("ui/icon/arrow_right", 64, 64, [](cairo_t* cr) { Arrow(cr, 44, 1); }));
-    out.push_back(Centred("ui/icon/lock", 64, 64, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/icon/coin", 64, 64, [](cairo_t* cr) { Coin(cr, 26); }));
+    out.push_back(CentredSprite("ui/icon/egg", 64, 64, [](cairo_t* cr) { GoldenEgg(cr, 42, 54); }));
+    out.push_back(CentredSprite("ui/icon/arrow_left", 64, 64, [](cairo_t* cr) { Arrow(cr, 44, -1); }));
+    out.push_back(CentredSprite("ui/icon/arrow_right", 64, 64, [](cairo_t* cr) { Arrow(cr, 44, 1); }));
+    out.push_back(CentredSprite("ui/icon/lock", 64, 64, [](cairo_t* cr) {
         cairo_new_path(cr);
         cairo_arc(cr, 0, -6, 13, kPi, 2 * kPi);
         SetColour(cr, Hex(0x8A94A6));
@@ -248,7 +237,7 @@ void UiPainter::Icons(std::vector<Sprite>& out) const {
         cairo_rectangle(cr, -2, 6, 4, 9);
         cairo_fill(cr);
     }));
-    out.push_back(Centred("ui/icon/check", 64, 64, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/icon/check", 64, 64, [](cairo_t* cr) {
         Ball(cr, 0, 0, 26, Hex(0x4CC552), 2.5);
         cairo_new_path(cr);
         cairo_move_to(cr, -12, 0);
@@ -260,7 +249,7 @@ void UiPainter::Icons(std::vector<Sprite>& out) const {
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr);
     }));
-    out.push_back(Centred("ui/icon/close", 64, 64, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/icon/close", 64, 64, [](cairo_t* cr) {
         Ball(cr, 0, 0, 26, Hex(0xE84A5F), 2.5);
         cairo_new_path(cr);
         cairo_move_to(cr, -10, -10);
@@ -272,7 +261,7 @@ void UiPainter::Icons(std::vector<Sprite>& out) const {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
     }));
-    out.push_back(Centred("ui/icon/settings", 64, 64, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/icon/settings", 64, 64, [](cairo_t* cr) {
         cairo_new_path(cr);
         for (int i = 0; i < 32; ++i) {
             const double a = i * 2 * kPi / 32;
@@ -287,7 +276,7 @@ void UiPainter::Icons(std::vector<Sprite>& out) const {
         SetColour(cr, Hex(0x4A5568));
         cairo_fill(cr);
     }));
-    out.push_back(Centred("ui/icon/sound", 64, 64, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/icon/sound", 64, 64, [](cairo_t* cr) {
         cairo_new_path(cr);
         cairo_move_to(cr, -20, -8);
         cairo_line_to(cr, -10, -8);
@@ -307,7 +296,7 @@ void UiPainter::Icons(std::vector<Sprite>& out) const {
             cairo_stroke(cr);
         }
     }));
-    out.push_back(Centred("ui/icon/video", 64, 64, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/icon/video", 64, 64, [](cairo_t* cr) {
         cairo_new_path(cr);
         RoundedRectPath(cr, -26, -18, 52, 36, 10);
         FillShaded(cr, Hex(0xE84A5F), 0, 0, 26);
@@ -353,7 +342,7 @@ void UiPainter::Bars(std::vector<Sprite>& out) const {
 
 void UiPainter::Wheel(std::vector<Sprite>& out) const {
     const Fonts& fonts = _fonts;
-    out.push_back(Centred("ui/wheel/wheel", 512, 512, [&](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/wheel/wheel", 512, 512, [&](cairo_t* cr) {
         const double r = 236;
         const Rgba colours[] = {Hex(0xFF5E5B), Hex(0xFFB627), Hex(0x4CC552), Hex(0x3A9BF0)};
         cairo_new_path(cr);
@@ -396,14 +385,14 @@ void UiPainter::Wheel(std::vector<Sprite>& out) const {
             Ball(cr, std::cos(a) * (r + 4), std::sin(a) * (r + 4), 8, Hex(0xFFD54F), 1.5);
         }
     }));
-    out.push_back(Centred("ui/wheel/hub", 128, 128, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/wheel/hub", 128, 128, [](cairo_t* cr) {
         Ball(cr, 0, 0, 44, Hex(0xFFC83D), 3);
         cairo_new_path(cr);
         StarPath(cr, 0, 0, 24, 5, 0.45);
         SetColour(cr, Hex(0xFFF1A8));
         cairo_fill(cr);
     }));
-    out.push_back(Centred("ui/wheel/pointer", 80, 112, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/wheel/pointer", 80, 112, [](cairo_t* cr) {
         // Points down onto the rim from above the wheel.
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 46);
@@ -418,7 +407,7 @@ void UiPainter::Wheel(std::vector<Sprite>& out) const {
 }
 
 void UiPainter::Road(std::vector<Sprite>& out) const {
-    out.push_back(Centred("ui/road/waypoint", 80, 80, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/road/waypoint", 80, 80, [](cairo_t* cr) {
         cairo_new_path(cr);
         EllipsePath(cr, 0, 4, 32, 24);
         SetColour(cr, Hex(0x8A5A2B));
@@ -428,7 +417,7 @@ void UiPainter::Road(std::vector<Sprite>& out) const {
         FillShaded(cr, Hex(0xF4D58D), 0, 0, 32);
         SoftOutline(cr, Hex(0xC9A05A), 3);
     }));
-    out.push_back(Centred("ui/road/waypoint_done", 80, 80, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/road/waypoint_done", 80, 80, [](cairo_t* cr) {
         cairo_new_path(cr);
         EllipsePath(cr, 0, 4, 32, 24);
         SetColour(cr, Hex(0x2E7D32));
@@ -459,7 +448,7 @@ void UiPainter::Road(std::vector<Sprite>& out) const {
     });
     path.tileable = true;
     out.push_back(std::move(path));
-    out.push_back(Centred("ui/road/stick", 64, 112, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/road/stick", 64, 112, [](cairo_t* cr) {
         // A flag on a pole: the marker that walks the road.
         cairo_new_path(cr);
         RoundedRectPath(cr, -4, -48, 8, 96, 4);
@@ -478,8 +467,8 @@ void UiPainter::Road(std::vector<Sprite>& out) const {
         SetColour(cr, Hex(0x000000, 0.25));
         cairo_fill(cr);
     }));
-    out.push_back(Centred("ui/road/egg_closed", 96, 112, [](cairo_t* cr) { GoldenEgg(cr, 70, 90); }));
-    out.push_back(Centred("ui/road/egg_cracked", 96, 112, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/road/egg_closed", 96, 112, [](cairo_t* cr) { GoldenEgg(cr, 70, 90); }));
+    out.push_back(CentredSprite("ui/road/egg_cracked", 96, 112, [](cairo_t* cr) {
         // The middle frame of an opening: the egg wobbles, cracks and lets light through.
         cairo_rotate(cr, -0.12);
         GoldenEgg(cr, 70, 90);
@@ -498,7 +487,7 @@ void UiPainter::Road(std::vector<Sprite>& out) const {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }));
-    out.push_back(Centred("ui/road/egg_open", 128, 112, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/road/egg_open", 128, 112, [](cairo_t* cr) {
         // The two halves apart with coins bursting out.
         cairo_save(cr);
         cairo_translate(cr, 0, 12);
@@ -561,7 +550,7 @@ void UiPainter::Runner(std::vector<Sprite>& out) const {
     });
     track.tileable = true;
     out.push_back(std::move(track));
-    out.push_back(Centred("ui/runner/cake", 80, 80, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/runner/cake", 80, 80, [](cairo_t* cr) {
         cairo_new_path(cr);
         RoundedRectPath(cr, -26, -6, 52, 28, 6);
         FillShaded(cr, Hex(0xF3C98B), 0, 8, 28);
@@ -578,8 +567,8 @@ void UiPainter::Runner(std::vector<Sprite>& out) const {
         SoftOutline(cr, Hex(0xE0709A), 2);
         Ball(cr, 0, -20, 7, Hex(0xE53935), 1.5);
     }));
-    out.push_back(Centred("ui/runner/egg", 80, 80, [](cairo_t* cr) { GoldenEgg(cr, 44, 58); }));
-    out.push_back(Centred("ui/runner/runner", 96, 96, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/runner/egg", 80, 80, [](cairo_t* cr) { GoldenEgg(cr, 44, 58); }));
+    out.push_back(CentredSprite("ui/runner/runner", 96, 96, [](cairo_t* cr) {
         // A little snake mascot in a bubble that hops from stop to stop.
         Ball(cr, 0, 0, 40, Hex(0xFFFFFF), 3);
         cairo_new_path(cr);
@@ -625,7 +614,7 @@ void UiPainter::Social(std::vector<Sprite>& out) const {
     });
     input.border = {22, 22, 22, 22};
     out.push_back(std::move(input));
-    out.push_back(Centred("ui/chat/send", 64, 64, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/chat/send", 64, 64, [](cairo_t* cr) {
         Ball(cr, 0, 0, 26, Hex(0x3A9BF0), 2.5);
         cairo_new_path(cr);
         cairo_move_to(cr, -12, -12);
@@ -650,7 +639,7 @@ void UiPainter::Social(std::vector<Sprite>& out) const {
         row.border = {14, 14, 14, 14};
         out.push_back(std::move(row));
     }
-    out.push_back(Centred("ui/ranking/marker", 40, 40, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/ranking/marker", 40, 40, [](cairo_t* cr) {
         cairo_new_path(cr);
         cairo_move_to(cr, 14, 0);
         cairo_line_to(cr, -10, -13);
@@ -660,11 +649,11 @@ void UiPainter::Social(std::vector<Sprite>& out) const {
         FillShaded(cr, Hex(0xFFC83D), 0, 0, 14);
         SoftOutline(cr, Hex(0xE8A317), 2.5);
     }));
-    out.push_back(Centred("ui/avatar/default", 128, 128, [](cairo_t* cr) { Face(cr, 58); }));
+    out.push_back(CentredSprite("ui/avatar/default", 128, 128, [](cairo_t* cr) { Face(cr, 58); }));
 }
 
 void UiPainter::Controls(std::vector<Sprite>& out) const {
-    out.push_back(Centred("ui/joystick/base", 256, 256, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/joystick/base", 256, 256, [](cairo_t* cr) {
         cairo_new_path(cr);
         CirclePath(cr, 0, 0, 118);
         SetColour(cr, Hex(0x1F2A44, 0.35));
@@ -690,10 +679,10 @@ void UiPainter::Controls(std::vector<Sprite>& out) const {
             cairo_restore(cr);
         }
     }, false));
-    out.push_back(Centred("ui/joystick/knob", 128, 128, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/joystick/knob", 128, 128, [](cairo_t* cr) {
         Ball(cr, 0, 0, 52, Hex(0xF2F5FA, 0.95), 3);
     }));
-    out.push_back(Centred("ui/boost/button", 192, 192, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/boost/button", 192, 192, [](cairo_t* cr) {
         Ball(cr, 0, 0, 80, Hex(0xFF5E5B), 4);
         // A lightning bolt.
         cairo_new_path(cr);
@@ -711,7 +700,7 @@ void UiPainter::Controls(std::vector<Sprite>& out) const {
         SetColour(cr, Hex(0xFFE066));
         cairo_fill(cr);
     }));
-    out.push_back(Centred("ui/boost/fill", 192, 192, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/boost/fill", 192, 192, [](cairo_t* cr) {
         // A ring drawn over the button; the game shows part of it as the energy left.
         cairo_new_path(cr);
         CirclePath(cr, 0, 0, 88);
@@ -725,7 +714,7 @@ void UiPainter::Controls(std::vector<Sprite>& out) const {
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
     }, false));
-    out.push_back(Centred("ui/loading/spinner", 128, 128, [](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/loading/spinner", 128, 128, [](cairo_t* cr) {
         for (int i = 0; i < 8; ++i) {
             const double a = -kPi / 2 + i * kPi / 4;
             Ball(cr, std::cos(a) * 44, std::sin(a) * 44, 6 + i * 1.2, Hex(0x4CC552, 0.4 + i * 0.075), 0);
@@ -735,7 +724,7 @@ void UiPainter::Controls(std::vector<Sprite>& out) const {
 
 void UiPainter::Logo(std::vector<Sprite>& out) const {
     const Fonts& fonts = _fonts;
-    out.push_back(Centred("ui/logo", 640, 240, [&](cairo_t* cr) {
+    out.push_back(CentredSprite("ui/logo", 640, 240, [&](cairo_t* cr) {
         // A snake curls under the title.
         cairo_new_path(cr);
         cairo_move_to(cr, -250, 70);

@@ -20,15 +20,6 @@ constexpr int kGroundSize = 256;
 
 using Draw = std::function<void(cairo_t*)>;
 
-Sprite Shadowed(std::string name, int w, int h, const Draw& draw) {
-    Sprite s = MakeSprite(std::move(name), w, h, [&](cairo_t* cr, int ww, int hh) {
-        cairo_translate(cr, ww / 2.0, hh / 2.0);
-        draw(cr);
-    });
-    DropShadow(s.surface.get(), 2, 3, 2, 0.35);
-    return s;
-}
-
 void Leaf(cairo_t* cr, double x, double y, double len, double angle, const Rgba& c) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
@@ -668,11 +659,11 @@ std::vector<Sprite> WorldPainter::Food() const {
             if (it == FoodArt().end()) {
                 throw std::logic_error("no art for food " + key);
             }
-            out.push_back(Shadowed("food/" + key, kFoodSize, kFoodSize, it->second));
+            out.push_back(CentredSprite("food/" + key, kFoodSize, kFoodSize, it->second));
         }
     }
     // The piece a dead snake leaves: a bright near-white glow, tinted with the snake's colour when drawn.
-    out.push_back(Shadowed("food/snake/piece", kFoodSize, kFoodSize, [](cairo_t* cr) {
+    out.push_back(CentredSprite("food/snake/piece", kFoodSize, kFoodSize, [](cairo_t* cr) {
         Halo(cr, 30, Hex(0xFFFFFF));
         Ball(cr, 0, 0, 14, Hex(0xF4F4F4), 2);
         cairo_new_path(cr);
@@ -688,7 +679,7 @@ std::vector<Sprite> WorldPainter::CritterSprites() const {
         {"chick", Chick}, {"mouse", Mouse}, {"frog", Frog}, {"penguin", Penguin}, {"lizard", Lizard}};
     std::vector<Sprite> out;
     for (const std::string_view kind : Critters()) {
-        out.push_back(Shadowed("critters/" + std::string(kind), kCritterSize, kCritterSize, art.at(kind)));
+        out.push_back(CentredSprite("critters/" + std::string(kind), kCritterSize, kCritterSize, art.at(kind)));
     }
     return out;
 }
@@ -754,9 +745,9 @@ std::vector<Sprite> WorldPainter::WallSprites() const {
     });
     fence.tileable = true;
     out.push_back(std::move(fence));
-    out.push_back(Shadowed("walls/rock0", 128, 128, [](cairo_t* cr) { Rock(cr, 54, 7, Hex(0x8D8F99)); }));
-    out.push_back(Shadowed("walls/rock1", 96, 96, [](cairo_t* cr) { Rock(cr, 38, 19, Hex(0x9C8C7E)); }));
-    out.push_back(Shadowed("walls/cactus", 96, 96, [](cairo_t* cr) {
+    out.push_back(CentredSprite("walls/rock0", 128, 128, [](cairo_t* cr) { Rock(cr, 54, 7, Hex(0x8D8F99)); }));
+    out.push_back(CentredSprite("walls/rock1", 96, 96, [](cairo_t* cr) { Rock(cr, 38, 19, Hex(0x9C8C7E)); }));
+    out.push_back(CentredSprite("walls/cactus", 96, 96, [](cairo_t* cr) {
         for (int i = 0; i < 5; ++i) {
             const double a = -kPi / 2 + i * 2 * kPi / 5;
             cairo_new_path(cr);
@@ -779,7 +770,7 @@ std::vector<Sprite> WorldPainter::WallSprites() const {
         SetColour(cr, Hex(0xFF6F91));
         cairo_fill(cr);
     }));
-    out.push_back(Shadowed("walls/ice_block", 96, 96, [](cairo_t* cr) {
+    out.push_back(CentredSprite("walls/ice_block", 96, 96, [](cairo_t* cr) {
         cairo_new_path(cr);
         RoundedRectPath(cr, -38, -38, 76, 76, 14);
         FillShaded(cr, Hex(0x9FDCF5, 0.95), 0, 0, 40);
