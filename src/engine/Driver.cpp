@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Log.h"
+#include "engine/ObjectPath.h"
 #include "engine/World.h"
 #include "platform/engine_application.h"
 #include "platform/engine_gameobject.h"
@@ -67,29 +68,11 @@ void SceneReply(json& reply) {
     reply["index"] = s.buildIndex();
 }
 
-std::string PathOf(const GameObject& go) {
-    const Transform* t = &go.transform();
-    std::string path = go.name();
-    for (t = t->parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
-    return path;
-}
-
-std::vector<std::string_view> Split(std::string_view path) {
-    std::vector<std::string_view> out;
-    while (!path.empty()) {
-        const std::size_t slash = path.find('/');
-        if (slash != 0) out.push_back(path.substr(0, slash));
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    return out;
-}
-
 void Find(const json& req, json& reply) {
     std::string_view pattern = RequireString(req, "path");
     const bool anyDepth = pattern.starts_with("**/");
     if (anyDepth) pattern.remove_prefix(3);
-    const std::vector<std::string_view> want = Split(pattern);
+    const std::vector<std::string_view> want = ObjectPath::Split(pattern);
     if (want.empty()) throw DriverError("\"path\" is empty");
     json paths = json::array();
     json items = json::array();
@@ -101,8 +84,8 @@ void Find(const json& req, json& reply) {
         if (anyDepth ? names.size() < want.size() : names.size() != want.size()) continue;
         if (!std::equal(want.begin(), want.end(), names.end() - static_cast<std::ptrdiff_t>(want.size()))) continue;
         if (paths.empty()) active = p->activeInHierarchy();
-        paths.push_back(PathOf(*p));
-        json item = {{"path", PathOf(*p)}, {"active", p->activeInHierarchy()}};
+        paths.push_back(ObjectPath::Of(*p));
+        json item = {{"path", ObjectPath::Of(*p)}, {"active", p->activeInHierarchy()}};
         if (ObjectDetail()) ObjectDetail()(*p, item);
         items.push_back(std::move(item));
     }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EngineTest.h"
+#include "engine/ObjectPath.h"
 #include "platform/engine_driver.h"
 
 namespace sa::test {
@@ -58,6 +59,24 @@ TEST_F(DriverTest, AnswersTheCoreVocabulary) {
     EXPECT_FALSE(d.quitRequested());
     EXPECT_EQ(Ask(d, R"({"cmd":"quit"})")["ok"], true);
     EXPECT_TRUE(d.quitRequested());
+}
+
+TEST_F(DriverTest, PathsNameEveryLevelOnceAndEmptyNamesInAPatternAreSkipped) {
+    // An unnamed root still counts as a level: its child's path starts with the separator.
+    auto& unnamed = GameObject::Create("");
+    const GameObject& leaf = GameObject::Create("Leaf", unnamed.transform());
+    Driver d;
+    EXPECT_EQ(Ask(d, R"({"cmd":"find","path":"**/Leaf"})")["paths"], (json{"/Leaf"}));
+    EXPECT_EQ(ObjectPath::Of(leaf), "/Leaf");
+    const std::pair<const char*, std::vector<std::string_view>> splits[] = {
+        {"Canvas/Panel/Label", {"Canvas", "Panel", "Label"}},
+        {"/Canvas//Panel/", {"Canvas", "Panel"}},
+        {"Label", {"Label"}},
+        {"", {}},
+        {"///", {}},
+    };
+    for (const auto& [path, names] : splits) EXPECT_EQ(ObjectPath::Split(path), names) << path;
+    EXPECT_EQ(Ask(d, R"({"cmd":"find","path":"/Canvas//Panel/"})")["paths"], (json{"Canvas/Panel"}));
 }
 
 TEST_F(DriverTest, BadRequestsGetAnErrorAndChangeNothing) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ObjectPath.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -24,18 +25,6 @@ void Collect(const GameObject& object, std::vector<Graphic*>& out) {
         if (g->enabled()) out.push_back(g);
     }
     for (const Transform* child : object.transform().children()) Collect(child->gameObject(), out);
-}
-
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        const auto slash = path.find('/');
-        const auto part = path.substr(0, slash);
-        if (!part.empty()) parts.push_back(part);
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    return parts;
 }
 
 void MatchFrom(GameObject& object, const std::vector<std::string_view>& parts, const std::size_t index,
@@ -120,16 +109,7 @@ Selectable* UiQuery::SelectableAt(const Vec2 screenPoint) {
     return control && control->IsUsable() ? control : nullptr;
 }
 
-std::string UiQuery::PathOf(const GameObject& object) {
-    std::vector<const std::string*> names;
-    for (const Transform* t = &object.transform(); t; t = t->parent()) names.push_back(&t->gameObject().name());
-    std::string path;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!path.empty()) path += '/';
-        path += **it;
-    }
-    return path;
-}
+std::string UiQuery::PathOf(const GameObject& object) { return ObjectPath::Of(object); }
 
 std::vector<GameObject*> UiQuery::FindByPath(std::string_view path, const bool includeInactive) {
     bool anyDepth = false;
@@ -137,7 +117,7 @@ std::vector<GameObject*> UiQuery::FindByPath(std::string_view path, const bool i
         anyDepth = true;
         path.remove_prefix(3);
     }
-    const auto parts = SplitPath(path);
+    const auto parts = ObjectPath::Split(path);
     std::vector<GameObject*> out;
     if (parts.empty()) return out;
     for (const Scene& scene : {SceneManager::GetActiveScene(), SceneManager::KeptScene()}) {
