@@ -11,7 +11,6 @@
 #include "core/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
-#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiQuery.h"
@@ -108,13 +107,7 @@ nlohmann::json RectJson(const UiRect& r) {
 // Whether the element lies wholly inside the viewport of every scroll list above it, so none of it
 // is scrolled out of sight.
 bool InView(const Component& element, const UiRect& rect) {
-    for (const Transform* t = element.transform().parent(); t != nullptr; t = t->parent()) {
-        const ScrollRect* const scroll = t->gameObject().GetComponent<ScrollRect>();
-        if (scroll == nullptr || !scroll->enabled()) continue;
-        RectTransform* view = scroll->viewport.get();
-        if (view == nullptr) view = scroll->GetComponent<RectTransform>();
-        if (view == nullptr) continue;
-        const UiRect v = view->ScreenRect();
+    for (const UiRect& v : UiQuery::ScrollViewsAbove(element)) {
         if (rect.x < v.x - 0.5f || rect.y < v.y - 0.5f || rect.Right() > v.Right() + 0.5f || rect.Top() > v.Top() + 0.5f) return false;
     }
     return true;

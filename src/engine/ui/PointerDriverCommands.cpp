@@ -33,14 +33,9 @@ Vec2 PointOfPath(const std::string& path) {
     if (found.empty()) throw DriverError("no shown object at " + path);
     auto* rect = found.front()->GetComponent<RectTransform>();
     if (!rect) throw DriverError(path + " is not on the UI");
-    const UiRect r = rect->ScreenRect();
-    const UiRect clip = UiQuery::ClipOf(*rect);
-    const float left = std::max(r.x, clip.x);
-    const float right = std::min(r.Right(), clip.Right());
-    const float bottom = std::max(r.y, clip.y);
-    const float top = std::min(r.Top(), clip.Top());
-    if (right <= left || top <= bottom) throw DriverError(path + " is not on the screen");
-    return {(left + right) * 0.5f, (bottom + top) * 0.5f};
+    const UiQuery::ShownPart part = UiQuery::ShownPartOf(*rect);
+    if (part.IsEmpty()) throw DriverError(path + " is not on the screen");
+    return part.Middle();
 }
 
 // Points come and go as a screenshot counts them (origin top-left, y down); the UI model's run up.

@@ -41,13 +41,7 @@ GameObject& ObjectAt(const std::string& path) {
 Vec2 PressPoint(Selectable& control) {
     auto* rect = control.GetComponent<RectTransform>();
     if (!rect) return {-1.0f, -1.0f};
-    const UiRect r = rect->ScreenRect();
-    const UiRect clip = UiQuery::ClipOf(control);
-    const float left = std::max(r.x, clip.x);
-    const float right = std::min(r.Right(), clip.Right());
-    const float bottom = std::max(r.y, clip.y);
-    const float top = std::min(r.Top(), clip.Top());
-    return {(left + right) * 0.5f, (bottom + top) * 0.5f};
+    return UiQuery::ShownPartOf(*rect).Middle();
 }
 
 // A rectangle of the UI model (origin bottom-left) in screen pixels as a screenshot shows them:

@@ -70,15 +70,22 @@ std::vector<Graphic*> UiQuery::GraphicsInDrawOrder() {
     return out;
 }
 
-UiRect UiQuery::ClipOf(const Component& component) {
-    UiRect clip = ScreenBounds();
+std::vector<UiRect> UiQuery::ScrollViewsAbove(const Component& component) {
+    std::vector<UiRect> views;
     for (const Transform* t = component.transform().parent(); t != nullptr; t = t->parent()) {
         const ScrollRect* const scroll = t->gameObject().GetComponent<ScrollRect>();
         if (scroll == nullptr || !scroll->enabled()) continue;
         RectTransform* view = scroll->viewport.get();
         if (view == nullptr) view = scroll->GetComponent<RectTransform>();
         if (view == nullptr) continue;
-        const UiRect v = view->ScreenRect();
+        views.push_back(view->ScreenRect());
+    }
+    return views;
+}
+
+UiRect UiQuery::ClipOf(const Component& component) {
+    UiRect clip = ScreenBounds();
+    for (const UiRect& v : ScrollViewsAbove(component)) {
         const float left = std::max(clip.x, v.x);
         const float bottom = std::max(clip.y, v.y);
         const float right = std::min(clip.Right(), v.Right());
@@ -86,6 +93,12 @@ UiRect UiQuery::ClipOf(const Component& component) {
         clip = {left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom)};
     }
     return clip;
+}
+
+UiQuery::ShownPart UiQuery::ShownPartOf(RectTransform& rect) {
+    const UiRect r = rect.ScreenRect();
+    const UiRect clip = ClipOf(rect);
+    return {std::max(r.x, clip.x), std::min(r.Right(), clip.Right()), std::max(r.y, clip.y), std::min(r.Top(), clip.Top())};
 }
 
 Graphic* UiQuery::RaycastTop(const Vec2 screenPoint) {

@@ -14,6 +14,7 @@ namespace sa {
 class Component;
 class GameObject;
 class Graphic;
+class RectTransform;
 class Selectable;
 class Text;
 
@@ -30,6 +31,15 @@ public:
     // The part of the screen a component may show in: the screen cut by the viewport of every
     // scroll list above it (pixels, origin bottom-left).
     static UiRect ClipOf(const Component& component);
+    // The screen rectangles of the view of every enabled scroll list above a component, nearest first.
+    static std::vector<UiRect> ScrollViewsAbove(const Component& component);
+    // A UI element's screen rectangle cut by its ClipOf, as edges: they cross when none of it shows.
+    struct ShownPart {
+        float left, right, bottom, top;
+        bool IsEmpty() const { return right <= left || top <= bottom; }
+        Vec2 Middle() const { return {(left + right) * 0.5f, (bottom + top) * 0.5f}; }
+    };
+    static ShownPart ShownPartOf(RectTransform& rect);
     // The topmost raycast target under a screen point (pixels, origin bottom-left), or nullptr. A
     // graphic scrolled out of its list's viewport catches nothing.
     static Graphic* RaycastTop(Vec2 screenPoint);
