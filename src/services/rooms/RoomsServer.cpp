@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <unordered_map>
 
 #include <pthread.h>
@@ -29,6 +30,12 @@ int64_t NowUs() {
 }
 
 constexpr int64_t kFitEveryMs = 100;  // how often the peer table may shrink back
+// An idle shard waits this long for a datagram before its timers run again; ENet's resends and
+// pings need no finer clock.
+constexpr enet_uint32 kIdleWaitMs = 2;
+constexpr int kMaxServiceCallsPerPass = 8;
+// A paced shard reads its socket once per interval: room for every datagram a busy interval brings.
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
 // Pins the calling thread to one core, so shards on one machine do not share a core's caches.
 void PinTo(const int cpu) {
@@ -74,6 +81,8 @@ public:
 
 private:
     void Loop();
+    // Takes the events of what waits in the socket, waiting up to waitMs for the first.
+    void Receive(enet_uint32 waitMs);
     void OnEvent(const ENetEvent& ev, int64_t now);
     void Deliver(RoomsRelay::Output out, int64_t now);
     // The peer cannot take what it is sent: cut off at once, its queue freed, its room keeping it
@@ -113,6 +122,9 @@ bool RoomsServer::Impl::Start(const RoomsServerOptions& options) {
     // ENet itself ignores connects from an address over its share, before any slot or event is spent.
     _host->duplicatePeers = std::max<std::size_t>(1, options.maxConnectionsPerAddress);
     _peerTable = std::make_unique<PeerTable>(_host.get(), _host->peerCount);
+    // The kernel caps these at its own limits; a smaller buffer only means drops under a burst.
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     _port = wire::BoundPort(_host.get());
     _relay = std::make_unique<RoomsRelay>(options, std::random_device{}());
     _stop = false;
@@ -148,31 +160,26 @@ void RoomsServer::Impl::Loop() {
     serving = this;
     PinTo(_options.cpu);
     _host->intercept = &Impl::Intercept;
-    int64_t nextSendUs = 0;
+    const bool paced = _options.sendIntervalUs > 0;
     int64_t nextFitMs = 0;
     while (!_stop) {
-        ENetEvent ev;
-        // Waits no longer than until the next send is due (rounded up: a wait of 0 would spin
-        // through the peer table).
-        const int64_t untilSendMs = std::max<int64_t>(0, (nextSendUs - NowUs() + 999) / 1000);
-        int got = enet_host_service(_host.get(), &ev, static_cast<enet_uint32>(std::min<int64_t>(2, untilSendMs)));
-        while (got > 0) {
-            OnEvent(ev, NowMs());
-            got = enet_host_check_events(_host.get(), &ev);
-        }
+        const int64_t passUs = NowUs();
+        // Unpaced, the wait ends at the first datagram; paced, the pass takes what waited in the socket.
+        Receive(paced ? 0 : kIdleWaitMs);
         const int64_t now = NowMs();
         _relay->Tick(now);
         if (now >= nextFitMs) {
             _peerTable->Fit(_links.size());
             nextFitMs = now + kFitEveryMs;
         }
-        // No flush here: the next service call sends everything queued before it waits or receives,
-        // and a flush of its own would be one more walk over every peer slot per pass. Held for the
-        // send interval, a receiver's messages share datagrams instead of leaving one pass at a time.
-        if (const int64_t us = NowUs(); us >= nextSendUs) {
-            Deliver(_relay->Take(), now);
-            nextSendUs = us + _options.sendIntervalUs;
+        Deliver(_relay->Take(), now);
+        if (paced) {
+            // One walk over the peers sends what the whole interval brought each receiver, in as few
+            // datagrams as fit; until the next pass the thread sleeps instead of waking per datagram.
+            enet_host_flush(_host.get());
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::microseconds(passUs + _options.sendIntervalUs)));
         }
+        // Unpaced, the next service call sends what was queued before it waits.
         _datagramsOut = _host->totalSentPackets;
         _peerSlots = _peerTable->Slots();
     }
@@ -181,6 +188,20 @@ void RoomsServer::Impl::Loop() {
     }
     enet_host_flush(_host.get());
     serving = nullptr;
+}
+
+void RoomsServer::Impl::Receive(const enet_uint32 waitMs) {
+    ENetEvent ev;
+    int got = enet_host_service(_host.get(), &ev, waitMs);
+    // One service call reads a few hundred datagrams at most: call again while it finds more, but
+    // not without end, so the relay's timers run however busy the socket is.
+    for (int calls = 1; got > 0; ++calls) {
+        do {
+            OnEvent(ev, NowMs());
+        } while ((got = enet_host_check_events(_host.get(), &ev)) > 0);
+        if (calls == kMaxServiceCallsPerPass) break;
+        got = enet_host_service(_host.get(), &ev, 0);
+    }
 }
 
 void RoomsServer::Impl::OnEvent(const ENetEvent& ev, int64_t now) {
