@@ -2,6 +2,7 @@
 // shard, the node-wide players count, and hand-overs that are carried out once.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,36 @@ TEST(NodeDirectoryTest, AnOpenRoomIsFoundOnAnotherShardOnly) {
     EXPECT_EQ(node.OpenElsewhere(1, "1.0"), 6002);
     node.SetOpen(2, "1.0", false);
     EXPECT_FALSE(node.OpenElsewhere(1, "1.0"));
+}
+
+// A join goes to another shard's open room only while that shard is not much busier than the one the
+// join landed on (else the shards that hand joins over would never start rooms and the load would pile
+// onto the others); of several, the least busy one.
+TEST(NodeDirectoryTest, AJoinIsHandedOnlyToAnOpenRoomOnAShardNotMuchBusier) {
+    const int slack = 8;
+    struct Case {
+        const char* what;
+        std::vector<int> players;  // per shard; the join lands on shard 0
+        std::vector<int> open;     // shards with an open room
+        std::optional<uint16_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"both empty: the room fills", {0, 0, 0}, {1}, 6001},
+        {"a few more players there still fills it", {0, slack, 0}, {1}, 6001},
+        {"much busier there: a room starts here", {0, slack + 1, 0}, {1}, std::nullopt},
+        {"the least busy open shard", {10, 9, 4}, {1, 2}, 6002},
+        {"busier here: sent on", {100, 90, 0}, {1}, 6001},
+        {"only the busy one is open", {0, 40, 0}, {1}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        InProcessNodeDirectory node(static_cast<int>(c.players.size()));
+        for (std::size_t i = 0; i < c.players.size(); ++i) {
+            node.SetPort(static_cast<int>(i), static_cast<uint16_t>(6000 + i));
+            node.SetPlayers(static_cast<int>(i), c.players[i]);
+        }
+        for (const int shard : c.open) node.SetOpen(shard, "1.0", true);
+        EXPECT_EQ(node.OpenElsewhere(0, "1.0"), c.expected) << c.what;
+    }
 }
 
 TEST(NodeDirectoryTest, PlayersInRoomsIsTheSumOfWhatEveryShardLastSaid) {

@@ -38,12 +38,23 @@ void InProcessNodeDirectory::SetOpen(const int shard, const std::string& gameVer
 std::optional<uint16_t> InProcessNodeDirectory::OpenElsewhere(const int except, const std::string& gameVersion) const {
     const std::lock_guard lock(_mutex);
     const auto it = _open.find(gameVersion);
-    if (it == _open.end()) return std::nullopt;
+    if (it == _open.end() || except < 0 || except >= _shards) return std::nullopt;
+    // The least busy shard with an open room, and only if it is not busier than this one by more than
+    // the slack: otherwise every join that lands while another shard's room waits would be sent there,
+    // and the shards that hand joins over would hardly ever start a room of their own.
+    const int here = _players[static_cast<std::size_t>(except)];
+    std::optional<uint16_t> best;
+    int bestPlayers = 0;
     for (const int shard : it->second) {
         const uint16_t port = _ports[static_cast<std::size_t>(shard)];
-        if (shard != except && port != 0) return port;
+        const int players = _players[static_cast<std::size_t>(shard)];
+        if (shard == except || port == 0 || players > here + kHandOverSlackPlayers) continue;
+        if (!best || players < bestPlayers) {
+            best = port;
+            bestPlayers = players;
+        }
     }
-    return std::nullopt;
+    return best;
 }
 
 void InProcessNodeDirectory::SetPlayers(const int shard, const int playersInRooms) {

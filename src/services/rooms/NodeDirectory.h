@@ -27,7 +27,9 @@ public:
     virtual void ReleaseUser(const std::string& userId, uint64_t owner) = 0;
     // Whether the shard holds at least one open, visible room of the game version with space.
     virtual void SetOpen(int shard, const std::string& gameVersion, bool open) = 0;
-    // Another shard (not `except`) with an open room of that version: its rooms port.
+    // Another shard (not `except`) with an open room of that version, the least busy one, and only if it
+    // holds at most a few players more than `except` (so joins fill rooms yet spread over the shards):
+    // its rooms port.
     virtual std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const = 0;
     virtual void SetPlayers(int shard, int playersInRooms) = 0;
     virtual int PlayersInRooms() const = 0;
@@ -55,6 +57,7 @@ public:
     bool TakeHandedOver(const std::string& userId, int64_t nowMs) override;
 
 private:
+    static constexpr int kHandOverSlackPlayers = 8;  // two rooms of four
     static constexpr int64_t kHandOverMs = 10000;  // a hand-over the client did not follow in time is forgotten
     void ForgetOldHandOvers(int64_t nowMs);
     std::unordered_map<std::string, int64_t> _handedOver;  // user id -> when
