@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # How the rooms service scales over its shards on this machine: for 1, 2 and 4 shards (each pinned to
 # its own core) and for the bare echo server (one core), the most clients that stream at p99 <= 5 ms,
-# found by growing the load and then halving the step. The load generator runs on the other cores and
-# spreads whole rooms over the shards (--servers). Loopback only; every process is bounded by
-# `timeout` and stopped by this script. Prints one JSON line per probe, then the table.
+# found by growing the load and then halving the step down to --step. The load generator runs on the
+# other cores and spreads whole rooms over the shards (--servers). Loopback only; every process is
+# bounded by `timeout` and stopped by this script, and the whole search by --budget-s. Prints one JSON
+# line per probe (with how busy the busiest shard thread and the load generator's cores were while it
+# streamed, and the shards' messages per datagram), then the table and what bound the biggest run.
 #
 #   scripts/measure-shards.sh [--build DIR] [--seconds S] [--start N] [--limit-ms MS] [--shards "1 2 4"]
-#                             [--send-interval-us US] [--at N]
+#                             [--step N] [--budget-s S] [--send-interval-us US] [--at N]
 # --at N probes every target once at N clients instead of searching (side-by-side figures);
 # --send-interval-us sets the shards' rooms.send_interval_us (0: what they relay leaves at every pass).
 set -euo pipefail
@@ -18,6 +20,8 @@ limit_ms=5
 shard_counts="1 2 4"
 send_interval=""
 at=0
+min_step=100
+budget_s=840
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -27,10 +31,13 @@ while [ $# -gt 0 ]; do
     --shards) shard_counts="$2"; shift 2 ;;
     --send-interval-us) send_interval="$2"; shift 2 ;;
     --at) at="$2"; shift 2 ;;
+    --step) min_step="$2"; shift 2 ;;
+    --budget-s) budget_s="$2"; shift 2 ;;
     *) echo "measure-shards: unknown argument $1" >&2; exit 2 ;;
   esac
 done
 bin="$build/bin"
+command -v curl > /dev/null || { echo "measure-shards: needs curl (the shards' metrics)" >&2; exit 1; }
 for program in snake-arena-server snake-arena-echo snake-arena-loadgen; do
   [ -x "$bin/$program" ] || { echo "measure-shards: $bin/$program was not built" >&2; exit 1; }
 done
@@ -40,7 +47,10 @@ for n in $shard_counts; do [ "$n" -gt "$max_shards" ] && max_shards=$n; done
 [ "$cores" -gt $((max_shards + 1)) ] || { echo "measure-shards: needs more than $((max_shards + 1)) cores" >&2; exit 1; }
 # The servers on cores 0..N-1, the load generator on the rest.
 loadgen_cores="$max_shards-$((cores - 1))"
-loadgen_threads=$(( cores - max_shards > 16 ? 16 : cores - max_shards ))
+loadgen_cores_count=$((cores - max_shards))
+loadgen_threads=$(( loadgen_cores_count > 16 ? 16 : loadgen_cores_count ))
+ticks=$(getconf CLK_TCK)
+deadline=$(( $(date +%s) + budget_s ))
 
 work=$(mktemp -d)
 server_pid=""
@@ -68,6 +78,7 @@ start_server() {
     timeout "$limit" taskset -c 0 "$bin/snake-arena-echo" --port 0 --group-size 4 --max-seconds "$limit" \
       > "$work/server.out" 2> "$work/server.err" &
     server_pid=$!
+    metrics_port=""
     wait_for "$work/server.out" echo_port 200
     servers="127.0.0.1:$(sed -n 's/.*"echo_port":\([0-9]*\).*/\1/p' "$work/server.out")"
     return
@@ -77,10 +88,62 @@ start_server() {
   [ -n "$send_interval" ] && echo "rooms.send_interval_us = $send_interval" >> "$work/settings.toml"
   local pins; pins=$(seq -s, 0 $(($1 - 1)))
   timeout "$limit" "$bin/snake-arena-server" --config "$work/settings.toml" --rooms-port 0 --chat-port 0 \
-    --metrics-port -1 --workers "$1" --pin-cores "$pins" > "$work/server.out" 2> "$work/server.err" &
+    --metrics-port 0 --workers "$1" --pin-cores "$pins" > "$work/server.out" 2> "$work/server.err" &
   server_pid=$!
   wait_for "$work/server.out" shard_ports 200
   servers=$(sed -n 's/.*"shard_ports":\[\([0-9,]*\)\].*/\1/p' "$work/server.out" | tr ',' '\n' | sed 's/^/127.0.0.1:/' | paste -sd,)
+  metrics_port=$(sed -n 's/.*"metrics_port":\([0-9]*\).*/\1/p' "$work/server.out")
+}
+
+# wait_line FILE PATTERN PID: until the line is written, or false once the process has ended.
+wait_line() {
+  while kill -0 "$3" 2> /dev/null; do
+    grep -q "$2" "$1" 2> /dev/null && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+# The program behind a `timeout` (which runs it as its child).
+child_of() {
+  local pid=""
+  for _ in $(seq 100); do pid=$(pgrep -P "$1" | head -n 1) && [ -n "$pid" ] && break; sleep 0.02; done
+  echo "$pid"
+}
+
+# CPU ticks of every thread of PID, one "tid ticks" line each (fields after the command name's ")").
+thread_ticks() {
+  for stat in /proc/"$1"/task/*/stat; do
+    sed 's/.*) //' "$stat" 2>/dev/null | awk -v f="$stat" '{ split(f, p, "/"); print p[5], $12 + $13 }'
+  done
+}
+
+# Messages and datagrams the shards sent, summed over shards: "messages datagrams".
+shard_sends() {
+  [ -z "$metrics_port" ] && { echo "0 0"; return; }
+  curl -s --max-time 2 "127.0.0.1:$metrics_port/metrics" | awk '
+    /^snake_arena_shard_messages_out_total/ { m += $2 } /^snake_arena_shard_datagrams_out_total/ { d += $2 }
+    END { printf "%d %d\n", m, d }'
+}
+
+# snapshot FILE SERVER LOADGEN: per-thread ticks of both, the shards' sends and the time.
+snapshot() {
+  { date +%s.%N; shard_sends; thread_ticks "$2" | sed 's/^/s /'; thread_ticks "$3" | sed 's/^/l /'; } > "$1"
+}
+
+# busy A B SERVER_CORES: "busiest server thread, server cores, load generator cores, messages per datagram"
+# as shares of the window between the two snapshots.
+busy() {
+  awk -v t="$ticks" -v sc="$3" -v lc="$loadgen_cores_count" '
+    FNR == 1 { when[FILENAME == ARGV[1]] = $1; next }
+    FNR == 2 { msgs[FILENAME == ARGV[1]] = $1; dgrams[FILENAME == ARGV[1]] = $2; next }
+    FILENAME == ARGV[1] { before[$1 " " $2] = $3; next }
+    { d = $3 - before[$1 " " $2]; if ($1 == "s") { server += d; if (d > top) top = d } else loadgen += d }
+    END {
+      w = when[0] - when[1]; if (w <= 0) w = 1
+      dm = msgs[0] - msgs[1]; dd = dgrams[0] - dgrams[1]
+      printf "%.2f %.2f %.2f %.2f\n", top / t / w, server / t / w / sc, loadgen / t / w / lc, (dd > 0 ? dm / dd : 0)
+    }' "$1" "$2"
 }
 
 stop_server() {
@@ -89,35 +152,74 @@ stop_server() {
   server_pid=""
 }
 
-# probe WHAT CLIENTS: 0 when every client streamed at p99 within the limit; prints the JSON line.
+# probe WHAT CLIENTS: 0 when every client streamed at p99 within the limit; prints the JSON line and
+# keeps how busy the cores were in probed["WHAT CLIENTS"].
+declare -A probed
 probe() {
   local what="$1" clients="$2"
   start_server "$what"
-  local extra=(--app-id loadgen-measure)
-  [ "$what" = echo ] && extra=(--echo)
-  local line
-  line=$(timeout $((seconds + clients / 50 + 60)) taskset -c "$loadgen_cores" "$bin/snake-arena-loadgen" \
+  local extra=(--app-id loadgen-measure) server_cores="$what"
+  [ "$what" = echo ] && { extra=(--echo); server_cores=1; }
+  : > "$work/loadgen.err"
+  timeout $((seconds + clients / 50 + 60)) taskset -c "$loadgen_cores" "$bin/snake-arena-loadgen" \
     --servers "$servers" --clients "$clients" --room-size 4 --seconds "$seconds" --rate 20 --threads "$loadgen_threads" \
-    --connect-rate 4000 "${extra[@]}" 2> "$work/loadgen.err" | tail -n 1) || true
+    --connect-rate 4000 "${extra[@]}" > "$work/loadgen.out" 2> "$work/loadgen.err" &
+  local loadgen_timeout=$! server loadgen figures="0 0 0 0"
+  server=$(child_of "$server_pid")
+  loadgen=$(child_of "$loadgen_timeout")
+  # The streaming window only: connecting (and the hand-overs) costs what playing does not.
+  if [ -n "$server" ] && [ -n "$loadgen" ] && wait_line "$work/loadgen.err" "streaming:" "$loadgen"; then
+    snapshot "$work/a" "$server" "$loadgen"
+    if wait_line "$work/loadgen.err" "] streamed" "$loadgen"; then
+      snapshot "$work/b" "$server" "$loadgen"
+      figures=$(busy "$work/a" "$work/b" "$server_cores")
+    fi
+  fi
+  wait "$loadgen_timeout" 2> /dev/null || true
   stop_server
-  local p99 ready
+  local line p99 stream_p99 ready top server_busy loadgen_busy per_datagram
+  line=$(tail -n 1 "$work/loadgen.out")
   p99=$(sed -n 's/.*"latency_ms_p99":\([0-9.]*\).*/\1/p' <<< "$line")
+  stream_p99=$(sed -n 's/.*"stream_latency_ms_p99":\([0-9.]*\).*/\1/p' <<< "$line")
   ready=$(sed -n 's/.*"ready":\([0-9]*\).*/\1/p' <<< "$line")
-  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null}}" >&2
+  read -r top server_busy loadgen_busy per_datagram <<< "$figures"
+  [ "$what" = echo ] && per_datagram=null  # the echo server has no metrics
+  probed["$what $clients"]="$top $loadgen_busy"
+  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"messages_per_datagram\":$per_datagram}" >&2
   [ -n "$p99" ] && [ "${ready:-0}" -eq "$clients" ] && awk -v p="$p99" -v l="$limit_ms" 'BEGIN { exit !(p <= l) }'
 }
 
-# most WHAT: the most clients within the limit (grow by half until it fails, then halve the step).
+# most WHAT FROM: the most clients within the limit into most_clients, from FROM up (grow by half until
+# it fails, then halve the step down to the smallest); the first load over it goes into failed[WHAT].
+# (Not run in a subshell: the probes' figures are kept in arrays.)
+declare -A failed
+cut_short=""
+in_time() {
+  [ "$(date +%s)" -lt "$deadline" ] && return 0
+  [ -z "$cut_short" ] && echo "measure-shards: out of time (--budget-s $budget_s), the search is cut short" >&2
+  cut_short=" (search cut short by --budget-s)"
+  return 1
+}
+round4() { echo $(( $1 / 4 * 4 )); }
 most() {
-  local what="$1" good=0 n=$start step
-  while [ "$n" -le 16000 ] && probe "$what" "$n"; do good=$n; n=$(( n * 3 / 2 / 4 * 4 )); done
-  step=$(( (n - good) / 2 / 4 * 4 ))
-  [ "$good" -eq 0 ] && { n=$((start / 2)); while [ "$n" -ge 100 ] && ! probe "$what" "$n"; do n=$((n / 2)); done; good=$n; step=$((n / 2 / 4 * 4)); }
-  while [ "$step" -ge 200 ]; do
-    if probe "$what" $((good + step)); then good=$((good + step)); fi
-    step=$(( step / 2 / 4 * 4 ))
+  local what="$1" good=0 n step bad=0
+  n=$(round4 "$2")
+  while [ "$n" -le 16000 ] && in_time && probe "$what" "$n"; do good=$n; n=$(round4 $(( n * 3 / 2 ))); done
+  bad=$n
+  if [ "$good" -eq 0 ]; then
+    n=$(round4 $(( n / 2 )))
+    while [ "$n" -ge 100 ] && in_time; do
+      if probe "$what" "$n"; then good=$n; break; fi
+      bad=$n; n=$(round4 $(( n / 2 )))
+    done
+  fi
+  step=$(round4 $(( (bad - good) / 2 )))
+  while [ "$step" -ge "$min_step" ] && in_time; do
+    if probe "$what" $((good + step)); then good=$((good + step)); else bad=$((good + step)); fi
+    step=$(round4 $(( (bad - good) / 2 )))
   done
-  echo "$good"
+  failed[$what]=$bad
+  most_clients=$good
 }
 
 if [ "$at" -gt 0 ]; then
@@ -126,10 +228,19 @@ if [ "$at" -gt 0 ]; then
 fi
 
 declare -A best
-for n in $shard_counts; do best[$n]=$(most "$n"); done
-echo_best=$(most echo)
+# Each search starts near what the one before held per shard, so the bigger ones take few probes.
+per_shard=0
+for n in $shard_counts; do
+  from=$start
+  [ "$per_shard" -gt 0 ] && from=$(( per_shard * n * 3 / 4 > start ? per_shard * n * 3 / 4 : start ))
+  most "$n" "$from"
+  best[$n]=$most_clients
+  [ "${best[$n]}" -gt 0 ] && per_shard=$(( best[$n] / n ))
+done
+most echo "$start"
+echo_best=$most_clients
 
-echo "| target | clients at p99 <= ${limit_ms} ms |"
+echo "| target | clients at p99 <= ${limit_ms} ms$cut_short |"
 echo "|---|---|"
 for n in $shard_counts; do echo "| $n shard(s), one core each | ${best[$n]} |"; done
 echo "| bare echo server, one core | $echo_best |"
@@ -137,4 +248,16 @@ one=${best[1]:-0}
 four=${best[4]:-0}
 awk -v one="$one" -v four="$four" -v echo_best="$echo_best" 'BEGIN {
   printf "{\"efficiency_4_shards\":%.2f,\"one_shard_to_echo\":%.2f}\n", (one > 0 ? four / (4 * one) : 0), (echo_best > 0 ? one / echo_best : 0)
+}'
+# What stopped the biggest run: the load just over its best, and how busy the cores were meanwhile.
+biggest=$max_shards
+over=${failed[$biggest]:-0}
+read -r top loadgen_busy <<< "${probed["$biggest $over"]:-0 0}"
+# Other work on the machine starves the threads without showing as their busy time: say how loaded it was.
+load=$(cut -d' ' -f1 /proc/loadavg)
+awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$loadgen_cores_count" -v load="$load" 'BEGIN {
+  if (top >= 0.9) why = "the server cores: a shard thread was saturated"
+  else if (lg >= 0.85) why = "the load generator: its cores were saturated"
+  else why = "neither saturated: latency rose first"
+  printf "{\"biggest\":\"%s shards\",\"first_failing_clients\":%d,\"busiest_shard_thread\":%.2f,\"loadgen_cores_busy\":%.2f,\"loadgen_cores\":%d,\"load_average\":%s,\"bound_by\":\"%s\"}\n", n, c, top, lg, lc, load, why
 }'

@@ -55,7 +55,7 @@ constexpr SettingKey kKeys[] = {
     {"chat.max_queued_bytes_per_peer", K::Int, R::Server, "262144", 16384, 1073741824, "", "bytes waiting for one chat peer before it is dropped as too slow"},
     // Where the server listens.
     {"server.workers", K::Int, R::Server, "0", 0, 64, "", "room shards (threads with their own rooms port) in the process; 0: one per core, at most 16"},
-    {"rooms.send_interval_us", K::Int, R::Server, "0", 0, 20000, "", "what a shard relays to one client within this many microseconds shares datagrams; 0: sent at every pass"},
+    {"rooms.send_interval_us", K::Int, R::Server, "1000", 0, 20000, "", "a shard reads its socket and sends once per this many microseconds, so what it relays to one client meanwhile shares datagrams; 0: it wakes for every datagram and sends at every pass"},
     {"rooms.shard_base_port", K::Int, R::Server, "0", 0, 65535, "", "UDP port of the second room shard, the others follow; 0: ephemeral ports"},
     {"server.bind_address", K::String, R::Server, "\"0.0.0.0\"", 0, 0, "", "address the rooms and chat services listen on; open local mode: 127.0.0.1"},
     // Cluster mode: nodes that share rooms through one Redis.

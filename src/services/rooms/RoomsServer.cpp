@@ -34,6 +34,7 @@ constexpr int64_t kFitEveryMs = 100;  // how often the peer table may shrink bac
 // pings need no finer clock.
 constexpr enet_uint32 kIdleWaitMs = 2;
 constexpr int kMaxServiceCallsPerPass = 8;
+constexpr enet_uint32 kDatagramsPerServiceCall = 256;  // the most ENet reads from its socket in one call
 // A paced shard reads its socket once per interval: room for every datagram a busy interval brings.
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
@@ -81,8 +82,9 @@ public:
 
 private:
     void Loop();
-    // Takes the events of what waits in the socket, waiting up to waitMs for the first.
-    void Receive(enet_uint32 waitMs);
+    // Takes the events of what waits in the socket, waiting up to waitMs for the first; each of up to
+    // maxCalls service calls reads a few hundred datagrams.
+    void Receive(enet_uint32 waitMs, int maxCalls);
     void OnEvent(const ENetEvent& ev, int64_t now);
     void Deliver(RoomsRelay::Output out, int64_t now);
     // The peer cannot take what it is sent: cut off at once, its queue freed, its room keeping it
@@ -164,8 +166,8 @@ void RoomsServer::Impl::Loop() {
     int64_t nextFitMs = 0;
     while (!_stop) {
         const int64_t passUs = NowUs();
-        // Unpaced, the wait ends at the first datagram; paced, the pass takes what waited in the socket.
-        Receive(paced ? 0 : kIdleWaitMs);
+        // Unpaced, the wait ends at the first datagram; paced, the pass takes all that waited in the socket.
+        Receive(paced ? 0 : kIdleWaitMs, paced ? kMaxServiceCallsPerPass : 1);
         const int64_t now = NowMs();
         _relay->Tick(now);
         if (now >= nextFitMs) {
@@ -190,16 +192,20 @@ void RoomsServer::Impl::Loop() {
     serving = nullptr;
 }
 
-void RoomsServer::Impl::Receive(const enet_uint32 waitMs) {
+void RoomsServer::Impl::Receive(const enet_uint32 waitMs, const int maxCalls) {
     ENetEvent ev;
+    enet_uint32 received = _host->totalReceivedPackets;
     int got = enet_host_service(_host.get(), &ev, waitMs);
-    // One service call reads a few hundred datagrams at most: call again while it finds more, but
-    // not without end, so the relay's timers run however busy the socket is.
+    // One service call reads a few hundred datagrams at most: call again while the last one read a
+    // full batch (so more may wait; each call walks every peer twice), but not without end, so the
+    // relay's timers run and its output leaves however busy the socket is.
     for (int calls = 1; got > 0; ++calls) {
         do {
             OnEvent(ev, NowMs());
         } while ((got = enet_host_check_events(_host.get(), &ev)) > 0);
-        if (calls == kMaxServiceCallsPerPass) break;
+        const enet_uint32 read = _host->totalReceivedPackets - received;
+        if (calls >= maxCalls || read < kDatagramsPerServiceCall) break;
+        received = _host->totalReceivedPackets;
         got = enet_host_service(_host.get(), &ev, 0);
     }
 }

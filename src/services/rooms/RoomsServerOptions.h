@@ -49,9 +49,10 @@ struct RoomsServerOptions {
     NodeDirectory* node = nullptr;
     int shard = 0;
     int cpu = -1;  // the core the service thread is pinned to; below 0: not pinned
-    // What is relayed to one receiver within this interval leaves in as few datagrams as fit; 0: at
-    // every pass of the loop.
-    int64_t sendIntervalUs = 0;
+    // The shard reads its socket and sends once per interval, so what it relays to one receiver
+    // meanwhile leaves in as few datagrams as fit (fewer sends, the kernel's main cost) and it does not
+    // wake for every datagram; 0: it wakes at every datagram and sends at every pass.
+    int64_t sendIntervalUs = 1000;
 };
 
 // A consistent-enough snapshot for /metrics; every field is read from an atomic.
