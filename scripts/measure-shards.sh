@@ -45,10 +45,13 @@ cores=$(nproc)
 max_shards=0
 for n in $shard_counts; do [ "$n" -gt "$max_shards" ] && max_shards=$n; done
 [ "$cores" -gt $((max_shards + 1)) ] || { echo "measure-shards: needs more than $((max_shards + 1)) cores" >&2; exit 1; }
-# The servers on cores 0..N-1, the load generator on the rest.
-loadgen_cores="$max_shards-$((cores - 1))"
-loadgen_cores_count=$((cores - max_shards))
-loadgen_threads=$(( loadgen_cores_count > 16 ? 16 : loadgen_cores_count ))
+# use_cores SERVER_CORES: the servers on cores 0..N-1, the load generator (about a core per thousand
+# clients) on all the rest, one thread per core.
+use_cores() {
+  loadgen_cores="$1-$((cores - 1))"
+  loadgen_cores_count=$((cores - $1))
+  loadgen_threads=$(( loadgen_cores_count > 16 ? 16 : loadgen_cores_count ))
+}
 ticks=$(getconf CLK_TCK)
 deadline=$(( $(date +%s) + budget_s ))
 
@@ -160,6 +163,7 @@ probe() {
   start_server "$what"
   local extra=(--app-id loadgen-measure) server_cores="$what"
   [ "$what" = echo ] && { extra=(--echo); server_cores=1; }
+  use_cores "$server_cores"
   : > "$work/loadgen.err"
   timeout $((seconds + clients / 50 + 60)) taskset -c "$loadgen_cores" "$bin/snake-arena-loadgen" \
     --servers "$servers" --clients "$clients" --room-size 4 --seconds "$seconds" --rate 20 --threads "$loadgen_threads" \
@@ -184,7 +188,7 @@ probe() {
   ready=$(sed -n 's/.*"ready":\([0-9]*\).*/\1/p' <<< "$line")
   read -r top server_busy loadgen_busy per_datagram <<< "$figures"
   [ "$what" = echo ] && per_datagram=null  # the echo server has no metrics
-  probed["$what $clients"]="$top $loadgen_busy"
+  probed["$what $clients"]="$top $loadgen_busy $loadgen_cores_count"
   echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"messages_per_datagram\":$per_datagram}" >&2
   [ -n "$p99" ] && [ "${ready:-0}" -eq "$clients" ] && awk -v p="$p99" -v l="$limit_ms" 'BEGIN { exit !(p <= l) }'
 }
@@ -252,10 +256,10 @@ awk -v one="$one" -v four="$four" -v echo_best="$echo_best" 'BEGIN {
 # What stopped the biggest run: the load just over its best, and how busy the cores were meanwhile.
 biggest=$max_shards
 over=${failed[$biggest]:-0}
-read -r top loadgen_busy <<< "${probed["$biggest $over"]:-0 0}"
+read -r top loadgen_busy lc <<< "${probed["$biggest $over"]:-0 0 0}"
 # Other work on the machine starves the threads without showing as their busy time: say how loaded it was.
 load=$(cut -d' ' -f1 /proc/loadavg)
-awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$loadgen_cores_count" -v load="$load" 'BEGIN {
+awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$lc" -v load="$load" 'BEGIN {
   if (top >= 0.9) why = "the server cores: a shard thread was saturated"
   else if (lg >= 0.85) why = "the load generator: its cores were saturated"
   else why = "neither saturated: latency rose first"
