@@ -8,9 +8,10 @@
 # streamed, and the shards' messages per datagram), then the table and what bound the biggest run.
 #
 #   scripts/measure-shards.sh [--build DIR] [--seconds S] [--start N] [--limit-ms MS] [--shards "1 2 4"]
-#                             [--step N] [--budget-s S] [--send-interval-us US] [--at N]
+#                             [--step N] [--budget-s S] [--cores FIRST-LAST] [--send-interval-us US] [--at N]
 # --at N probes every target once at N clients instead of searching (side-by-side figures);
-# --send-interval-us sets the shards' rooms.send_interval_us (0: what they relay leaves at every pass).
+# --send-interval-us sets the shards' rooms.send_interval_us (0: what they relay leaves at every pass);
+# --cores keeps every process on that range of cores (the machine's other work on the rest).
 set -euo pipefail
 
 build=build
@@ -22,6 +23,7 @@ send_interval=""
 at=0
 min_step=100
 budget_s=840
+core_range=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -33,6 +35,7 @@ while [ $# -gt 0 ]; do
     --at) at="$2"; shift 2 ;;
     --step) min_step="$2"; shift 2 ;;
     --budget-s) budget_s="$2"; shift 2 ;;
+    --cores) core_range="$2"; shift 2 ;;
     *) echo "measure-shards: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -41,14 +44,23 @@ command -v curl > /dev/null || { echo "measure-shards: needs curl (the shards' m
 for program in snake-arena-server snake-arena-echo snake-arena-loadgen; do
   [ -x "$bin/$program" ] || { echo "measure-shards: $bin/$program was not built" >&2; exit 1; }
 done
-cores=$(nproc)
+# The cores to use, FIRST-LAST (all of them by default; a range leaves the others to other work).
+first_core=0
+last_core=$(( $(nproc) - 1 ))
+if [ -n "$core_range" ]; then
+  [[ "$core_range" =~ ^([0-9]+)-([0-9]+)$ ]] || { echo "measure-shards: --cores takes FIRST-LAST" >&2; exit 2; }
+  first_core=${BASH_REMATCH[1]}
+  last_core=${BASH_REMATCH[2]}
+  [ "$last_core" -lt "$(nproc)" ] && [ "$first_core" -le "$last_core" ] || { echo "measure-shards: no cores $core_range here" >&2; exit 2; }
+fi
+cores=$(( last_core - first_core + 1 ))
 max_shards=0
 for n in $shard_counts; do [ "$n" -gt "$max_shards" ] && max_shards=$n; done
 [ "$cores" -gt $((max_shards + 1)) ] || { echo "measure-shards: needs more than $((max_shards + 1)) cores" >&2; exit 1; }
-# use_cores SERVER_CORES: the servers on cores 0..N-1, the load generator (about a core per thousand
-# clients) on all the rest, one thread per core.
+# use_cores SERVER_CORES: the servers on the first N cores, the load generator (about a core per
+# thousand clients) on all the rest, one thread per core.
 use_cores() {
-  loadgen_cores="$1-$((cores - 1))"
+  loadgen_cores="$((first_core + $1))-$last_core"
   loadgen_cores_count=$((cores - $1))
   loadgen_threads=$(( loadgen_cores_count > 16 ? 16 : loadgen_cores_count ))
 }
@@ -78,7 +90,7 @@ start_server() {
   : > "$work/server.out"
   local limit=$((seconds + 200))
   if [ "$1" = echo ]; then
-    timeout "$limit" taskset -c 0 "$bin/snake-arena-echo" --port 0 --group-size 4 --max-seconds "$limit" \
+    timeout "$limit" taskset -c "$first_core" "$bin/snake-arena-echo" --port 0 --group-size 4 --max-seconds "$limit" \
       > "$work/server.out" 2> "$work/server.err" &
     server_pid=$!
     metrics_port=""
@@ -89,7 +101,7 @@ start_server() {
   # Every simulated player comes from 127.0.0.1, so that one address gets the budgets of a crowd.
   printf 'server.bind_address = "127.0.0.1"\nrooms.app_id = "loadgen-measure"\nrooms.max_connections_per_address = 4095\nrooms.address_joins_per_second = 5000\nrooms.address_rooms_per_minute = 60000\nrooms.address_connects_per_second = 5000\nrooms.address_bytes_in_per_second = 268435456\n' > "$work/settings.toml"
   [ -n "$send_interval" ] && echo "rooms.send_interval_us = $send_interval" >> "$work/settings.toml"
-  local pins; pins=$(seq -s, 0 $(($1 - 1)))
+  local pins; pins=$(seq -s, "$first_core" $((first_core + $1 - 1)))
   timeout "$limit" "$bin/snake-arena-server" --config "$work/settings.toml" --rooms-port 0 --chat-port 0 \
     --metrics-port 0 --workers "$1" --pin-cores "$pins" > "$work/server.out" 2> "$work/server.err" &
   server_pid=$!
