@@ -8,10 +8,12 @@
 # streamed, and the shards' messages per datagram), then the table and what bound the biggest run.
 #
 #   scripts/measure-shards.sh [--build DIR] [--seconds S] [--start N] [--limit-ms MS] [--shards "1 2 4"]
-#                             [--step N] [--budget-s S] [--cores FIRST-LAST] [--send-interval-us US] [--at N]
+#                             [--step N] [--budget-s S] [--cores FIRST-LAST] [--tries N] [--send-interval-us US]
+#                             [--at N]
 # --at N probes every target once at N clients instead of searching (side-by-side figures);
 # --send-interval-us sets the shards' rooms.send_interval_us (0: what they relay leaves at every pass);
-# --cores keeps every process on that range of cores (the machine's other work on the rest).
+# --cores keeps every process on that range of cores (the machine's other work on the rest); --tries
+# (2) is how often a load that failed with no shard thread saturated is tried.
 set -euo pipefail
 
 build=build
@@ -24,6 +26,7 @@ at=0
 min_step=100
 budget_s=840
 core_range=""
+max_tries=2
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -36,6 +39,7 @@ while [ $# -gt 0 ]; do
     --step) min_step="$2"; shift 2 ;;
     --budget-s) budget_s="$2"; shift 2 ;;
     --cores) core_range="$2"; shift 2 ;;
+    --tries) max_tries="$2"; shift 2 ;;
     *) echo "measure-shards: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -205,6 +209,19 @@ probe() {
   [ -n "$p99" ] && [ "${ready:-0}" -eq "$clients" ] && awk -v p="$p99" -v l="$limit_ms" 'BEGIN { exit !(p <= l) }'
 }
 
+# try_load WHAT CLIENTS: a load that failed while no server thread was saturated (other work on the
+# machine, most likely) is tried again, up to --tries times in all; a saturated one fails at once.
+try_load() {
+  local tries=1
+  while :; do
+    probe "$1" "$2" && return 0
+    [ "$tries" -ge "$max_tries" ] && return 1
+    read -r top _ <<< "${probed["$1 $2"]}"
+    awk -v t="$top" 'BEGIN { exit !(t >= 0.9) }' && return 1
+    tries=$((tries + 1))
+  done
+}
+
 # most WHAT FROM: the most clients within the limit into most_clients, from FROM up (grow by half until
 # it fails, then halve the step down to the smallest); the first load over it goes into failed[WHAT].
 # (Not run in a subshell: the probes' figures are kept in arrays.)
@@ -220,18 +237,18 @@ round4() { echo $(( $1 / 4 * 4 )); }
 most() {
   local what="$1" good=0 n step bad=0
   n=$(round4 "$2")
-  while [ "$n" -le 16000 ] && in_time && probe "$what" "$n"; do good=$n; n=$(round4 $(( n * 3 / 2 ))); done
+  while [ "$n" -le 16000 ] && in_time && try_load "$what" "$n"; do good=$n; n=$(round4 $(( n * 3 / 2 ))); done
   bad=$n
   if [ "$good" -eq 0 ]; then
     n=$(round4 $(( n / 2 )))
     while [ "$n" -ge 100 ] && in_time; do
-      if probe "$what" "$n"; then good=$n; break; fi
+      if try_load "$what" "$n"; then good=$n; break; fi
       bad=$n; n=$(round4 $(( n / 2 )))
     done
   fi
   step=$(round4 $(( (bad - good) / 2 )))
   while [ "$step" -ge "$min_step" ] && in_time; do
-    if probe "$what" $((good + step)); then good=$((good + step)); else bad=$((good + step)); fi
+    if try_load "$what" $((good + step)); then good=$((good + step)); else bad=$((good + step)); fi
     step=$(round4 $(( (bad - good) / 2 )))
   done
   failed[$what]=$bad
