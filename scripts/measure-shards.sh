@@ -217,7 +217,8 @@ try_load() {
     probe "$1" "$2" && return 0
     [ "$tries" -ge "$max_tries" ] && return 1
     read -r top _ <<< "${probed["$1 $2"]}"
-    awk -v t="$top" 'BEGIN { exit !(t >= 0.9) }' && return 1
+    # Saturated, or it never streamed (nothing measured): trying again would not change it.
+    awk -v t="$top" 'BEGIN { exit !(t >= 0.9 || t == 0) }' && return 1
     tries=$((tries + 1))
   done
 }
@@ -235,9 +236,18 @@ in_time() {
 }
 round4() { echo $(( $1 / 4 * 4 )); }
 most() {
-  local what="$1" good=0 n step bad=0
+  local what="$1" good=0 n step bad=0 cap
+  # One ENet host takes at most 4,000 peers: that many per shard (and per load generator run) at most.
+  if [ "$what" = echo ]; then cap=4000; else cap=$((4000 * what)); fi
+  [ "$cap" -gt 16000 ] && cap=16000
   n=$(round4 "$2")
-  while [ "$n" -le 16000 ] && in_time && try_load "$what" "$n"; do good=$n; n=$(round4 $(( n * 3 / 2 ))); done
+  [ "$n" -gt "$cap" ] && n=$cap
+  while in_time && try_load "$what" "$n"; do
+    good=$n
+    [ "$n" -ge "$cap" ] && { failed[$what]=0; most_clients=$good; return; }
+    n=$(round4 $(( n * 3 / 2 )))
+    [ "$n" -gt "$cap" ] && n=$cap
+  done
   bad=$n
   if [ "$good" -eq 0 ]; then
     n=$(round4 $(( n / 2 )))
@@ -275,8 +285,10 @@ echo_best=$most_clients
 
 echo "| target | clients at p99 <= ${limit_ms} ms$cut_short |"
 echo "|---|---|"
-for n in $shard_counts; do echo "| $n shard(s), one core each | ${best[$n]} |"; done
-echo "| bare echo server, one core | $echo_best |"
+# A load at the peers' cap that still passed is a floor, not the most.
+at_cap() { [ "${failed[$1]:-1}" = 0 ] && echo " or more (the cap of 4,000 peers per host)"; }
+for n in $shard_counts; do echo "| $n shard(s), one core each | ${best[$n]}$(at_cap "$n") |"; done
+echo "| bare echo server, one core | $echo_best$(at_cap echo) |"
 one=${best[1]:-0}
 four=${best[4]:-0}
 awk -v one="$one" -v four="$four" -v echo_best="$echo_best" 'BEGIN {
