@@ -145,6 +145,13 @@ shard_sends() {
     END { printf "%d %d\n", m, d }'
 }
 
+# The clients each shard holds, as a JSON list in shard order (how evenly the joins spread).
+shard_peers() {
+  [ -z "$metrics_port" ] && return
+  curl -s --max-time 2 "127.0.0.1:$metrics_port/metrics" |
+    sed -n 's/^snake_arena_shard_connected_peers{shard="\([0-9]*\)"} \([0-9]*\).*/\1 \2/p' | sort -n | awk '{ print $2 }' | paste -sd,
+}
+
 # snapshot FILE SERVER LOADGEN: per-thread ticks of both, the shards' sends and the time.
 snapshot() {
   { date +%s.%N; shard_sends; thread_ticks "$2" | sed 's/^/s /'; thread_ticks "$3" | sed 's/^/l /'; } > "$1"
@@ -184,12 +191,13 @@ probe() {
   timeout $((seconds + clients / 50 + 60)) taskset -c "$loadgen_cores" "$bin/snake-arena-loadgen" \
     --servers "$servers" --clients "$clients" --room-size 4 --seconds "$seconds" --rate 20 --threads "$loadgen_threads" \
     --connect-rate 4000 "${extra[@]}" > "$work/loadgen.out" 2> "$work/loadgen.err" &
-  local loadgen_timeout=$! server loadgen figures="0 0 0 0"
+  local loadgen_timeout=$! server loadgen figures="0 0 0 0" spread=""
   server=$(child_of "$server_pid")
   loadgen=$(child_of "$loadgen_timeout")
   # The streaming window only: connecting (and the hand-overs) costs what playing does not.
   if [ -n "$server" ] && [ -n "$loadgen" ] && wait_line "$work/loadgen.err" "streaming:" "$loadgen"; then
     snapshot "$work/a" "$server" "$loadgen"
+    spread=$(shard_peers)
     if wait_line "$work/loadgen.err" "] streamed" "$loadgen"; then
       snapshot "$work/b" "$server" "$loadgen"
       figures=$(busy "$work/a" "$work/b" "$server_cores")
@@ -205,7 +213,7 @@ probe() {
   read -r top server_busy loadgen_busy per_datagram <<< "$figures"
   [ "$what" = echo ] && per_datagram=null  # the echo server has no metrics
   probed["$what $clients"]="$top $loadgen_busy $loadgen_cores_count"
-  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"messages_per_datagram\":$per_datagram}" >&2
+  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"messages_per_datagram\":$per_datagram,\"clients_per_shard\":[$spread]}" >&2
   [ -n "$p99" ] && [ "${ready:-0}" -eq "$clients" ] && awk -v p="$p99" -v l="$limit_ms" 'BEGIN { exit !(p <= l) }'
 }
 
