@@ -13,6 +13,9 @@
 namespace sa::loadgen {
 namespace {
 constexpr int64_t kPumpAllEveryUs = 50'000;  // ENet's resends, pings and timeouts need a regular service
+// ... given a slice of the clients at a time, so a thread of many clients never stalls for a whole
+// round (its other clients' arrivals would wait, and count as the service's latency).
+constexpr std::size_t kPumpSlices = 10;
 constexpr int64_t kConnectWaitUs = 5'000;
 constexpr int64_t kStopGraceUs = 1'500'000;
 }  // namespace
@@ -130,7 +133,7 @@ void LoadWorker::StreamPhase() {
             schedule.emplace(std::min(s.nextStateUs, s.nextPingUs), i);
             now = NowUs();
         }
-        int64_t until = std::min(end, _nextPumpAllUs);
+        int64_t until = std::min(end, _nextPumpUs);
         if (!schedule.empty()) until = std::min(until, schedule.top().first);
         Wait(until);
     }
@@ -152,7 +155,7 @@ void LoadWorker::SendDue(Slot& s, int64_t now) {
 }
 
 void LoadWorker::PumpUntil(int64_t endUs) {
-    while (NowUs() < endUs) Wait(std::min(endUs, _nextPumpAllUs));
+    while (NowUs() < endUs) Wait(std::min(endUs, _nextPumpUs));
 }
 
 void LoadWorker::StopPhase() {
@@ -169,11 +172,11 @@ void LoadWorker::StopPhase() {
 
 void LoadWorker::Wait(int64_t untilUs) {
     const int64_t now = NowUs();
-    if (now >= _nextPumpAllUs) {
-        PumpAll();
-        _nextPumpAllUs = now + kPumpAllEveryUs;
+    if (now >= _nextPumpUs) {
+        PumpSlice();
+        _nextPumpUs = now + kPumpAllEveryUs / static_cast<int64_t>(kPumpSlices);
     }
-    const int64_t waitUs = std::clamp<int64_t>(untilUs - now, 0, kPumpAllEveryUs);
+    const int64_t waitUs = std::clamp<int64_t>(untilUs - now, 0, kPumpAllEveryUs / static_cast<int64_t>(kPumpSlices));
     epoll_event events[256];
     const timespec timeout{0, static_cast<long>(waitUs * 1000)};
     const int got = _epoll < 0 ? 0 : epoll_pwait2(_epoll, events, 256, &timeout, nullptr);
@@ -183,8 +186,11 @@ void LoadWorker::Wait(int64_t untilUs) {
     }
 }
 
-void LoadWorker::PumpAll() {
-    for (std::size_t local = 0; local < _slots.size(); ++local) {
+void LoadWorker::PumpSlice() {
+    const std::size_t slice = (_slots.size() + kPumpSlices - 1) / kPumpSlices;
+    for (std::size_t n = 0; n < slice && !_slots.empty(); ++n) {
+        const std::size_t local = _nextPump;
+        _nextPump = (_nextPump + 1) % _slots.size();
         Slot& s = _slots[local];
         if (!s.client || s.client->Closed()) continue;
         s.client->Pump();

@@ -64,7 +64,8 @@ private:
     void CountSettled();
     // Waits for readable sockets until untilUs (or an event) and pumps the clients behind them.
     void Wait(int64_t untilUs);
-    void PumpAll();
+    // Services the next tenth of the clients (every client once per round).
+    void PumpSlice();
     void SendDue(Slot& slot, int64_t now);
 
     const LoadOptions& _options;
@@ -74,7 +75,8 @@ private:
     std::vector<Slot> _slots;
     TrafficStats _stats;
     int _epoll = -1;
-    int64_t _nextPumpAllUs = 0;
+    int64_t _nextPumpUs = 0;
+    std::size_t _nextPump = 0;
     int _readyAtStart = 0;
 };
 
