@@ -306,10 +306,13 @@ awk -v one="$one" -v four="$four" -v echo_best="$echo_best" 'BEGIN {
 biggest=$max_shards
 over=${failed[$biggest]:-0}
 read -r top loadgen_busy lc <<< "${probed["$biggest $over"]:-0 0 0}"
+measured=${probed["$biggest $over"]:+yes}
 # Other work on the machine starves the threads without showing as their busy time: say how loaded it was.
 load=$(cut -d' ' -f1 /proc/loadavg)
-awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$lc" -v load="$load" 'BEGIN {
-  if (top >= 0.9) why = "the server cores: a shard thread was saturated"
+awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$lc" -v load="$load" -v measured="$measured" 'BEGIN {
+  if (c == 0) why = "the cap of 4,000 peers per shard: every load up to it passed"
+  else if (measured != "yes") why = "not measured: no load over the best was probed"
+  else if (top >= 0.9) why = "the server cores: a shard thread was saturated"
   else if (lg >= 0.85) why = "the load generator: its cores were saturated"
   else why = "neither saturated: latency rose first"
   printf "{\"biggest\":\"%s shards\",\"first_failing_clients\":%d,\"busiest_shard_thread\":%.2f,\"loadgen_cores_busy\":%.2f,\"loadgen_cores\":%d,\"load_average\":%s,\"bound_by\":\"%s\"}\n", n, c, top, lg, lc, load, why
