@@ -313,7 +313,7 @@ awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$lc"
   if (c == 0) why = "the cap of 4,000 peers per shard: every load up to it passed"
   else if (measured != "yes") why = "not measured: no load over the best was probed"
   else if (top >= 0.9) why = "the server cores: a shard thread was saturated"
-  else if (lg >= 0.85) why = "the load generator: its cores were saturated"
+  else if (lg >= 0.5) why = "the load generator: its cores half busy or more (its threads stall before they read full)"
   else why = "neither saturated: latency rose first"
   printf "{\"biggest\":\"%s shards\",\"first_failing_clients\":%d,\"busiest_shard_thread\":%.2f,\"loadgen_cores_busy\":%.2f,\"loadgen_cores\":%d,\"load_average\":%s,\"bound_by\":\"%s\"}\n", n, c, top, lg, lc, load, why
 }'
