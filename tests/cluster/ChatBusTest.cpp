@@ -81,18 +81,18 @@ TEST_F(TwoNodes, HistoryKeepsTheLastMessagesWithIdsCountedAcrossNodes) {
 
 TEST_F(TwoNodes, APrivateMessageGoesToTheNodeWhereItsUserIs) {
     ASSERT_TRUE(b.SetPresent("u-7", 2s));
-    EXPECT_TRUE(a.SendToUser("u-7", "psst"));
+    EXPECT_EQ(a.SendToUser("u-7", "psst"), true);
     const auto got = Collect(b, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].kind, BusMessage::Kind::User);
     EXPECT_EQ(got[0].target, "u-7");
     EXPECT_EQ(got[0].payload, "psst");
-    EXPECT_FALSE(a.SendToUser("nobody", "psst"));
+    EXPECT_EQ(a.SendToUser("nobody", "psst"), false);
     // Only the node the user is on can take its presence away.
     ASSERT_TRUE(a.SetAbsent("u-7"));
-    EXPECT_TRUE(a.SendToUser("u-7", "still there"));
+    EXPECT_EQ(a.SendToUser("u-7", "still there"), true);
     ASSERT_TRUE(b.SetAbsent("u-7"));
-    EXPECT_FALSE(a.SendToUser("u-7", "gone"));
+    EXPECT_EQ(a.SendToUser("u-7", "gone"), false);
 }
 
 TEST_F(TwoNodes, ListeningComesBackAfterRedisRestarts) {

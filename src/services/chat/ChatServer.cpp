@@ -241,6 +241,10 @@ ChatServerMetrics ChatServer::Metrics() const {
     m.privateMessages = c.privateMessages;
     m.users = c.users;
     m.channels = c.channels;
+    m.bridgeUp = c.bridgeUp;
+    m.bridgeIn = c.bridgeIn;
+    m.bridgeOut = c.bridgeOut;
+    m.bridgeFailures = c.bridgeFailures;
     return m;
 }
 

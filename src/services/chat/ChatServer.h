@@ -31,6 +31,10 @@ struct ChatServerMetrics {
     std::uint64_t peers = 0;     // transport connections now
     std::uint64_t users = 0;     // authenticated users now
     std::uint64_t channels = 0;
+    std::uint64_t bridgeUp = 0;        // 1 while the cluster bridge answers
+    std::uint64_t bridgeIn = 0;        // deliveries from other nodes
+    std::uint64_t bridgeOut = 0;       // deliveries to other nodes
+    std::uint64_t bridgeFailures = 0;  // bridge calls that failed
 };
 
 class ChatServer {

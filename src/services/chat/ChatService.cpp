@@ -1,5 +1,7 @@
 #include "services/chat/ChatService.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "core/Log.h"
@@ -41,7 +43,10 @@ bool IsRefusal(const ChatDisconnectCode code) {
 }  // namespace
 
 // Without an app id every app id is accepted; whoever starts the service says so once (open local mode).
-ChatService::ChatService(ChatServiceOptions options, ChatOutbox& outbox) : _options(std::move(options)), _outbox(outbox) {}
+ChatService::ChatService(ChatServiceOptions options, ChatOutbox& outbox)
+    : _options(std::move(options)), _outbox(outbox), _bridge(_options.bridge) {
+    _counters.bridgeUp = _bridge ? 1 : 0;
+}
 
 const ServiceChannel* ChatService::FindChannel(const std::string& name) const {
     const auto it = _channels.find(name);
@@ -111,11 +116,20 @@ void ChatService::Tick(const std::int64_t nowMs) {
         if (it != _sessions.end() && it->second.userId.empty() && it->second.connectedMs + _options.limits.authTimeoutMs == deadline)
             Drop(id, ChatDisconnectCode::NotAuthenticated, "no authentication in time");
     }
+    ForgetIdleChannels(nowMs);
+    TickBridge(nowMs);
+}
 
-    std::erase_if(_channels, [&](const auto& entry) {
-        const ServiceChannel& channel = entry.second;
-        return channel.Empty() && nowMs - channel.EmptySinceMs() > _options.limits.idleChannelMs;
-    });
+void ChatService::ForgetIdleChannels(const std::int64_t nowMs) {
+    for (auto it = _channels.begin(); it != _channels.end();) {
+        const ServiceChannel& channel = it->second;
+        if (channel.Empty() && nowMs - channel.EmptySinceMs() > _options.limits.idleChannelMs) {
+            CloseOnBridge(it->first);
+            it = _channels.erase(it);
+        } else {
+            ++it;
+        }
+    }
     _counters.channels = _channels.size();
 }
 
@@ -128,6 +142,14 @@ void ChatService::Handle(const SessionId id, Session& session, AuthenticateOp& o
     // for the old one to time out.
     if (const auto existing = _users.find(op.userId); existing != _users.end()) {
         Drop(existing->second, ChatDisconnectCode::ReplacedByNewer, "");
+    }
+    // The same holds across nodes: the node the user was present on lets its session go, then the
+    // user is present here.
+    if (Reachable()) {
+        const BusPayload replaced{BusPayload::Kind::Replaced, {_bridge->NodeId()}, AuthenticatedEvent{op.userId}};
+        const bool sent = _bridge->SendToUser(op.userId, EncodeBusPayload(replaced)).has_value() &&
+                          _bridge->SetPresent({op.userId}, std::chrono::milliseconds(_options.presenceTtlMs));
+        sent ? BridgeWorked() : BridgeFailed();
     }
     session.userId = op.userId;
     session.displayName = op.displayName;
@@ -175,10 +197,12 @@ bool ChatService::SubscribeOne(const SessionId id, Session& session, const std::
         }
         it = _channels.emplace(name, ServiceChannel(name, limits.historyPerChannel)).first;
         _counters.channels = _channels.size();
+        OpenOnBridge(it->second);
     }
     it->second.Join(session.userId);
     session.channels.insert(name);
     Notify(it->second, UserSubscribedEvent{name, session.userId}, session.userId);
+    BroadcastNotice(name, {BusPayload::Kind::Joined, {}, UserSubscribedEvent{name, session.userId}});
     return true;
 }
 
@@ -190,6 +214,7 @@ void ChatService::Handle(const SessionId id, Session& session, UnsubscribeOp& op
         ServiceChannel& channel = _channels.at(name);
         channel.Leave(session.userId, _nowMs);
         Notify(channel, UserUnsubscribedEvent{name, session.userId}, session.userId);
+        BroadcastNotice(name, {BusPayload::Kind::Left, {}, UserUnsubscribedEvent{name, session.userId}});
         answer.channels.push_back(item);
     }
     _outbox.Send(id, answer);
@@ -201,16 +226,44 @@ void ChatService::Handle(const SessionId id, Session& session, PublishOp& op) {
     }
     ServiceChannel& channel = _channels.at(op.channel);
     // The sender is always the authenticated user id; a client has no say in it.
-    const std::uint32_t messageId = channel.Append(session.userId, session.displayName, op.message);
+    const ChatLine line{session.userId, op.message, session.displayName};
+    // In a cluster the shared history gives the id, so every node shows the message under the same
+    // one; without it (or while it cannot be reached) this node's own count does.
+    std::uint32_t sharedId = 0;
+    if (Reachable()) {
+        const BusPayload payload{BusPayload::Kind::Line, {}, MessagesEvent{op.channel, 0, {line}, false}};
+        if (const auto published = _bridge->Publish(op.channel, EncodeBusPayload(payload))) {
+            sharedId = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*published, 0, UINT32_MAX));
+            std::deque<std::int64_t>& own = _sync[op.channel].own;
+            own.push_back(*published);
+            if (own.size() > std::max<std::size_t>(1, _options.limits.historyPerChannel)) own.pop_front();
+            ++_counters.bridgeOut;
+            BridgeWorked();
+        } else {
+            BridgeFailed();
+        }
+    }
+    const std::uint32_t messageId = channel.Append(line.sender, line.senderName, line.text, sharedId);
     ++_counters.published;
-    Notify(channel, MessagesEvent{op.channel, messageId, {ChatLine{session.userId, op.message, session.displayName}}, false}, {});
+    Notify(channel, MessagesEvent{op.channel, messageId, {line}, false}, {});
 }
 
 void ChatService::Handle(const SessionId id, Session& session, PrivateMessageOp& op) {
-    const auto target = _users.find(op.target);
-    if (target == _users.end()) return SendError(id, ChatErrorCode::UserOffline, "the user is not online");
-    ++_counters.privateMessages;
     const PrivateMessageEvent event{session.userId, op.message, session.userId + ":" + op.target, session.displayName};
+    const auto target = _users.find(op.target);
+    if (target == _users.end()) {
+        // Maybe on another node: the one where the user is present takes it.
+        std::optional<bool> taken;
+        if (Reachable()) {
+            taken = _bridge->SendToUser(op.target, EncodeBusPayload({BusPayload::Kind::Private, {}, event}));
+            taken ? BridgeWorked() : BridgeFailed();
+        }
+        if (!taken.value_or(false)) return SendError(id, ChatErrorCode::UserOffline, "the user is not online");
+        ++_counters.bridgeOut;
+        ++_counters.privateMessages;
+        return _outbox.Send(id, event);
+    }
+    ++_counters.privateMessages;
     _outbox.Send(target->second, event);
     if (target->second != id) _outbox.Send(id, event);
 }
@@ -225,6 +278,9 @@ void ChatService::Handle(const SessionId, Session& session, SetStatusOp& op) {
             _outbox.Send(_users.at(member), event);
         }
     }
+    // Other nodes hear it once per channel; the list lets each tell a member in several only once.
+    const std::vector<std::string> channels(session.channels.begin(), session.channels.end());
+    for (const std::string& name : channels) BroadcastNotice(name, {BusPayload::Kind::Status, channels, event});
 }
 
 bool ChatService::AppIdAccepted(const std::string_view appId) const {
@@ -263,6 +319,7 @@ void ChatService::LeaveAll(Session& session) {
         ServiceChannel& channel = _channels.at(name);
         channel.Leave(session.userId, _nowMs);
         Notify(channel, UserUnsubscribedEvent{name, session.userId}, session.userId);
+        BroadcastNotice(name, {BusPayload::Kind::Left, {}, UserUnsubscribedEvent{name, session.userId}});
     }
     session.channels.clear();
 }
@@ -273,7 +330,10 @@ void ChatService::Forget(const SessionId id) {
     Session& session = it->second;
     LeaveAll(session);
     if (!session.userId.empty()) {
-        if (const auto user = _users.find(session.userId); user != _users.end() && user->second == id) _users.erase(user);
+        if (const auto user = _users.find(session.userId); user != _users.end() && user->second == id) {
+            _users.erase(user);
+            if (Reachable()) _bridge->SetAbsent(session.userId) ? BridgeWorked() : BridgeFailed();
+        }
     }
     _sessions.erase(it);
     _counters.users = _users.size();
@@ -297,6 +357,165 @@ void ChatService::Drop(const SessionId id, const ChatDisconnectCode code, const 
 std::string ChatService::Describe(const Session& session) const {
     if (session.userId.empty()) return fmt::format("peer {}", session.address);
     return fmt::format("user \"{}\" ({})", session.userId, session.address);
+}
+
+std::vector<std::string> ChatService::UserIds() const {
+    std::vector<std::string> users;
+    users.reserve(_users.size());
+    for (const auto& [user, session] : _users) users.push_back(user);
+    return users;
+}
+
+bool ChatService::Reachable() const { return _bridge && (_bridgeUp || _nowMs >= _retryAtMs); }
+
+void ChatService::BridgeWorked() {
+    if (_bridgeUp) return;
+    _bridgeUp = true;
+    _counters.bridgeUp = 1;
+    log::Info("[Chat] Redis reachable again: chat reaches the other nodes");
+    RenewPresence();  // what was missed while it was away
+}
+
+void ChatService::BridgeFailed() {
+    ++_counters.bridgeFailures;
+    _retryAtMs = _nowMs + _options.bridgeRetryMs;
+    if (!_bridgeUp) return;
+    _bridgeUp = false;
+    _counters.bridgeUp = 0;
+    log::Warning("[Chat] Redis unreachable: chat stays on this node until it is back");
+}
+
+void ChatService::RenewPresence() {
+    _presenceDueMs = _nowMs + _options.presenceTtlMs / 3;
+    if (!Reachable()) return;
+    _bridge->SetPresent(UserIds(), std::chrono::milliseconds(_options.presenceTtlMs)) ? BridgeWorked() : BridgeFailed();
+}
+
+void ChatService::TickBridge(const std::int64_t nowMs) {
+    if (!_bridge) return;
+    // A listening connection that came back may have missed messages, and may find a Redis that
+    // restarted (its presence keys gone): fetch what each channel missed, and renew presence now.
+    const bool listening = _bridge->Listening();
+    if (listening && !_wasListening) {
+        for (auto& [name, sync] : _sync) sync.awaiting = true;
+        _presenceDueMs = nowMs;
+    }
+    _wasListening = listening;
+    if (nowMs >= _presenceDueMs || (!_bridgeUp && nowMs >= _retryAtMs)) RenewPresence();
+
+    for (auto& [name, sync] : _sync) {
+        if (!sync.awaiting || !Reachable() || !_bridge->IsListening(name)) continue;
+        sync.awaiting = false;
+        if (const auto it = _channels.find(name); it != _channels.end()) SeedHistory(it->second, -1);
+    }
+    for (BridgeArrival& arrival : _bridge->Poll()) Arrived(arrival);
+}
+
+void ChatService::OpenOnBridge(ServiceChannel& channel) {
+    if (!_bridge) return;
+    _bridge->Listen(channel.Name());
+    _sync[channel.Name()] = ChannelSync{};
+    if (Reachable()) SeedHistory(channel, static_cast<int>(_options.limits.historyPerChannel));
+}
+
+// Takes the shared history's messages this channel has not seen yet, telling its members of them.
+void ChatService::SeedHistory(ServiceChannel& channel, const int count) {
+    const auto stored = _bridge->History(channel.Name(), count);
+    if (!stored) return BridgeFailed();
+    BridgeWorked();
+    ChannelSync& sync = _sync[channel.Name()];
+    // A history that ends below what was taken belongs to a restarted Redis, which counts from 1 again.
+    if (stored->empty() || stored->back().id < sync.lastId) {
+        sync.lastId = 0;
+        sync.own.clear();
+    }
+    for (const BridgeStored& entry : *stored) {
+        if (entry.id <= sync.lastId) continue;
+        sync.lastId = entry.id;
+        if (std::find(sync.own.begin(), sync.own.end(), entry.id) != sync.own.end()) continue;  // shown already
+        const auto payload = DecodeBusPayload(entry.payload);
+        if (!payload || payload->kind != BusPayload::Kind::Line) continue;
+        const ChatLine& line = std::get<MessagesEvent>(payload->event).lines.front();
+        const auto id = static_cast<std::uint32_t>(std::clamp<std::int64_t>(entry.id, 0, UINT32_MAX));
+        const std::uint32_t kept = channel.Append(line.sender, line.senderName, line.text, id);
+        Notify(channel, MessagesEvent{channel.Name(), kept, {line}, false}, {});
+    }
+}
+
+void ChatService::CloseOnBridge(const std::string& channel) {
+    if (!_bridge) return;
+    _bridge->Unlisten(channel);
+    _sync.erase(channel);
+}
+
+void ChatService::BroadcastNotice(const std::string& channel, BusPayload payload) {
+    if (!Reachable()) return;
+    if (_bridge->Broadcast(channel, EncodeBusPayload(payload))) {
+        ++_counters.bridgeOut;
+        BridgeWorked();
+    } else {
+        BridgeFailed();
+    }
+}
+
+void ChatService::Arrived(BridgeArrival& arrival) {
+    std::optional<BusPayload> payload = DecodeBusPayload(arrival.payload);
+    if (!payload) return;  // not ours to read: nothing another node sends can reach a peer unchecked
+    ++_counters.bridgeIn;
+    if (arrival.kind == BridgeArrival::Kind::User) return UserArrived(arrival.target, *payload);
+    const auto it = _channels.find(arrival.target);
+    if (it != _channels.end()) ChannelArrived(it->second, arrival.id, *payload);
+}
+
+void ChatService::ChannelArrived(ServiceChannel& channel, const std::int64_t id, BusPayload& payload) {
+    const std::string& name = channel.Name();
+    switch (payload.kind) {
+        case BusPayload::Kind::Line: {
+            ChannelSync& sync = _sync[name];
+            if (id <= sync.lastId) return;  // came with a fetched history already
+            sync.lastId = id;
+            auto& event = std::get<MessagesEvent>(payload.event);
+            if (event.channel != name || event.lines.size() != 1) return;
+            const ChatLine& line = event.lines.front();
+            const auto shared = static_cast<std::uint32_t>(std::clamp<std::int64_t>(id, 0, UINT32_MAX));
+            event.firstMessageId = channel.Append(line.sender, line.senderName, line.text, shared);
+            return Notify(channel, event, {});
+        }
+        case BusPayload::Kind::Joined:
+            if (std::get<UserSubscribedEvent>(payload.event).channel == name) Notify(channel, payload.event, {});
+            return;
+        case BusPayload::Kind::Left:
+            if (std::get<UserUnsubscribedEvent>(payload.event).channel == name) Notify(channel, payload.event, {});
+            return;
+        case BusPayload::Kind::Status: {
+            // A member who shares an earlier listed channel with the user hears it on that one.
+            const auto& listed = payload.channels;
+            for (const std::string& member : channel.Members()) {
+                const bool elsewhere = std::any_of(listed.begin(), listed.end(), [&](const std::string& other) {
+                    const auto o = _channels.find(other);
+                    return other < name && o != _channels.end() && o->second.HasMember(member);
+                });
+                if (!elsewhere) _outbox.Send(_users.at(member), payload.event);
+            }
+            return;
+        }
+        case BusPayload::Kind::Private:
+        case BusPayload::Kind::Replaced: return;  // only ever sent to a user
+    }
+}
+
+void ChatService::UserArrived(const std::string& user, BusPayload& payload) {
+    const auto local = _users.find(user);
+    if (local == _users.end()) return;
+    if (payload.kind == BusPayload::Kind::Private) {
+        if (std::get<PrivateMessageEvent>(payload.event).channelName.ends_with(":" + user)) _outbox.Send(local->second, payload.event);
+        return;
+    }
+    const bool fromElsewhere = !payload.channels.empty() && payload.channels.front() != _bridge->NodeId();
+    if (payload.kind == BusPayload::Kind::Replaced && fromElsewhere &&
+        std::get<AuthenticatedEvent>(payload.event).userId == user) {
+        Drop(local->second, ChatDisconnectCode::ReplacedByNewer, "connected again on another node");
+    }
 }
 
 }  // namespace sa::chat

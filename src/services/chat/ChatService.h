@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "net/chat/ChatMessages.h"
+#include "services/chat/BusPayload.h"
+#include "services/chat/ChatBridge.h"
 #include "net/chat/ChatProtocol.h"
 #include "services/chat/ChatServiceOptions.h"
 #include "services/chat/ServiceChannel.h"
@@ -47,6 +49,10 @@ struct ChatCounters {
     std::atomic<std::uint64_t> privateMessages{0};
     std::atomic<std::uint64_t> users{0};           // authenticated users now
     std::atomic<std::uint64_t> channels{0};        // channels kept now
+    std::atomic<std::uint64_t> bridgeUp{0};        // 1 while the cluster bridge answers (0 without one)
+    std::atomic<std::uint64_t> bridgeIn{0};        // deliveries that came from other nodes
+    std::atomic<std::uint64_t> bridgeOut{0};       // deliveries handed to other nodes
+    std::atomic<std::uint64_t> bridgeFailures{0};  // calls the bridge could not carry out
 };
 
 class ChatService {
@@ -60,7 +66,7 @@ public:
     void OnPeerDisconnected(SessionId session, std::int64_t nowMs);
     // The transport could not queue more for the peer: it is dropped and forgotten.
     void OnPeerTooSlow(SessionId session, std::int64_t nowMs);
-    // Authentication deadlines and forgetting idle channels.
+    // Authentication deadlines, forgetting idle channels, and what other nodes sent.
     void Tick(std::int64_t nowMs);
 
     const ChatCounters& Counters() const { return _counters; }
@@ -99,6 +105,32 @@ private:
     void Forget(SessionId id);
     void Drop(SessionId id, ChatDisconnectCode code, std::string_view reason);
     std::string Describe(const Session& session) const;
+    void ForgetIdleChannels(std::int64_t nowMs);
+
+    // The cluster bridge (all no-ops without one). Reachable() is false for a while after a failure,
+    // so a Redis that is down costs one timeout per retry, not one per operation.
+    bool Reachable() const;
+    void BridgeWorked();
+    void BridgeFailed();
+    void TickBridge(std::int64_t nowMs);
+    void RenewPresence();
+    void OpenOnBridge(ServiceChannel& channel);
+    void SeedHistory(ServiceChannel& channel, int count);
+    void CloseOnBridge(const std::string& channel);
+    void BroadcastNotice(const std::string& channel, BusPayload payload);
+    void Arrived(BridgeArrival& arrival);
+    void ChannelArrived(ServiceChannel& channel, std::int64_t id, BusPayload& payload);
+    void UserArrived(const std::string& user, BusPayload& payload);
+    std::vector<std::string> UserIds() const;
+
+    // A channel's part in the shared history: lastId is the newest shared id this node has taken (a
+    // second copy of it, live or fetched, is skipped); awaiting: the listen is not confirmed on the
+    // current connection, so what was published meanwhile is fetched once it is.
+    struct ChannelSync {
+        std::int64_t lastId = 0;
+        bool awaiting = true;
+        std::deque<std::int64_t> own;  // ids of the latest messages published here (never heard back)
+    };
 
     ChatServiceOptions _options;
     ChatOutbox& _outbox;
@@ -108,6 +140,13 @@ private:
     std::unordered_map<std::string, SessionId> _users;
     std::map<std::string, ServiceChannel> _channels;
     ChatCounters _counters;
+
+    ChatBridge* _bridge = nullptr;
+    bool _bridgeUp = true;
+    bool _wasListening = false;
+    std::int64_t _retryAtMs = 0;
+    std::int64_t _presenceDueMs = 0;
+    std::map<std::string, ChannelSync> _sync;
 };
 
 }  // namespace sa::chat

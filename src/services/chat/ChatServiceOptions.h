@@ -11,6 +11,8 @@ class DeploymentSettings;
 
 namespace sa::chat {
 
+class ChatBridge;
+
 struct ChatServiceLimits {
     std::size_t historyPerChannel = 100;     // messages kept per channel
     std::size_t maxUsers = 4096;             // connected peers at once
@@ -34,6 +36,11 @@ struct ChatServiceOptions {
     // Whether a ticket proves the user id (the rooms service beside this one issues them); unset:
     // every user id is taken as given, as by a chat service on its own.
     std::function<bool(const std::string& userId, const std::string& ticket)> identity;
+    // Set on a node of a cluster: channels, private messages and status updates reach the other
+    // nodes through it (it outlives the service). Unset: the service is on its own.
+    ChatBridge* bridge = nullptr;
+    std::int64_t presenceTtlMs = 10000;  // a user's presence in the cluster, renewed at a third of it
+    std::int64_t bridgeRetryMs = 1000;   // how long an unreachable bridge is left alone before a retry
 };
 
 // Reads "chat.app_id" (else "rooms.app_id") and the "chat.*" limits of a deployment settings file.

@@ -22,8 +22,10 @@ bool ServiceChannel::Leave(const std::string& user, const std::int64_t nowMs) {
     return true;
 }
 
-std::uint32_t ServiceChannel::Append(const std::string& sender, const std::string& senderName, const std::string& text) {
-    const std::uint32_t id = _nextId++;
+std::uint32_t ServiceChannel::Append(const std::string& sender, const std::string& senderName, const std::string& text,
+                                     const std::uint32_t given) {
+    const std::uint32_t id = given >= _nextId ? given : _nextId;
+    _nextId = id + 1;
     if (_historyLimit == 0) return id;
     if (_history.size() == _historyLimit) _history.pop_front();
     _history.push_back(Entry{id, ChatLine{sender, text, senderName}});
@@ -37,12 +39,11 @@ std::size_t ServiceChannel::Cost(const MessagesEvent& batch) {
 }
 
 std::vector<MessagesEvent> ServiceChannel::History(const std::uint32_t fromMessageId, const std::int32_t count) const {
-    // Ids are consecutive in the deque, so the first one above fromMessageId is found by arithmetic.
+    // Ids rise through the deque (with gaps where other nodes' messages were not heard).
     std::vector<MessagesEvent> batches;
     if (_history.empty()) return batches;
-    const std::int64_t skip = std::clamp<std::int64_t>(std::int64_t{fromMessageId} - _history.front().id + 1, 0,
-                                                       static_cast<std::int64_t>(_history.size()));
-    auto first = _history.begin() + skip;
+    auto first = std::upper_bound(_history.begin(), _history.end(), fromMessageId,
+                                  [](const std::uint32_t from, const Entry& e) { return from < e.id; });
     const auto available = static_cast<std::size_t>(_history.end() - first);
     if (count >= 0 && static_cast<std::size_t>(count) < available) first = _history.end() - count;
 

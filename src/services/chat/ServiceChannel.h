@@ -24,8 +24,10 @@ public:
     bool Empty() const { return _members.empty(); }
     std::int64_t EmptySinceMs() const { return _emptySinceMs; }
 
-    // Keeps the message (dropping the oldest beyond the limit) and gives its id.
-    std::uint32_t Append(const std::string& sender, const std::string& senderName, const std::string& text);
+    // Keeps the message (dropping the oldest beyond the limit) and gives its id: `id` when it is above
+    // every id so far (ids shared by the nodes of a cluster), else the next one.
+    std::uint32_t Append(const std::string& sender, const std::string& senderName, const std::string& text,
+                         std::uint32_t id = 0);
     // Of the kept messages with an id above fromMessageId, the last `count` (-1: all), split into
     // batches that each fit one packet; empty when there is nothing to send.
     std::vector<MessagesEvent> History(std::uint32_t fromMessageId, std::int32_t count) const;

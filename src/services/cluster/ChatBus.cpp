@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace sa::cluster {
@@ -32,6 +33,15 @@ local node = redis.call('GET', KEYS[1])
 if not node then return 0 end
 return redis.call('PUBLISH', ARGV[1] .. node, ARGV[2] .. '\n' .. ARGV[3] .. '\n' .. ARGV[4])
 )";
+
+// ARGV: ttl ms, node; KEYS: presence keys.
+constexpr const char* kPresent = R"(
+for _, key in ipairs(KEYS) do redis.call('SET', key, ARGV[2], 'PX', ARGV[1]) end
+return #KEYS
+)";
+
+// Presence keys renewed per round trip: keeps one script call short for Redis.
+constexpr std::size_t kPresenceBatch = 256;
 
 // "a\nb\nrest" -> a, b, rest (rest may hold newlines).
 bool SplitTwo(const std::string& text, std::string& a, std::string& b, std::string& rest) {
@@ -70,6 +80,12 @@ std::optional<std::int64_t> ChatBus::Publish(const std::string& channel, const s
     return *r->Integer();
 }
 
+bool ChatBus::Broadcast(const std::string& channel, const std::string& payload) {
+    // Id 0 tells listeners it is not part of the history.
+    const auto r = _redis.Command({"PUBLISH", kChannelTopic + channel, _node + "\n0\n" + payload});
+    return r && r->Integer();
+}
+
 std::optional<std::vector<StoredMessage>> ChatBus::History(const std::string& channel, const int count) {
     if (count == 0) return std::vector<StoredMessage>{};
     const auto r = _redis.Command({"LRANGE", HistoryKey(channel), count < 0 ? "0" : std::to_string(-count), "-1"});
@@ -100,6 +116,20 @@ bool ChatBus::SetPresent(const std::string& userId, const std::chrono::milliseco
     return r && !r->IsError();
 }
 
+bool ChatBus::SetPresent(const std::vector<std::string>& users, const std::chrono::milliseconds ttl) {
+    if (users.empty()) {  // nobody to renew: still tells whether Redis answers
+        const auto r = _redis.Command({"PING"});
+        return r && !r->IsError();
+    }
+    for (std::size_t first = 0; first < users.size(); first += kPresenceBatch) {
+        std::vector<std::string> keys;
+        for (std::size_t i = first; i < std::min(users.size(), first + kPresenceBatch); ++i) keys.push_back(PresenceKey(users[i]));
+        const auto r = _redis.Script(kPresent, keys, {std::to_string(ttl.count()), _node});
+        if (!r || r->IsError()) return false;
+    }
+    return true;
+}
+
 bool ChatBus::SetAbsent(const std::string& userId) {
     // Only our own presence: the user may have moved to another node meanwhile.
     const auto r = _redis.Script("if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0",
@@ -107,9 +137,10 @@ bool ChatBus::SetAbsent(const std::string& userId) {
     return r && !r->IsError();
 }
 
-bool ChatBus::SendToUser(const std::string& userId, const std::string& payload) {
+std::optional<bool> ChatBus::SendToUser(const std::string& userId, const std::string& payload) {
     const auto r = _redis.Script(kToUser, {PresenceKey(userId)}, {kNodeTopic, _node, userId, payload});
-    return r && r->Integer() && *r->Integer() > 0;
+    if (!r || !r->Integer()) return std::nullopt;
+    return *r->Integer() > 0;
 }
 
 bool ChatBus::IsListening(const std::string& channel) {

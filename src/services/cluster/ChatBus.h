@@ -16,51 +16,49 @@
 #include <thread>
 #include <vector>
 
+#include "services/chat/ChatBridge.h"
 #include "services/cluster/RedisConnection.h"
 
 namespace sa::cluster {
 
-struct BusMessage {
-    enum class Kind { Channel, User } kind = Kind::Channel;
-    std::string target;   // the channel, or the user id
-    std::int64_t id = 0;  // the message's id in its channel (0 for a user's)
-    std::string payload;
-};
+using BusMessage = chat::BridgeArrival;
+using StoredMessage = chat::BridgeStored;
 
-struct StoredMessage {
-    std::int64_t id = 0;
-    std::string payload;
-};
-
-class ChatBus {
+class ChatBus final : public chat::ChatBridge {
 public:
     // `nodeId` must not contain a newline; `historyLimit` messages are kept per channel.
     ChatBus(RedisEndpoint endpoint, std::string nodeId, std::size_t historyLimit = 100);
-    ~ChatBus();
+    ~ChatBus() override;
     ChatBus(const ChatBus&) = delete;
     ChatBus& operator=(const ChatBus&) = delete;
 
     // Appends to the channel's history and fans it out; the message's id, or nullopt when Redis
     // cannot be reached. Our own node does not hear it back.
-    std::optional<std::int64_t> Publish(const std::string& channel, const std::string& payload);
+    const std::string& NodeId() const override { return _node; }
+    std::optional<std::int64_t> Publish(const std::string& channel, const std::string& payload) override;
+    // Fans out to the other nodes listening to the channel, without keeping it.
+    bool Broadcast(const std::string& channel, const std::string& payload) override;
     // The channel's last `count` messages, oldest first (count < 0: all that are kept).
-    std::optional<std::vector<StoredMessage>> History(const std::string& channel, int count);
+    std::optional<std::vector<StoredMessage>> History(const std::string& channel, int count) override;
     // Messages of the channel published on other nodes come to Poll() from now on.
-    void Listen(const std::string& channel);
-    void Unlisten(const std::string& channel);
+    void Listen(const std::string& channel) override;
+    void Unlisten(const std::string& channel) override;
 
     // The user is here for `ttl` (renew it while they stay); private messages for them come here.
     bool SetPresent(const std::string& userId, std::chrono::milliseconds ttl);
-    bool SetAbsent(const std::string& userId);
-    // Hands a payload to the node where the user is present; false when they are nowhere.
-    bool SendToUser(const std::string& userId, const std::string& payload);
+    // The same for many users in one round trip.
+    bool SetPresent(const std::vector<std::string>& users, std::chrono::milliseconds ttl) override;
+    bool SetAbsent(const std::string& userId) override;
+    // Hands a payload to the node where the user is present; false when they are nowhere, nullopt
+    // when Redis cannot be reached.
+    std::optional<bool> SendToUser(const std::string& userId, const std::string& payload) override;
 
     // What arrived from other nodes since the last call.
-    std::vector<BusMessage> Poll();
+    std::vector<BusMessage> Poll() override;
     // Whether the listening connection is up (listens are renewed when it comes back).
-    bool Listening() const { return _listening; }
+    bool Listening() const override { return _listening; }
     // Whether Redis has confirmed the listen to this channel on the current connection.
-    bool IsListening(const std::string& channel);
+    bool IsListening(const std::string& channel) override;
 
 private:
     void ListenLoop();

@@ -72,6 +72,10 @@ std::string PrometheusText(const ServicesMetrics& metrics) {
     Add(out, "snake_arena_chat_packets_out_total", "counter", "Packets sent by the chat service.", c.packetsOut);
     Add(out, "snake_arena_chat_bytes_in_total", "counter", "Bytes received by the chat service.", c.bytesIn);
     Add(out, "snake_arena_chat_bytes_out_total", "counter", "Bytes sent by the chat service.", c.bytesOut);
+    Add(out, "snake_arena_chat_cluster_up", "gauge", "1 while chat reaches the other nodes through Redis.", c.bridgeUp);
+    Add(out, "snake_arena_chat_cluster_in_total", "counter", "Chat deliveries that came from other nodes.", c.bridgeIn);
+    Add(out, "snake_arena_chat_cluster_out_total", "counter", "Chat deliveries handed to other nodes.", c.bridgeOut);
+    Add(out, "snake_arena_chat_cluster_failures_total", "counter", "Chat calls to Redis that failed.", c.bridgeFailures);
     return out;
 }
 

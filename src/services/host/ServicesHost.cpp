@@ -1,6 +1,7 @@
 #include "services/host/ServicesHost.h"
 
 #include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include "core/DeploymentSettings.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr std::uint16_t kRoomsPort = 5055;
 constexpr std::uint16_t kChatPort = 5056;
+// A chat ticket another node accepts lasts at most this long (its rooms connection ending withdraws it
+// sooner).
+constexpr std::chrono::hours kChatTicketTtl{1};
 
 // A size or count setting: a positive value replaces the default, anything else keeps it.
 void Read(const DeploymentSettings& settings, const std::string_view key, std::size_t& value) {
@@ -81,8 +85,9 @@ bool OpenLocalMode(const ServicesHostOptions& options) { return options.rooms.ap
 
 ServicesHost::~ServicesHost() { Stop(); }
 
-bool ServicesHost::Start(const ServicesHostOptions& options) {
+bool ServicesHost::Start(const ServicesHostOptions& given) {
     if (Running()) return false;
+    ServicesHostOptions options = given;
     if (options.cluster.Enabled()) {
         _cluster = std::make_unique<ClusterNode>();
         std::string error;
@@ -91,10 +96,13 @@ bool ServicesHost::Start(const ServicesHostOptions& options) {
             _cluster.reset();
             return false;
         }
+        if (!StartChatCluster()) return false;
+        options.rooms.ticketShare = _sharedTickets.get();
+        options.chat.service.bridge = _chatBus.get();
     }
     if (!StartShards(options)) return false;
-    // Chat users are this rooms service's: a user id is let in only with the ticket its rooms
-    // connection was given.
+    // Chat users are this rooms service's (or, in a cluster, any node's): a user id is let in only
+    // with the ticket its rooms connection was given.
     chat::ChatServerOptions chat = options.chat;
     chat.service.identity = [this](const std::string& userId, const std::string& ticket) {
         return ChatTicketValid(userId, ticket);
@@ -131,8 +139,27 @@ bool ServicesHost::StartShards(const ServicesHostOptions& options) {
     return true;
 }
 
+// Chat's part of the node: its own Redis connections, the node's name and its short timeouts.
+bool ServicesHost::StartChatCluster() {
+    const std::string& id = _cluster->NodeId();
+    const bool nameOk = !id.empty() && std::all_of(id.begin(), id.end(), [](const char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':';
+    });
+    if (!nameOk) {
+        log::Error("[Services] cluster.node_id may hold letters, digits and .-_: only");
+        _cluster.reset();
+        return false;
+    }
+    _chatBus = std::make_unique<cluster::ChatBus>(_cluster->Redis(), id);
+    _sharedTickets = std::make_unique<cluster::RedisTickets>(_cluster->Redis(), kChatTicketTtl);
+    log::Info("[Services] chat node \"{}\" shares channels through Redis at {}:{}", id, _cluster->Redis().host,
+              _cluster->Redis().port);
+    return true;
+}
+
 bool ServicesHost::ChatTicketValid(const std::string& userId, const std::string& ticket) const {
-    return std::any_of(_shards.begin(), _shards.end(), [&](const auto& shard) { return shard->ChatTicketValid(userId, ticket); });
+    const bool local = std::any_of(_shards.begin(), _shards.end(), [&](const auto& shard) { return shard->ChatTicketValid(userId, ticket); });
+    return local || (_sharedTickets && _sharedTickets->Valid(userId, ticket));
 }
 
 std::vector<std::uint16_t> ServicesHost::ShardPorts() const {
@@ -179,6 +206,8 @@ void ServicesHost::Stop() {
     for (auto& shard : _shards) shard->Stop();
     _shards.clear();
     _node.reset();
+    _sharedTickets.reset();  // after the shards, which withdraw their tickets on the way out
+    _chatBus.reset();
     _cluster.reset();
 }
 

@@ -2,6 +2,7 @@
 // The game services in one process: the rooms server and the chat server, started and stopped
 // together. The server program runs it on its own ports; the game runs it embedded on 127.0.0.1
 // with ephemeral ports when no server is configured.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include "services/chat/ChatServer.h"
 #include "services/host/ClusterNode.h"
+#include "services/cluster/ChatBus.h"
+#include "services/cluster/RedisTickets.h"
 #include "services/rooms/NodeDirectory.h"
 #include "services/rooms/RoomsServer.h"
 
@@ -83,8 +86,11 @@ private:
 
     bool StartShards(const ServicesHostOptions& options);
     bool ChatTicketValid(const std::string& userId, const std::string& ticket) const;
+    bool StartChatCluster();
 
     std::unique_ptr<ClusterNode> _cluster;  // made before the shards, started once every port is bound
+    std::unique_ptr<cluster::ChatBus> _chatBus;        // set on a node of a cluster
+    std::unique_ptr<cluster::RedisTickets> _sharedTickets;
     std::unique_ptr<rooms::InProcessNodeDirectory> _node;
     std::vector<std::unique_ptr<rooms::RoomsServer>> _shards;
     chat::ChatServer _chat;

@@ -28,19 +28,35 @@ std::string NewSecret() {
 
 std::string ChatTickets::Issue(const std::string& userId) {
     std::string ticket = NewSecret();
-    const std::lock_guard lock(_mutex);
-    _byUser[userId] = ticket;
+    {
+        const std::lock_guard lock(_mutex);
+        _byUser[userId] = ticket;
+    }
+    if (_share) _share->Shared(userId, ticket);
     return ticket;
 }
 
 void ChatTickets::Revoke(const std::string& userId) {
-    const std::lock_guard lock(_mutex);
-    _byUser.erase(userId);
+    std::string ticket;
+    {
+        const std::lock_guard lock(_mutex);
+        const auto it = _byUser.find(userId);
+        if (it == _byUser.end()) return;
+        ticket = std::move(it->second);
+        _byUser.erase(it);
+    }
+    if (_share) _share->Withdrawn(userId, ticket);
 }
 
 void ChatTickets::Clear() {
-    const std::lock_guard lock(_mutex);
-    _byUser.clear();
+    std::unordered_map<std::string, std::string> gone;
+    {
+        const std::lock_guard lock(_mutex);
+        gone.swap(_byUser);
+    }
+    if (_share) {
+        for (const auto& [userId, ticket] : gone) _share->Withdrawn(userId, ticket);
+    }
 }
 
 bool ChatTickets::Valid(const std::string& userId, const std::string& ticket) const {

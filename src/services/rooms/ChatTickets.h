@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "services/rooms/TicketShare.h"
+
 namespace sa::rooms {
 
 // 128 bits from the system's random source, as hex: the service's tickets and tokens.
@@ -13,6 +15,8 @@ std::string NewSecret();
 
 class ChatTickets {
 public:
+    // Tickets from now on are also made known to other nodes through `share` (may be null).
+    void ShareWith(TicketShare* share) { _share = share; }
     // A new ticket for the user id, replacing any earlier one.
     std::string Issue(const std::string& userId);
     // The user's rooms connection ended: its ticket is worth nothing any more.
@@ -23,6 +27,7 @@ public:
 private:
     mutable std::mutex _mutex;
     std::unordered_map<std::string, std::string> _byUser;
+    TicketShare* _share = nullptr;
 };
 
 }  // namespace sa::rooms

@@ -32,6 +32,7 @@ std::string LogSafe(const std::string& text) {
 
 RoomsRelay::RoomsRelay(const RoomsServerOptions& options, uint64_t seed)
     : _options(options), _logLines(50, 200, 0), _rng(static_cast<std::mt19937::result_type>(seed)) {
+    _tickets.ShareWith(options.ticketShare);
     _node = options.node;
     if (_node == nullptr) {
         _ownNode = std::make_unique<InProcessNodeDirectory>(1);

@@ -10,11 +10,13 @@
 namespace sa::rooms {
 
 class NodeDirectory;
+class TicketShare;
 
 struct RoomsServerOptions {
     std::string bindAddress = "127.0.0.1";
     uint16_t port = 0;                       // 0: an ephemeral port (see Port())
     std::string appId;                       // peers must present exactly this app id
+    TicketShare* ticketShare = nullptr;      // set: chat tickets are known to the other nodes too
     std::vector<std::string> acceptedVersions;  // empty: every game version (rooms never mix versions)
     std::size_t maxPeers = 4000;             // ENet allows at most 4095
     RoomLimits room;

@@ -1,0 +1,59 @@
+#pragma once
+// What the chat service needs from the other nodes of a cluster: channel messages that fan out to every
+// node listening to the channel and are kept as the channel's shared history, notices that only fan
+// out, and deliveries to the node where a user is present. Payloads are the service's own bytes.
+//
+// Every call answers quickly or fails: a bridge that cannot reach the others says so (nullopt/false)
+// and the service carries on with its own node.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sa::chat {
+
+struct BridgeArrival {
+    enum class Kind { Channel, User } kind = Kind::Channel;
+    std::string target;   // the channel, or the user id
+    std::int64_t id = 0;  // a channel message's id in the shared history; 0 for a notice
+    std::string payload;
+};
+
+struct BridgeStored {
+    std::int64_t id = 0;
+    std::string payload;
+};
+
+class ChatBridge {
+public:
+    virtual ~ChatBridge() = default;
+
+    // This node's name among the others.
+    virtual const std::string& NodeId() const = 0;
+
+    // Kept in the channel's shared history and fanned out; its id, or nullopt when unreachable.
+    virtual std::optional<std::int64_t> Publish(const std::string& channel, const std::string& payload) = 0;
+    // Fanned out only (membership and status notices); false when unreachable.
+    virtual bool Broadcast(const std::string& channel, const std::string& payload) = 0;
+    // The channel's last `count` kept messages, oldest first (count < 0: all).
+    virtual std::optional<std::vector<BridgeStored>> History(const std::string& channel, int count) = 0;
+    virtual void Listen(const std::string& channel) = 0;
+    virtual void Unlisten(const std::string& channel) = 0;
+    // Whether the listen to this channel is confirmed on the current connection.
+    virtual bool IsListening(const std::string& channel) = 0;
+    // Whether the listening connection is up.
+    virtual bool Listening() const = 0;
+
+    // These users are here for `ttl`; false when unreachable.
+    virtual bool SetPresent(const std::vector<std::string>& users, std::chrono::milliseconds ttl) = 0;
+    virtual bool SetAbsent(const std::string& user) = 0;
+    // Hands the payload to the node where the user is present: true when a node took it, false when
+    // the user is nowhere, nullopt when unreachable.
+    virtual std::optional<bool> SendToUser(const std::string& user, const std::string& payload) = 0;
+
+    // What arrived from other nodes since the last call.
+    virtual std::vector<BridgeArrival> Poll() = 0;
+};
+
+}  // namespace sa::chat

@@ -1,0 +1,320 @@
+// Chat across two real snake-arena-server nodes that share a Redis of the test's own: channel
+// messages, history, private messages, status updates and membership notices cross between the
+// nodes; a chat ticket from one node's rooms service admits its user on the other node's chat and a
+// forged or absent one does not; one chat connection per user id across nodes; local chat goes on
+// while Redis is away, and crossing resumes once it is back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RedisServer.h"
+#include "net/rooms/RoomsClient.h"
+#include "platform/chat.h"
+#include "tests/server/ServerProcess.h"
+
+namespace sa {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Everything a chat client was told, in order.
+class Recorder final : public IChatClientListener {
+public:
+    std::vector<std::string> lines;       // "channel|sender|text" of every message, history included
+    std::vector<std::string> privates;    // "sender|text"
+    std::vector<std::string> statuses;    // "user|status|message"
+    std::vector<std::string> joined;      // "channel|user"
+    std::vector<std::string> left;
+    std::vector<std::string> errors;
+    bool subscribed = false;
+
+    void DebugReturn(DebugLevel level, const std::string& text) override {
+        if (level == DebugLevel::Error) errors.push_back(text);
+    }
+    void OnDisconnected() override {}
+    void OnConnected() override {}
+    void OnChatStateChange(ChatState) override {}
+    void OnGetMessages(const std::string& channel, const std::vector<std::string>& senders,
+                       const std::vector<std::string>& messages) override {
+        for (std::size_t i = 0; i < senders.size(); ++i) lines.push_back(channel + "|" + senders[i] + "|" + messages[i]);
+    }
+    void OnPrivateMessage(const std::string& sender, const std::string& message, const std::string&) override {
+        privates.push_back(sender + "|" + message);
+    }
+    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>& results) override {
+        subscribed = !results.empty() && results.front();
+    }
+    void OnUnsubscribed(const std::vector<std::string>&) override {}
+    void OnStatusUpdate(const std::string& user, int status, bool, const std::string& message) override {
+        statuses.push_back(user + "|" + std::to_string(status) + "|" + message);
+    }
+    void OnUserSubscribed(const std::string& channel, const std::string& user) override { joined.push_back(channel + "|" + user); }
+    void OnUserUnsubscribed(const std::string& channel, const std::string& user) override { left.push_back(channel + "|" + user); }
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A node: one snake-arena-server with its own ports, in the cluster of the given Redis.
+struct Node {
+    std::unique_ptr<test::ServerProcess> process;
+    int rooms = 0;
+    int chat = 0;
+
+    Node(const std::filesystem::path& folder, const std::string& id, const std::uint16_t redisPort) {
+        const auto config = folder / (id + ".toml");
+        std::ofstream(config) << "[cluster]\nredis = \"127.0.0.1:" << redisPort << "\"\nnode_id = \"" << id << "\"\n";
+        process = std::make_unique<test::ServerProcess>(
+            std::vector<std::string>{SA_SERVER_BINARY, "--rooms-port", "0", "--chat-port", "0", "--metrics-port", "-1",
+                                     "--bind", "127.0.0.1", "--workers", "1", "--config", config.string()},
+            folder / (id + ".log"));
+        if (const auto ports = process->Ports(); ports && ports->is_object()) {
+            rooms = (*ports)["rooms_port"];
+            chat = (*ports)["chat_port"];
+        }
+    }
+    std::string Log() const { return process->Log(); }
+};
+
+// A player: its rooms connection (for the chat ticket) on one node and its chat client on another
+// or the same. Every wait services both.
+struct Player {
+    std::string id;
+    RoomsClient rooms;
+    Recorder heard;
+    ChatClient chat{heard};
+
+    Player(std::string userId, const Node& roomsNode) : id(std::move(userId)) {
+        rooms.Connect({"127.0.0.1:" + std::to_string(roomsNode.rooms), "", "1", id, id});
+        Until([&] { return !rooms.ChatTicket().empty(); });
+    }
+    bool ConnectChat(const Node& chatNode, const std::string& ticket) {
+        return chat.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(chatNode.chat), "any", "1"},
+                            AuthenticationValues{id, id, ticket});
+    }
+    bool Join(const Node& chatNode, const std::string& channel) {
+        return ConnectChat(chatNode, rooms.ChatTicket()) && Until([&] { return chat.CanChat(); }) &&
+               chat.Subscribe({channel}) && Until([&] { return heard.subscribed; });
+    }
+    void Service() {
+        rooms.Service();
+        rooms.Flush();
+        chat.Service();
+    }
+    bool Until(const std::function<bool()>& done, const std::chrono::milliseconds patience = 8s) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Service();
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+};
+
+// Services every player until done() holds (or the patience runs out).
+bool AllUntil(const std::vector<Player*>& players, const std::function<bool()>& done, const std::chrono::milliseconds patience = 8s) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (Player* p : players) p->Service();
+        if (done()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+class ChatClusterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(redis.Ok());
+        folder = std::filesystem::temp_directory_path() / ("sa-chat-cluster-" + std::to_string(getpid()) + "-" +
+                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        a = std::make_unique<Node>(folder, "node-a", redis.Port());
+        b = std::make_unique<Node>(folder, "node-b", redis.Port());
+        ASSERT_GT(a->chat, 0) << a->Log();
+        ASSERT_GT(b->chat, 0) << b->Log();
+    }
+    void TearDown() override {
+        a.reset();
+        b.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    test::RedisServer redis;
+    std::filesystem::path folder;
+    std::unique_ptr<Node> a, b;
+};
+
+TEST_F(ChatClusterTest, ChannelMessagesAndHistoryCrossNodes) {
+    Player ann("ann", *a);
+    ASSERT_TRUE(ann.Join(*a, "room-1"));
+    ASSERT_TRUE(ann.chat.PublishMessage("room-1", "first"));
+    ASSERT_TRUE(ann.Until([&] { return Contains(ann.heard.lines, "room-1|ann|first"); }));
+
+    // Bob on the other node gets what was said before he came, from the shared history.
+    Player bob("bob", *b);
+    ASSERT_TRUE(bob.Join(*b, "room-1"));
+    ASSERT_TRUE(bob.Until([&] { return Contains(bob.heard.lines, "room-1|ann|first"); })) << b->Log();
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.joined, "room-1|bob"); }));
+
+    ASSERT_TRUE(ann.chat.PublishMessage("room-1", "second"));
+    ASSERT_TRUE(bob.chat.PublishMessage("room-1", "answer"));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] {
+        return Contains(bob.heard.lines, "room-1|ann|second") && Contains(ann.heard.lines, "room-1|bob|answer");
+    })) << a->Log() << b->Log();
+    // Each heard every message once: the own node does not hear its publishes back from Redis.
+    EXPECT_EQ(std::count(ann.heard.lines.begin(), ann.heard.lines.end(), "room-1|ann|second"), 1);
+    EXPECT_EQ(std::count(bob.heard.lines.begin(), bob.heard.lines.end(), "room-1|ann|first"), 1);
+
+    // A late subscriber on node A gets the whole history, in order, whichever node each came from.
+    Player cat("cat", *a);
+    ASSERT_TRUE(cat.Join(*b, "room-1"));
+    ASSERT_TRUE(cat.Until([&] { return cat.heard.lines.size() >= 3; }));
+    EXPECT_EQ(cat.heard.lines, (std::vector<std::string>{"room-1|ann|first", "room-1|ann|second", "room-1|bob|answer"}));
+
+    bob.chat.Disconnect();
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.left, "room-1|bob"); }));
+}
+
+TEST_F(ChatClusterTest, PrivateMessagesAndStatusReachAUserOnTheOtherNode) {
+    Player ann("ann", *a);
+    Player bob("bob", *b);
+    ASSERT_TRUE(ann.Join(*a, "room-2"));
+    ASSERT_TRUE(bob.Join(*b, "room-2"));
+
+    ASSERT_TRUE(ann.chat.SendPrivateMessage("bob", "psst"));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(bob.heard.privates, "ann|psst"); })) << a->Log() << b->Log();
+    EXPECT_TRUE(Contains(ann.heard.privates, "ann|psst"));  // the sender's own copy
+
+    // Nobody of that name on any node: the sender is told, nothing crosses.
+    ASSERT_TRUE(ann.chat.SendPrivateMessage("nobody", "hello?"));
+    ASSERT_TRUE(ann.Until([&] { return !ann.heard.errors.empty(); }));
+    EXPECT_NE(ann.heard.errors.back().find("not online"), std::string::npos) << ann.heard.errors.back();
+
+    const std::string away = "away";
+    ASSERT_TRUE(bob.chat.SetOnlineStatus(3, &away));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.statuses, "bob|3|away"); }));
+    // Sharing two channels, ann still hears the update once.
+    ASSERT_TRUE(ann.chat.Subscribe({"room-3"}));
+    ASSERT_TRUE(bob.chat.Subscribe({"room-3"}));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.joined, "room-3|bob"); }));
+    ASSERT_TRUE(bob.chat.SetOnlineStatus(4));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.statuses, "bob|4|"); }));
+    ASSERT_TRUE(ann.chat.PublishMessage("room-3", "fence"));  // everything bob's update sent is in by the time this is
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(bob.heard.lines, "room-3|ann|fence"); }));
+    EXPECT_EQ(std::count(ann.heard.statuses.begin(), ann.heard.statuses.end(), "bob|4|"), 1);
+}
+
+TEST_F(ChatClusterTest, ATicketFromOneNodeAdmitsOnTheOtherAndNothingElseDoes) {
+    Player ann("ann", *a);
+    const std::string ticket = ann.rooms.ChatTicket();
+    ASSERT_FALSE(ticket.empty());
+
+    // Forged, absent, and another user's ticket: refused by node B.
+    int tries = 0;
+    for (const std::string& wrong : {std::string(ticket.size(), '0'), std::string{}, std::string("x")}) {
+        Player eve("eve" + std::to_string(tries++), *b);
+        ASSERT_TRUE(eve.ConnectChat(*b, wrong));
+        ASSERT_TRUE(eve.Until([&] { return eve.chat.State() == ChatState::Disconnected; })) << wrong;
+        EXPECT_FALSE(eve.chat.CanChat());
+    }
+    Recorder spoofHeard;
+    ChatClient spoof(spoofHeard);
+    ASSERT_TRUE(spoof.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(b->chat), "any", "1"},
+                              AuthenticationValues{"mallory", "mallory", ticket}));
+    ASSERT_TRUE(ann.Until([&] { spoof.Service(); return spoof.State() == ChatState::Disconnected; }));
+
+    // Ann's own ticket from node A lets her into node B's chat.
+    ASSERT_TRUE(ann.ConnectChat(*b, ticket));
+    ASSERT_TRUE(ann.Until([&] { return ann.chat.CanChat(); })) << b->Log();
+
+    // The ticket is never written to either node's log.
+    EXPECT_EQ(a->Log().find(ticket), std::string::npos);
+    EXPECT_EQ(b->Log().find(ticket), std::string::npos);
+
+    // Her rooms connection ends: the ticket is withdrawn, and node B no longer takes it.
+    ann.chat.Disconnect();
+    ann.rooms.Disconnect();
+    ASSERT_TRUE(ann.Until([&] { return ann.chat.State() == ChatState::Disconnected; }));
+    bool refused = false;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!refused && std::chrono::steady_clock::now() < deadline) {
+        Recorder heard;
+        ChatClient again(heard);
+        ASSERT_TRUE(again.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(b->chat), "any", "1"},
+                                  AuthenticationValues{"ann", "ann", ticket}));
+        ASSERT_TRUE(ann.Until([&] { again.Service(); return again.CanChat() || again.State() == ChatState::Disconnected; }));
+        refused = !again.CanChat();
+    }
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(ChatClusterTest, OneChatConnectionPerUserIdAcrossNodes) {
+    Player ann("ann", *a);
+    ASSERT_TRUE(ann.Join(*a, "room-4"));
+    Recorder laterHeard;
+    ChatClient later(laterHeard);
+    ASSERT_TRUE(later.Connect(ChatAppSettings{"127.0.0.1", static_cast<std::uint16_t>(b->chat), "any", "1"},
+                              AuthenticationValues{"ann", "ann", ann.rooms.ChatTicket()}));
+    // The newer connection on node B wins; node A lets the older one go.
+    ASSERT_TRUE(ann.Until([&] { later.Service(); return later.CanChat() && ann.chat.State() == ChatState::Disconnected; }))
+        << a->Log();
+    EXPECT_EQ(ann.chat.DisconnectedCause(), ChatDisconnectCause::DuplicateUserId);
+}
+
+TEST_F(ChatClusterTest, LocalChatGoesOnWithoutRedisAndCrossingResumesAfterARestart) {
+    Player ann("ann", *a);
+    Player bob("bob", *b);
+    Player cat("cat", *a);
+    ASSERT_TRUE(ann.Join(*a, "room-5"));
+    ASSERT_TRUE(bob.Join(*b, "room-5"));
+    ASSERT_TRUE(cat.Join(*a, "room-5"));
+    const std::vector<Player*> all{&ann, &bob, &cat};
+
+    redis.Stop();
+    // Chat on node A goes on for the players there.
+    ASSERT_TRUE(ann.chat.PublishMessage("room-5", "while away"));
+    ASSERT_TRUE(AllUntil(all, [&] { return Contains(cat.heard.lines, "room-5|ann|while away"); })) << a->Log();
+    ASSERT_TRUE(ann.chat.PublishMessage("room-5", "still here"));
+    ASSERT_TRUE(AllUntil(all, [&] { return Contains(cat.heard.lines, "room-5|ann|still here"); }));
+
+    ASSERT_TRUE(redis.Restart());
+    // Once both nodes listen again a message crosses; keep saying something until one does.
+    int said = 0;
+    auto lastSaid = std::chrono::steady_clock::now() - 1s;
+    const bool crossed = AllUntil(all, [&] {
+        if (std::chrono::steady_clock::now() - lastSaid > 200ms) {
+            ann.chat.PublishMessage("room-5", "back " + std::to_string(said++));
+            lastSaid = std::chrono::steady_clock::now();
+        }
+        return std::any_of(bob.heard.lines.begin(), bob.heard.lines.end(),
+                           [](const std::string& line) { return line.rfind("room-5|ann|back ", 0) == 0; });
+    }, 20s);
+    ASSERT_TRUE(crossed) << a->Log() << b->Log();
+    // And the other way.
+    ASSERT_TRUE(bob.chat.PublishMessage("room-5", "from b"));
+    ASSERT_TRUE(AllUntil(all, [&] { return Contains(ann.heard.lines, "room-5|bob|from b"); })) << b->Log();
+
+    // Node A said it lost Redis once, not once per message, and that it was back.
+    const std::string log = a->Log();
+    const std::string lost = "Redis unreachable";
+    const auto first = log.find(lost);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(lost, first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("Redis reachable again"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace sa
