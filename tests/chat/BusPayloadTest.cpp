@@ -9,7 +9,7 @@ namespace {
 
 TEST(BusPayloadTest, EveryKindComesBackAsItWent) {
     const std::vector<BusPayload> cases{
-        {BusPayload::Kind::Line, {}, MessagesEvent{"room-1", 0, {ChatLine{"ann", "hi\nthere", "Ann"}}, false}},
+        {BusPayload::Kind::Line, {}, MessagesEvent{"room-1", 1, {ChatLine{"ann", "hi\nthere", "Ann"}}, false}},
         {BusPayload::Kind::Private, {}, PrivateMessageEvent{"ann", "psst", "ann:bob", "Ann"}},
         {BusPayload::Kind::Status, {"room-1", "room-2"}, StatusUpdateEvent{"bob", 3, true, "away"}},
         {BusPayload::Kind::Joined, {}, UserSubscribedEvent{"room-1", "bob"}},
@@ -27,7 +27,7 @@ TEST(BusPayloadTest, EveryKindComesBackAsItWent) {
 }
 
 TEST(BusPayloadTest, RefusesWhatIsNotAPayloadOfItsKind) {
-    const std::string line = EncodeBusPayload({BusPayload::Kind::Line, {}, MessagesEvent{"c", 0, {ChatLine{"a", "t", ""}}, false}});
+    const std::string line = EncodeBusPayload({BusPayload::Kind::Line, {}, MessagesEvent{"c", 1, {ChatLine{"a", "t", ""}}, false}});
     std::string wrongKind = line;
     wrongKind[0] = 'P';  // says private, holds a channel message
     std::string unknownKind = line;

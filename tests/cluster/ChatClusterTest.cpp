@@ -170,10 +170,9 @@ TEST_F(ChatClusterTest, ChannelMessagesAndHistoryCrossNodes) {
     ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.joined, "room-1|bob"); }));
 
     ASSERT_TRUE(ann.chat.PublishMessage("room-1", "second"));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(bob.heard.lines, "room-1|ann|second"); })) << a->Log() << b->Log();
     ASSERT_TRUE(bob.chat.PublishMessage("room-1", "answer"));
-    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] {
-        return Contains(bob.heard.lines, "room-1|ann|second") && Contains(ann.heard.lines, "room-1|bob|answer");
-    })) << a->Log() << b->Log();
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.lines, "room-1|bob|answer"); })) << a->Log() << b->Log();
     // Each heard every message once: the own node does not hear its publishes back from Redis.
     EXPECT_EQ(std::count(ann.heard.lines.begin(), ann.heard.lines.end(), "room-1|ann|second"), 1);
     EXPECT_EQ(std::count(bob.heard.lines.begin(), bob.heard.lines.end(), "room-1|ann|first"), 1);
@@ -205,11 +204,12 @@ TEST_F(ChatClusterTest, PrivateMessagesAndStatusReachAUserOnTheOtherNode) {
 
     const std::string away = "away";
     ASSERT_TRUE(bob.chat.SetOnlineStatus(3, &away));
-    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.statuses, "bob|3|away"); }));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.statuses, "bob|3|away"); })) << a->Log() << b->Log();
     // Sharing two channels, ann still hears the update once.
     ASSERT_TRUE(ann.chat.Subscribe({"room-3"}));
+    ASSERT_TRUE(ann.Until([&] { return ann.chat.IsSubscribed("room-3"); }));
     ASSERT_TRUE(bob.chat.Subscribe({"room-3"}));
-    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.joined, "room-3|bob"); }));
+    ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.joined, "room-3|bob"); })) << a->Log() << b->Log();
     ASSERT_TRUE(bob.chat.SetOnlineStatus(4));
     ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(ann.heard.statuses, "bob|4|"); }));
     ASSERT_TRUE(ann.chat.PublishMessage("room-3", "fence"));  // everything bob's update sent is in by the time this is

@@ -10,6 +10,9 @@ namespace sa::chat {
 
 namespace {
 
+// How long a subscribe's answer waits for this node to listen to its new channels.
+constexpr std::int64_t kListenPatienceMs = 1000;
+
 // Compares without an early exit, so the time taken does not tell how much of an app id was right.
 bool SameSecret(const std::string_view a, const std::string_view b) {
     unsigned char difference = a.size() == b.size() ? 0 : 1;
@@ -170,10 +173,24 @@ void ChatService::Handle(const SessionId id, Session& session, SubscribeOp& op) 
         answer.results.push_back(SubscribeResult{name, ok});
         if (ok && !alreadyMember) joined.push_back(name);
     }
+    // In a cluster the answer waits (briefly) until this node hears the new channels from the
+    // others, so a subscriber told "subscribed" misses nothing said after it.
+    const bool waiting = Reachable() && std::any_of(joined.begin(), joined.end(), [&](const std::string& name) {
+        return !_bridge->IsListening(name);
+    });
+    if (!waiting) return FinishSubscribe(id, session, answer, joined, op.fromMessageId, op.historyCount);
+    _pendingSubscribes.push_back({id, std::move(answer), std::move(joined), op.fromMessageId, op.historyCount,
+                                  _nowMs + kListenPatienceMs});
+}
+
+void ChatService::FinishSubscribe(const SessionId id, Session& session, const SubscribedEvent& answer,
+                                  const std::vector<std::string>& joined, const std::uint32_t fromMessageId,
+                                  const std::int32_t historyCount) {
     _outbox.Send(id, answer);
     // A repeated subscribe is confirmed but brings neither history nor notices a second time.
     for (const std::string& name : joined) {
-        for (MessagesEvent& batch : _channels.at(name).History(op.fromMessageId, op.historyCount)) {
+        if (!session.channels.contains(name)) continue;  // left again while the answer waited
+        for (MessagesEvent& batch : _channels.at(name).History(fromMessageId, historyCount)) {
             if (!session.history.Take(_nowMs, static_cast<double>(ServiceChannel::Cost(batch)))) {
                 ++_counters.rateLimited;
                 return SendError(id, ChatErrorCode::RateLimited, "history budget spent; subscribe again later");
@@ -231,7 +248,7 @@ void ChatService::Handle(const SessionId id, Session& session, PublishOp& op) {
     // one; without it (or while it cannot be reached) this node's own count does.
     std::uint32_t sharedId = 0;
     if (Reachable()) {
-        const BusPayload payload{BusPayload::Kind::Line, {}, MessagesEvent{op.channel, 0, {line}, false}};
+        const BusPayload payload{BusPayload::Kind::Line, {}, MessagesEvent{op.channel, 1, {line}, false}};
         if (const auto published = _bridge->Publish(op.channel, EncodeBusPayload(payload))) {
             sharedId = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*published, 0, UINT32_MAX));
             std::deque<std::int64_t>& own = _sync[op.channel].own;
@@ -409,6 +426,26 @@ void ChatService::TickBridge(const std::int64_t nowMs) {
         if (const auto it = _channels.find(name); it != _channels.end()) SeedHistory(it->second, -1);
     }
     for (BridgeArrival& arrival : _bridge->Poll()) Arrived(arrival);
+    FinishPendingSubscribes(nowMs);
+}
+
+void ChatService::FinishPendingSubscribes(const std::int64_t nowMs) {
+    for (auto it = _pendingSubscribes.begin(); it != _pendingSubscribes.end();) {
+        const auto session = _sessions.find(it->session);
+        const bool ready = nowMs >= it->deadlineMs || !Reachable() ||
+                           std::all_of(it->joined.begin(), it->joined.end(), [&](const std::string& name) {
+                               return _bridge->IsListening(name);
+                           });
+        if (session == _sessions.end()) {
+            it = _pendingSubscribes.erase(it);
+        } else if (ready) {
+            const PendingSubscribe done = std::move(*it);
+            it = _pendingSubscribes.erase(it);
+            FinishSubscribe(done.session, session->second, done.answer, done.joined, done.fromMessageId, done.historyCount);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ChatService::OpenOnBridge(ServiceChannel& channel) {

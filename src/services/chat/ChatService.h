@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "net/chat/ChatMessages.h"
 #include "services/chat/BusPayload.h"
@@ -96,6 +97,9 @@ private:
     void Handle(SessionId id, Session& session, SetStatusOp& op);
 
     bool SubscribeOne(SessionId id, Session& session, const std::string& name);
+    void FinishSubscribe(SessionId id, Session& session, const SubscribedEvent& answer, const std::vector<std::string>& joined,
+                         std::uint32_t fromMessageId, std::int32_t historyCount);
+    void FinishPendingSubscribes(std::int64_t nowMs);
     bool AppIdAccepted(std::string_view appId) const;
     bool PassesRateLimit(SessionId id, Session& session, std::int64_t nowMs);
     void SendError(SessionId id, ChatErrorCode code, std::string text);
@@ -147,6 +151,15 @@ private:
     std::int64_t _retryAtMs = 0;
     std::int64_t _presenceDueMs = 0;
     std::map<std::string, ChannelSync> _sync;
+    struct PendingSubscribe {
+        SessionId session = 0;
+        SubscribedEvent answer;
+        std::vector<std::string> joined;
+        std::uint32_t fromMessageId = 0;
+        std::int32_t historyCount = -1;
+        std::int64_t deadlineMs = 0;
+    };
+    std::vector<PendingSubscribe> _pendingSubscribes;  // answers waiting for the node to listen
 };
 
 }  // namespace sa::chat

@@ -1,7 +1,9 @@
 #include "ChatBus.h"
 
 #include <hiredis/hiredis.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -65,16 +67,43 @@ std::int64_t ToId(const std::string& text) {
 
 ChatBus::ChatBus(RedisEndpoint endpoint, std::string nodeId, const std::size_t historyLimit)
     : _redis(endpoint), _endpoint(std::move(endpoint)), _node(std::move(nodeId)), _historyLimit(historyLimit) {
+    if (::pipe2(_wake, O_NONBLOCK | O_CLOEXEC) != 0) _wake[0] = _wake[1] = -1;
     _listener = std::thread([this] { ListenLoop(); });
 }
 
 ChatBus::~ChatBus() {
     _stop = true;
+    Wake();
     _listener.join();
+    for (const int fd : _wake) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// A connection that was up but fails at once was lost meanwhile (a Redis restart, say): the call
+// reconnects and goes again, once, so the first message after a restart is not lost.
+std::optional<RedisReply> ChatBus::Command(const std::vector<std::string>& args) {
+    const bool wasUp = _redis.Connected();
+    auto r = _redis.Command(args);
+    if (!r && wasUp) r = _redis.Command(args);
+    return r;
+}
+
+std::optional<RedisReply> ChatBus::Script(const std::string& source, const std::vector<std::string>& keys,
+                                          const std::vector<std::string>& args) {
+    const bool wasUp = _redis.Connected();
+    auto r = _redis.Script(source, keys, args);
+    if (!r && wasUp) r = _redis.Script(source, keys, args);
+    return r;
+}
+
+void ChatBus::Wake() {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(_wake[1], &byte, 1);  // a full pipe is awake already
 }
 
 std::optional<std::int64_t> ChatBus::Publish(const std::string& channel, const std::string& payload) {
-    const auto r = _redis.Script(kPublish, {SeqKey(channel), HistoryKey(channel)},
+    const auto r = Script(kPublish, {SeqKey(channel), HistoryKey(channel)},
                                  {kChannelTopic + channel, _node, payload, std::to_string(_historyLimit)});
     if (!r || !r->Integer()) return std::nullopt;
     return *r->Integer();
@@ -82,13 +111,13 @@ std::optional<std::int64_t> ChatBus::Publish(const std::string& channel, const s
 
 bool ChatBus::Broadcast(const std::string& channel, const std::string& payload) {
     // Id 0 tells listeners it is not part of the history.
-    const auto r = _redis.Command({"PUBLISH", kChannelTopic + channel, _node + "\n0\n" + payload});
+    const auto r = Command({"PUBLISH", kChannelTopic + channel, _node + "\n0\n" + payload});
     return r && r->Integer();
 }
 
 std::optional<std::vector<StoredMessage>> ChatBus::History(const std::string& channel, const int count) {
     if (count == 0) return std::vector<StoredMessage>{};
-    const auto r = _redis.Command({"LRANGE", HistoryKey(channel), count < 0 ? "0" : std::to_string(-count), "-1"});
+    const auto r = Command({"LRANGE", HistoryKey(channel), count < 0 ? "0" : std::to_string(-count), "-1"});
     if (!r || !r->Array()) return std::nullopt;
     std::vector<StoredMessage> out;
     for (const auto& item : *r->Array()) {
@@ -102,29 +131,37 @@ std::optional<std::vector<StoredMessage>> ChatBus::History(const std::string& ch
 }
 
 void ChatBus::Listen(const std::string& channel) {
-    std::lock_guard lock(_mutex);
-    if (_channels.insert(channel).second) _changes.emplace_back(true, channel);
+    {
+        std::lock_guard lock(_mutex);
+        if (!_channels.insert(channel).second) return;
+        _changes.emplace_back(true, channel);
+    }
+    Wake();  // the listener sends it now, not at its next look
 }
 
 void ChatBus::Unlisten(const std::string& channel) {
-    std::lock_guard lock(_mutex);
-    if (_channels.erase(channel)) _changes.emplace_back(false, channel);
+    {
+        std::lock_guard lock(_mutex);
+        if (!_channels.erase(channel)) return;
+        _changes.emplace_back(false, channel);
+    }
+    Wake();
 }
 
 bool ChatBus::SetPresent(const std::string& userId, const std::chrono::milliseconds ttl) {
-    const auto r = _redis.Command({"SET", PresenceKey(userId), _node, "PX", std::to_string(ttl.count())});
+    const auto r = Command({"SET", PresenceKey(userId), _node, "PX", std::to_string(ttl.count())});
     return r && !r->IsError();
 }
 
 bool ChatBus::SetPresent(const std::vector<std::string>& users, const std::chrono::milliseconds ttl) {
     if (users.empty()) {  // nobody to renew: still tells whether Redis answers
-        const auto r = _redis.Command({"PING"});
+        const auto r = Command({"PING"});
         return r && !r->IsError();
     }
     for (std::size_t first = 0; first < users.size(); first += kPresenceBatch) {
         std::vector<std::string> keys;
         for (std::size_t i = first; i < std::min(users.size(), first + kPresenceBatch); ++i) keys.push_back(PresenceKey(users[i]));
-        const auto r = _redis.Script(kPresent, keys, {std::to_string(ttl.count()), _node});
+        const auto r = Script(kPresent, keys, {std::to_string(ttl.count()), _node});
         if (!r || r->IsError()) return false;
     }
     return true;
@@ -132,13 +169,13 @@ bool ChatBus::SetPresent(const std::vector<std::string>& users, const std::chron
 
 bool ChatBus::SetAbsent(const std::string& userId) {
     // Only our own presence: the user may have moved to another node meanwhile.
-    const auto r = _redis.Script("if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0",
+    const auto r = Script("if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0",
                                  {PresenceKey(userId)}, {_node});
     return r && !r->IsError();
 }
 
 std::optional<bool> ChatBus::SendToUser(const std::string& userId, const std::string& payload) {
-    const auto r = _redis.Script(kToUser, {PresenceKey(userId)}, {kNodeTopic, _node, userId, payload});
+    const auto r = Script(kToUser, {PresenceKey(userId)}, {kNodeTopic, _node, userId, payload});
     if (!r || !r->Integer()) return std::nullopt;
     return *r->Integer() > 0;
 }
@@ -226,8 +263,14 @@ void ChatBus::ListenLoop() {
             drop();
             continue;
         }
-        pollfd p{c->fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
+        pollfd p[2] = {{c->fd, POLLIN, 0}, {_wake[0], POLLIN, 0}};
+        if (::poll(p, _wake[0] >= 0 ? 2 : 1, 50) <= 0) continue;
+        if (p[1].revents & POLLIN) {
+            char drain[64];
+            while (::read(_wake[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (!(p[0].revents & (POLLIN | POLLERR | POLLHUP))) continue;
         if (redisBufferRead(c) != REDIS_OK) {
             drop();
             continue;

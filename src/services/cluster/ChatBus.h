@@ -62,6 +62,10 @@ public:
 
 private:
     void ListenLoop();
+    void Wake();
+    std::optional<RedisReply> Command(const std::vector<std::string>& args);
+    std::optional<RedisReply> Script(const std::string& source, const std::vector<std::string>& keys,
+                                     const std::vector<std::string>& args);
 
     RedisConnection _redis;  // commands, on the caller's thread
     RedisEndpoint _endpoint;
@@ -74,6 +78,7 @@ private:
     std::vector<BusMessage> _arrived;
     std::set<std::string> _confirmed;
 
+    int _wake[2] = {-1, -1};  // a pipe: a new listen wakes the listener at once
     std::atomic<bool> _stop{false};
     std::atomic<bool> _listening{false};
     std::thread _listener;
