@@ -270,7 +270,7 @@ TEST_F(ChatClusterTest, OneChatConnectionPerUserIdAcrossNodes) {
                               AuthenticationValues{"ann", "ann", ann.rooms.ChatTicket()}));
     // The newer connection on node B wins; node A lets the older one go.
     ASSERT_TRUE(ann.Until([&] { later.Service(); return later.CanChat() && ann.chat.State() == ChatState::Disconnected; }))
-        << a->Log();
+        << a->Log() << b->Log();
     EXPECT_EQ(ann.chat.DisconnectedCause(), ChatDisconnectCause::DuplicateUserId);
 }
 

@@ -17,6 +17,7 @@ constexpr std::uint16_t kChatPort = 5056;
 // A chat ticket another node accepts lasts at most this long (its rooms connection ending withdraws it
 // sooner).
 constexpr std::chrono::hours kChatTicketTtl{1};
+constexpr std::chrono::milliseconds kChatRedisTimeout{500};
 
 // A size or count setting: a positive value replaces the default, anything else keeps it.
 void Read(const DeploymentSettings& settings, const std::string_view key, std::size_t& value) {
@@ -150,8 +151,12 @@ bool ServicesHost::StartChatCluster() {
         _cluster.reset();
         return false;
     }
-    _chatBus = std::make_unique<cluster::ChatBus>(_cluster->Redis(), id);
-    _sharedTickets = std::make_unique<cluster::RedisTickets>(_cluster->Redis(), kChatTicketTtl);
+    // Chat's calls may wait a little longer than a shard's: one that fails leaves Redis alone for a
+    // while (so a dead Redis costs one wait per retry), and a refused ticket or a lost message is worse.
+    cluster::RedisEndpoint redis = _cluster->Redis();
+    redis.timeout = std::max(redis.timeout, kChatRedisTimeout);
+    _chatBus = std::make_unique<cluster::ChatBus>(redis, id);
+    _sharedTickets = std::make_unique<cluster::RedisTickets>(redis, kChatTicketTtl);
     log::Info("[Services] chat node \"{}\" shares channels through Redis at {}:{}", id, _cluster->Redis().host,
               _cluster->Redis().port);
     return true;
