@@ -20,7 +20,7 @@
 #include "RedisServer.h"
 #include "net/rooms/RoomsClient.h"
 #include "platform/chat.h"
-#include "tests/server/ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 namespace sa {
 namespace {
