@@ -274,6 +274,15 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     int ran = 0;
     // The field is sampled while the client is in the room (leaving it at death drops its copies).
     std::size_t food = 0, critters = 0;
+    // The most pieces of dead snakes seen on the floor at once (a scatter arrives whole or not).
+    std::size_t snakePiecesMax = 0;
+    const auto snakePieces = [] {
+        std::size_t n = 0;
+        for (const Ref<GameObject>& f : GameObject::FindGameObjectsWithTag("Food"))
+            if (const auto* view = f->GetComponent<NetworkView>(); view && view->TemplatePath() == ArenaContent::kSnakePieceTemplate)
+                ++n;
+        return n;
+    };
     FieldWatch field;
     HandoverWatch handover;
     // With other processes on a shared server the frames keep real time, so the clients meet.
@@ -295,6 +304,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         pilot.crashing = options.crashAfter && ran >= static_cast<int>(*options.crashAfter * 60.0);
         if (options.autopilot || pilot.crashing) pilot.Step();
         if (ran % 30 == 0 && Network::InRoom()) {
+            snakePiecesMax = std::max(snakePiecesMax, snakePieces());
             food = GameObject::FindGameObjectsWithTag("Food").size();
             critters = GameObject::FindGameObjectsWithTag("Char").size();
             field.Sample();
@@ -353,6 +363,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
         critters = GameObject::FindGameObjectsWithTag("Char").size();
     }
     report["food"] = food;
+    report["snake_pieces_max"] = snakePiecesMax;
     report["field"] = field.Report();
     report["critters"] = critters;
     report["frames"] = ran;

@@ -79,6 +79,7 @@ Task PlayerControl::_Setup(const std::int32_t gridStartIndex) {
         co_await Until{[this] { return _data.has_value(); }};
         log::Info("[MP] Received player info {} processing next step...", ownerId);
     }
+    ReportScore();
     if (PlayerNameText) {
         if (!_data->displayName.empty()) {
             PlayerNameText->SetPlainText(_data->displayName);  // another player's text: never markup
@@ -128,22 +129,44 @@ void PlayerControl::RemoveDeparted() {
     ++DepartedRemovedHere;
     log::Info("[MP] Player of view {} left: its snake turns into food", networkView() ? networkView()->ViewID() : 0u);
     // A snake that died just before its player left was scattered already.
-    ScatterBody();
-    if (const NetworkView* view = networkView()) Network::Destroy(*view);
+    ScatterBodyThen(Ending::Destroy);
 }
 
-void PlayerControl::ScatterBody() {
-    if (!_snakeInstance || _scattered) return;
+PieceScatter PlayerControl::TakeScatter() {
+    if (!_snakeInstance || _scattered) return {};
     _scattered = true;
     const auto* body = _snakeInstance->GetComponent<SnakeMovement>();
-    if (!body) return;
-    const std::string food = body->foodprefab ? body->foodprefab->name() : std::string();
-    if (food.empty()) return;
-    for (const Ref<Transform>& part : body->BodyParts) {
-        if (!part) continue;
-        const Vec3 p = part->position();
-        if (Network::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation())) ++PiecesScatteredHere;
+    if (!body) return {};
+    return PieceScatter::OfBody(body->foodprefab ? body->foodprefab->name() : std::string(), body->BodyParts);
+}
+
+void PlayerControl::ScatterBodyThen(const Ending ending) {
+    PieceScatter scatter = TakeScatter();
+    if (scatter.Covered()) {
+        PiecesScatteredHere += scatter.Spawn();
+        End(ending);
+        return;
     }
+    // Not enough ids at hand for the whole body: the snake ends once its pieces are out.
+    StartTask(ScatterWhenCovered(std::move(scatter), ending));
+}
+
+Task PlayerControl::ScatterWhenCovered(PieceScatter scatter, const Ending ending) {
+    scatter.Reserve();
+    const double giveUpAt = Time::unscaledTime() + PieceScatter::kIdWait;
+    co_await Until{[&scatter, giveUpAt] {
+        return scatter.Covered() || !Network::IsMasterClient() || Time::unscaledTime() >= giveUpAt;
+    }};
+    PiecesScatteredHere += scatter.Spawn();
+    if (!scatter.Empty()) log::Error("!!! Scatter ERROR !!! {} pieces found no view id", scatter.Size());
+    End(ending);
+}
+
+void PlayerControl::End(const Ending ending) {
+    const NetworkView* view = networkView();
+    if (!view) return;
+    if (ending == Ending::Destroy) Network::Destroy(*view);
+    else view->RPC("InvokeDie", RpcTarget::All);
 }
 
 void PlayerControl::Update() {
@@ -346,6 +369,7 @@ void PlayerControl::RegisterSnake(const RpcInfo& info, const std::string& json) 
     }
     _data = *data;
     MatchEvents::SnakeRegistered.Invoke(OwnerUserId(), *this, *_data);
+    ReportScore();
 }
 
 void PlayerControl::SyncData(const RpcInfo& info, const std::string& json) {
@@ -359,6 +383,7 @@ void PlayerControl::SyncData(const RpcInfo& info, const std::string& json) {
     }
     _data = *data;
     log::Info("[MP] Received player info {} - {}", _data->skinId, _data->length);
+    ReportScore();
 }
 
 void PlayerControl::OnEatFood(const RpcInfo& info, const std::int32_t ownerId, const std::int32_t viewId) {
@@ -373,15 +398,25 @@ void PlayerControl::OnEatFood(const RpcInfo& info, const std::int32_t ownerId, c
     }
     MatchEvents::PieceEaten.Invoke(static_cast<std::uint32_t>(viewId));
     if (Network::IsMasterClient()) Network::DestroyById(static_cast<std::uint32_t>(viewId));
+    ReportScore();
+}
+
+void PlayerControl::ReportScore() const {
+    // A player's score is its meals, and so its length past the start: every client holds that
+    // length from the owner's own messages, in the owner's order, so every board comes to one score
+    // whatever the master's snapshots crossed on the way.
+    if (!_data || !RankingPanel::Instance) return;
+    const std::string id = OwnerUserId();
+    if (!id.empty()) RankingPanel::Instance->ReportScore(id, std::max(0, _data->length - kStartLength));
 }
 
 void PlayerControl::Die(const RpcInfo& info) {
     if (!Network::IsMasterClient()) return;
     if (!FromOwner(info.Sender, "Die")) return;
-    ScatterBody();
     ++DeathsScatteredHere;
     if (Mine.get() == this) Mine = nullptr;
-    if (const NetworkView* view = networkView()) view->RPC("InvokeDie", RpcTarget::All);
+    // The owner is told to end its match once the body lies on the floor as food.
+    ScatterBodyThen(Ending::Told);
 }
 
 void PlayerControl::InvokeDie(const RpcInfo& info) {

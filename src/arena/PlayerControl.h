@@ -11,6 +11,7 @@
 #include "platform/joystick.h"
 #include "platform/json_record.h"
 #include "arena/PeerDelays.h"
+#include "arena/PieceScatter.h"
 #include "net/motion/DeadReckoning.h"
 
 namespace sa {
@@ -101,9 +102,17 @@ private:
     bool HasDeparted() const;
     // On the master: the departed player's snake becomes food and is destroyed everywhere.
     void RemoveDeparted();
-    void ScatterBody();
+    // How a snake ends once its body is food: destroyed here (its player left), or its owner told
+    // it died (the owner destroys it and leaves).
+    enum class Ending { Destroy, Told };
+    // The body as pieces, once (empty after the first call).
+    PieceScatter TakeScatter();
+    void ScatterBodyThen(Ending ending);
+    Task ScatterWhenCovered(PieceScatter scatter, Ending ending);
+    void End(Ending ending);
     void DrawRemoteHead();
     void TakeMotion(std::int32_t sentMs, const Vec3& head, float forwardX, float forwardZ, float speed);
+    void ReportScore() const;
     void PingPeers();
     static std::int32_t NowMs();
     std::int32_t OwnerNumber() const;

@@ -48,10 +48,23 @@ void RankingPanel::RemoveBot(const PlayerInfo& info) {
 }
 
 void RankingPanel::UpdateScore(std::string_view id, const std::int32_t amount) {
+    // A human whose length this client holds follows that alone (see ReportScore).
+    if (_reported.find(id) != _reported.end()) return;
     const auto it = std::find_if(players.begin(), players.end(), [&](const PlayerRankItem& p) { return p.id == id; });
     if (it == players.end()) return;
     it->score += amount;
     Sort();
+}
+
+void RankingPanel::ReportScore(const std::string& id, const std::int32_t score) {
+    _reported[id] = score;
+    ApplyReported();
+    Sort();
+}
+
+void RankingPanel::ApplyReported() {
+    for (PlayerRankItem& p : players)
+        if (const auto it = _reported.find(p.id); it != _reported.end()) p.score = it->second;
 }
 
 std::string RankingPanel::Export() const {
@@ -69,6 +82,7 @@ void RankingPanel::SortFromSnapshot(std::string_view json) {
         return;
     }
     players = std::move(*items);
+    ApplyReported();
     Sort();
 }
 
@@ -117,12 +131,14 @@ void RankingPanel::OnJoinedRoom() {
 
 void RankingPanel::OnPlayerEnteredRoom(const NetPlayer& player) {
     players.push_back(EntryOf(player));
+    ApplyReported();
     Sort();
 }
 
 void RankingPanel::OnPlayerLeftRoom(const NetPlayer& player) {
     const auto it = std::find_if(players.begin(), players.end(), [&](const PlayerRankItem& p) { return p.id == player.userId; });
     if (it != players.end()) players.erase(it);
+    _reported.erase(player.userId);
     Sort();
 }
 

@@ -3,6 +3,8 @@
 // entries shown in the authored rows with a marker on the local player's row.
 #include "platform/ui.h"
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,10 @@ public:
     void AddBot(const PlayerInfo& info);
     void RemoveBot(const PlayerInfo& info);
     void UpdateScore(std::string_view id, std::int32_t amount);
+    // A human's score from its snake's length, which every client keeps from the owner's own
+    // messages. It holds over what a snapshot of the master says (which may predate a meal still on
+    // its way to the master) and over the meals counted one by one.
+    void ReportScore(const std::string& id, std::int32_t score);
     std::string Export() const;
     void SortFromSnapshot(std::string_view json);
     void OnToggerShow();
@@ -59,6 +65,8 @@ public:
 
 private:
     static PlayerRankItem EntryOf(const NetPlayer& player);
+    void ApplyReported();
+    std::map<std::string, std::int32_t, std::less<>> _reported;  // by player id, as its owner counts
     // The match's events this board follows while it lives.
     UiEvent<const std::string&>::ListenerId _onFood = 0;
     UiEvent<const PlayerInfo&>::ListenerId _onBotAdded = 0, _onBotRemoved = 0;

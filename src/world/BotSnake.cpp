@@ -177,14 +177,27 @@ void BotSnake::KillSnake() {
 void BotSnake::Die() {
     speed = 0.0f;
     dead = true;
-    if (!Network::IsMasterClient()) return;
-    const std::string food = foodprefab ? foodprefab->name() : std::string();
-    for (const Ref<Transform>& part : BodyParts) {
-        if (!part || food.empty()) continue;
-        const Vec3 p = part->position();
-        Network::InstantiateRoomObject(food, Vec3{p.x, 0.0f, p.z}, part->rotation());
-    }
+    if (!Network::IsMasterClient() || _scattered) return;
+    _scattered = true;
+    PieceScatter scatter = PieceScatter::OfBody(foodprefab ? foodprefab->name() : std::string(), BodyParts);
     BodyParts.clear();
+    if (scatter.Covered()) {
+        scatter.Spawn();
+        if (const NetworkView* view = networkView()) Network::Destroy(*view);
+        return;
+    }
+    StartTask(ScatterWhenCovered(std::move(scatter)));
+}
+
+Task BotSnake::ScatterWhenCovered(PieceScatter scatter) {
+    // The dead bot stays where it lies until every piece has an id, then goes everywhere.
+    scatter.Reserve();
+    const double giveUpAt = Time::unscaledTime() + PieceScatter::kIdWait;
+    co_await Until{[&scatter, giveUpAt] {
+        return scatter.Covered() || !Network::IsMasterClient() || Time::unscaledTime() >= giveUpAt;
+    }};
+    scatter.Spawn();
+    if (!scatter.Empty()) log::Error("!!! Scatter ERROR !!! {} pieces of a bot found no view id", scatter.Size());
     if (const NetworkView* view = networkView()) Network::Destroy(*view);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arena/BotBody.h"
+#include "arena/PieceScatter.h"
 #include "platform/network.h"
 #include "platform/ui.h"
 #include "profile/PlayerInfo.h"
@@ -66,8 +67,10 @@ private:
     void SendSetup(RpcTarget target);
     void Follow();
     void SteerIfRunner();
+    Task ScatterWhenCovered(PieceScatter scatter);
 
     bool _firstTake = true;
+    bool _scattered = false;  // on the master: its body became food once
     std::optional<PlayerInfo> _info;
     Ref<Steering> _steerable;
     bool _built = false;

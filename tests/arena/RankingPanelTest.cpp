@@ -1,6 +1,7 @@
 // The ranking board: order, rows, the local player's marker, snapshots and room notices.
 #include "MatchFixture.h"
 #include "arena/RankingPanel.h"
+#include "platform/json.h"
 #include "profile/PlayerInfo.h"
 
 namespace sa::test {
@@ -107,6 +108,59 @@ TEST_F(RankingPanelOverWireTest, PlayersEnteringAndLeavingAddAndRemoveTheirEntri
     u2.link->LeaveRoom();
     ASSERT_TRUE(RunUntil([&] { return board->players.size() == 2u; }));
     EXPECT_EQ(board->players[1].id, "u3");
+}
+
+// The board on a client that is not the master: the master's snapshots bring the bots, and each human
+// scores its snake's length past the start, as that player's own messages grew it here. A snapshot
+// the master sent before a meal reached it never takes that meal back.
+class RankingFromTheMasterOverWireTest : public MatchOverWireTest {
+protected:
+    void SetUp() override {
+        MatchOverWireTest::SetUp();
+        board = &GameObject::Create("Ranking").AddComponent<RankingPanel>();
+        master = &PeerJoins("boss");  // creates the room: the master
+        JoinRoomOverWire();
+        ASSERT_FALSE(Network::IsMasterClient());
+    }
+    int ScoreOf(const std::string& id) const {
+        for (const auto& p : board->players)
+            if (p.id == id) return p.score;
+        return -1;
+    }
+    // One meal of a controller's snake, sent by its owner.
+    void Eat(WirePeer& owner, const PlayerControl& control) {
+        const NetworkView& view = *control.networkView();
+        PeerRpc(owner, view, "OnEatFood", RpcTarget::All, {static_cast<std::int32_t>(view.ViewID()), std::int32_t{0}});
+    }
+    void Snapshot(const std::string& json) {
+        PeerRpc(*master, *theirs->networkView(), "ResponseUpdateRanking", RpcTarget::Others, {json});
+    }
+
+    RankingPanel* board = nullptr;
+    WirePeer* master = nullptr;
+    PlayerControl* theirs = nullptr;
+};
+
+TEST_F(RankingFromTheMasterOverWireTest, ASnapshotOlderThanAMealNeverTakesItBack) {
+    theirs = &SpawnController(false);  // u2's
+    WirePeer& u2 = Other();
+    PeerRpc(u2, *theirs->networkView(), "RegisterSnake", RpcTarget::All,
+            {JsonUtility::ToJson(PlayerControl::PlayerData{0, PlayerControl::kStartLength, "Ann"})});
+    for (int i = 0; i < 3; ++i) Eat(u2, *theirs);
+    ASSERT_TRUE(RunUntil([&] { return theirs->Data() && theirs->Data()->length == PlayerControl::kStartLength + 3; }));
+    EXPECT_EQ(ScoreOf("u2"), 3);
+    // The master counted one meal of u2 when it sent this; its bot is new here.
+    Snapshot(R"({"items":[{"id":"bot_9","name":"Bot-009","score":7},{"id":"u2","name":"u2","score":1},)"
+             R"({"id":"boss","name":"boss","score":0},{"id":"local","name":"local","score":0}]})");
+    ASSERT_TRUE(RunUntil([&] { return ScoreOf("bot_9") == 7; }));
+    EXPECT_EQ(ScoreOf("u2"), 3) << "the snapshot took back meals it had not heard of";
+    // Later meals count once each, whatever the snapshots say meanwhile.
+    Eat(u2, *theirs);
+    Snapshot(R"({"items":[{"id":"bot_9","name":"Bot-009","score":8},{"id":"u2","name":"u2","score":9},)"
+             R"({"id":"boss","name":"boss","score":0},{"id":"local","name":"local","score":0}]})");
+    ASSERT_TRUE(RunUntil([&] { return ScoreOf("bot_9") == 8; }));
+    EXPECT_EQ(ScoreOf("u2"), 4);
+    EXPECT_EQ(theirs->Data()->length, PlayerControl::kStartLength + 4);
 }
 
 }  // namespace

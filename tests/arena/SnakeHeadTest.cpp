@@ -159,6 +159,57 @@ TEST_F(SnakeHeadOverWireTest, ADeathLeavesOnePiecePerEntryOnTheFloorAndEndsTheMa
     EXPECT_TRUE(panelObject.activeSelf());
 }
 
+// A snake far longer than the view ids a client holds at once (a block of 256): every part still
+// becomes one piece on the other client, in place, and the match ends here once they are out.
+TEST_F(SnakeHeadOverWireTest, AThousandPartDeathLeavesAThousandPiecesOnTheOtherClient) {
+    constexpr std::size_t kParts = 1000;
+    Snake self = MakeSnake(*gm, 1, static_cast<int>(kParts), Vec3{5.0f, 2.0f, 5.0f});
+    WirePeer& other = Other();
+    FrameLoop::RunFrame();
+    RunSeconds(0.5);
+    std::vector<Vec3> entries;
+    for (const Ref<Transform>& part : self.body->BodyParts) entries.push_back(part->position());
+    ASSERT_EQ(entries.size(), kParts);
+    ASSERT_LT(Network::FreeViewIds(), kParts) << "the scatter must need more ids than this client holds";
+    const std::size_t spawnsBefore = other.spawns.size();
+    const int scatteredBefore = PlayerControl::PiecesScatteredHere;
+    Touch(*self.head, MakeTouchable("Obstacle"));
+    ASSERT_TRUE(RunUntil([&] { return gm->gamePhase == "LosePhase"; }, 900)) << "the match never ended";
+    ASSERT_TRUE(RunUntil([&] { return other.spawns.size() >= spawnsBefore + kParts; }, 900));
+    RunFrames(30);
+    ASSERT_EQ(other.spawns.size(), spawnsBefore + kParts) << "one piece per part, no more";
+    for (std::size_t i = 0; i < kParts; ++i) {
+        const InstantiateInfo& piece = other.spawns[spawnsBefore + i];
+        EXPECT_EQ(piece.templatePath, ArenaContent::kSnakePieceTemplate);
+        EXPECT_NEAR(piece.position.x, entries[i].x, 1e-4f) << i;
+        EXPECT_NEAR(piece.position.z, entries[i].z, 1e-4f) << i;
+    }
+    EXPECT_EQ(PlayerControl::PiecesScatteredHere - scatteredBefore, static_cast<int>(kParts));
+    EXPECT_EQ(LogCount("found no view id"), 0);
+}
+
+// The same for another player's long snake that this master client scatters when the player leaves.
+TEST_F(SnakeHeadOverWireTest, ADepartedPlayersLongSnakeBecomesAPiecePerPart) {
+    constexpr std::size_t kParts = 700;
+    WirePeer& other = Other();
+    Snake theirs = MakeSnake(*gm, 2, static_cast<int>(kParts), Vec3{-20.0f, 0.0f, -20.0f});
+    WirePeer& watcher = PeerJoins("u3");
+    RunSeconds(0.5);
+    ASSERT_EQ(theirs.body->BodyParts.size(), kParts);
+    ASSERT_LT(Network::FreeViewIds(), kParts);
+    const std::size_t spawnsBefore = watcher.spawns.size();
+    const int removedBefore = PlayerControl::DepartedRemovedHere;
+    other.link->LeaveRoom();
+    // The test controller's own frame steps are off: step it while the departure is seen.
+    ASSERT_TRUE(RunUntil([&] {
+        if (theirs.control) theirs.control->Update();
+        return watcher.spawns.size() >= spawnsBefore + kParts && !theirs.control;
+    }, 900));
+    RunFrames(30);
+    EXPECT_EQ(watcher.spawns.size(), spawnsBefore + kParts);
+    EXPECT_EQ(PlayerControl::DepartedRemovedHere, removedBefore + 1);
+}
+
 }  // namespace
 }  // namespace sa::test
 

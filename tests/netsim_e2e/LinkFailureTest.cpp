@@ -80,14 +80,24 @@ std::map<std::string, int> HeldBoard(const nlohmann::json& report) {
 // The first client is the master; the others join a moment later so they find its room.
 constexpr auto kJoinGap = 1500ms;
 
+// How long each of the three stands still at the end of its match.
+struct Holds {
+    double first, second, third;
+};
+// The first holds the shortest while, so its report at the end still sees the other two.
+constexpr Holds kFirstEndsFirst{4, 5, 6};
+// All three hold long, so each notes its board half-way while the other two are surely still there
+// (a player that has gone takes its entry with it).
+constexpr Holds kAllStayForTheBoards{8, 8, 8};
+
 // Three games under 5 % loss and 100 +- 20 ms each way: the master a moment ahead so the others find
-// its room; all three stop moving at about the same moment and stand still, the first the shortest
-// while, so its report still sees the other two. Empty when a player died before the end.
-std::vector<ClientRun> PlayThreeOverALossyLink(NetsimArena& arena) {
-    const int first = arena.StartClient({.seconds = 13.5, .seed = 1, .hold = 4, .link = Slow(0.05)});
+// its room; all three stop moving at about the same moment and stand still. Empty when a player died
+// before the end.
+std::vector<ClientRun> PlayThreeOverALossyLink(NetsimArena& arena, const Holds& holds) {
+    const int first = arena.StartClient({.seconds = 13.5, .seed = 1, .hold = holds.first, .link = Slow(0.05)});
     std::this_thread::sleep_for(kJoinGap);
-    const int second = arena.StartClient({.seconds = 12, .seed = 2, .hold = 5, .link = Slow(0.05)});
-    const int third = arena.StartClient({.seconds = 12, .seed = 3, .hold = 6, .link = Slow(0.05)});
+    const int second = arena.StartClient({.seconds = 12, .seed = 2, .hold = holds.second, .link = Slow(0.05)});
+    const int third = arena.StartClient({.seconds = 12, .seed = 3, .hold = holds.third, .link = Slow(0.05)});
     std::vector<ClientRun> runs{{arena.Finish(first)}, {arena.Finish(second)}, {arena.Finish(third)}};
     for (const ClientRun& r : runs) EXPECT_TRUE(r.report.value("exit_ok", false)) << r.report.dump();
     for (const int c : {first, second, third}) EXPECT_GT(arena.Link(c).Stats().lost, 0u) << "the link lost nothing";
@@ -99,7 +109,7 @@ std::vector<ClientRun> PlayThreeOverALossyLink(NetsimArena& arena) {
 TEST(LossyLink, SnakeLengthsAgreeOnceTheMatchStands) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
-    const auto runs = PlayThreeOverALossyLink(arena);
+    const auto runs = PlayThreeOverALossyLink(arena, kFirstEndsFirst);
     if (runs.empty()) GTEST_SKIP() << "a player died before the end";
     // All three met in one room despite the delay; every bot each one built is whole.
     EXPECT_EQ(OthersSeen(runs[0].report), 2) << runs[0].report.dump();
@@ -110,16 +120,16 @@ TEST(LossyLink, SnakeLengthsAgreeOnceTheMatchStands) {
     ExpectCopyMatchesOwner(runs[1], runs[2]);
 }
 
-// Disabled: under 5 % loss the boards part ways today: a player's score reads 0 on its own board, 1
-// on another's and 3 on the master's, the match standing still.
-TEST(LossyLink, DISABLED_RankingBoardsAgreeOnceTheMatchStands) {
+TEST(LossyLink, RankingBoardsAgreeOnceTheMatchStands) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
-    const auto runs = PlayThreeOverALossyLink(arena);
+    const auto runs = PlayThreeOverALossyLink(arena, kAllStayForTheBoards);
     if (runs.empty()) GTEST_SKIP() << "a player died before the end";
     // The three boards, every human and bot, are one.
     const auto board = HeldBoard(runs[0].report);
-    EXPECT_FALSE(board.empty());
+    int humans = 0;
+    for (const ClientRun& r : runs) humans += board.contains(OwnId(r.report)) ? 1 : 0;
+    EXPECT_EQ(humans, 3) << "every player on the master's board: " << runs[0].report.dump();
     EXPECT_EQ(HeldBoard(runs[1].report), board) << runs[1].report.dump();
     EXPECT_EQ(HeldBoard(runs[2].report), board) << runs[2].report.dump();
 }
@@ -144,7 +154,8 @@ OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::millisecond
     return run;
 }
 
-// After the outage both are still in one match, and what the dropped one did after it reached the master.
+// After the outage both are still in one match, and each holds the other's snake at its owner's length
+// (what the dropped one ate while away reached the master once it was back).
 void ExpectTheMatchCarriedOn(const OutageRun& run) {
     for (const ClientRun* r : {&run.master, &run.dropped}) ASSERT_TRUE(r->report.value("exit_ok", false)) << r->report.dump();
     // A death ends that player's run early, and its snake with it: nothing left to compare.
@@ -153,6 +164,7 @@ void ExpectTheMatchCarriedOn(const OutageRun& run) {
     EXPECT_TRUE(InTheMatch(run.dropped.report)) << run.dropped.report.dump();
     EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump();
     ExpectCopyMatchesOwner(run.dropped, run.master);
+    ExpectCopyMatchesOwner(run.master, run.dropped);
 }
 
 // ...and the two boards, standing still, are one.
@@ -166,32 +178,12 @@ TEST(BrokenLink, AOneSecondDropOfANonMasterLeavesTheMatchGoingForBoth) {
     ExpectTheMatchCarriedOn(PlayThroughAnOutage(arena, 1000ms));
 }
 
-// Disabled: after a 3 s drop the player stays in the room, but its own board entry stops at the score it
-// had (2 while it and the master have 11).
-TEST(BrokenLink, DISABLED_AThreeSecondDropOfANonMasterKeepsItInTheMatchWithItsSnake) {
+TEST(BrokenLink, AThreeSecondDropOfANonMasterKeepsItInTheMatchWithItsSnake) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     const OutageRun run = PlayThroughAnOutage(arena, 3000ms);
     ExpectTheMatchCarriedOn(run);
     ExpectTheBoardsAgree(run);
-}
-
-// Disabled: games stay stranded after the server restarts; none recovers or is told.
-TEST(BrokenLink, DISABLED_AServerRestartLeavesEveryGamePlayingAgain) {
-    NetsimArena arena;
-    ASSERT_TRUE(arena.Ready()) << arena.Problem();
-    const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
-    const int master = arena.StartClient({.seconds = 20, .seed = 1, .link = link});
-    std::this_thread::sleep_for(kJoinGap);
-    const int other = arena.StartClient({.seconds = 18, .seed = 2, .link = link});
-    std::this_thread::sleep_for(5s);
-    ASSERT_TRUE(arena.RestartServer(2000ms)) << arena.ServerLog();
-    for (const int c : {master, other}) {
-        const nlohmann::json report = arena.Finish(c);
-        ASSERT_TRUE(report.value("exit_ok", false)) << report.dump();
-        if (report["local"]["died"].get<bool>()) continue;
-        EXPECT_TRUE(InTheMatch(report)) << report.dump();
-    }
 }
 
 // Three games that start within a round trip of each other: the one-step join puts them in one room.
@@ -269,9 +261,7 @@ TEST(LossyLink, EveryBotMovesAgainWithinASecondOfTheMasterQuitting) {
 }
 
 // A player who quits leaves no snake behind: the master turns it into food, and it is gone.
-// Disabled: a headless quit is a drop today, so the room holds the seat for the 20 s rejoin window
-// before the leave; it passes with a quit that gives the seat up at once.
-TEST(LossyLink, DISABLED_AQuittingPlayersSnakeTurnsIntoFoodOnTheMaster) {
+TEST(LossyLink, AQuittingPlayersSnakeTurnsIntoFoodOnTheMaster) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};

@@ -58,6 +58,23 @@ bool NetsimArena::StartServer(const int roomsPort) {
 
 std::string NetsimArena::Problem() const { return Ready() ? std::string() : "the server did not start: " + ServerLog(); }
 
+const char* NetsimArena::AppId() { return kAppId; }
+
+int NetsimArena::AddLink(const netsim::LinkProfile& link) {
+    Client c;
+    c.folder = std::make_unique<TempFolder>();
+    c.relay = std::make_unique<netsim::UdpRelay>();
+    netsim::RelayOptions relay;
+    relay.upstreamPort = static_cast<uint16_t>(_roomsPort);
+    relay.seed = static_cast<uint32_t>(2000 + _clients.size());
+    if (!c.relay->Start(relay)) throw std::runtime_error("relay: " + c.relay->Error());
+    c.relay->SetProfile(netsim::Direction::Both, link);
+    _clients.push_back(std::move(c));
+    return static_cast<int>(_clients.size()) - 1;
+}
+
+std::string NetsimArena::LinkAddress(const int client) { return "127.0.0.1:" + std::to_string(Link(client).ListenPort()); }
+
 int NetsimArena::StartClient(const ArenaClientOptions& options) {
     Client c;
     c.folder = std::make_unique<TempFolder>();

@@ -47,6 +47,12 @@ public:
     // Waits for the client to end by itself (killed past its run time plus a margin) and reads its report.
     nlohmann::json Finish(int client);
 
+    // A relay to the server for a game the test starts itself (a driven one); its index for Link().
+    int AddLink(const netsim::LinkProfile& link);
+    // What such a game is configured with: the relay's address and the server's app id.
+    std::string LinkAddress(int client);
+    static const char* AppId();
+
     // Kills the server and starts a new one on the same rooms port after `down`; whether it came back.
     bool RestartServer(std::chrono::milliseconds down);
     std::string ServerLog() const { return _server ? _server->Log() : std::string(); }

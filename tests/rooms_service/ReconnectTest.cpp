@@ -113,11 +113,24 @@ TEST_F(Reconnect, ALinkLostPastTheTimeoutRejoinsTheSameSeatWithTheRoomsObjects) 
     ASSERT_TRUE(PumpUntil([&] { return b.client.IsReconnecting(); }, 17000));
     EXPECT_TRUE(b.client.InRoom()) << "the match stays on screen while away";
     EXPECT_TRUE(b.client.Exists(snake));
+    // While b's seat is held it stays a player of the room, for those there and for a newcomer (its
+    // snake is not "departed" and stays).
+    const auto lists = [&](const RoomsClient& c) {
+        const auto players = c.PlayerList();
+        return std::any_of(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.actorNumber == actor; });
+    };
+    EXPECT_TRUE(lists(a.client));
+    TestClient& late = NewClient("late");
+    Join(late);
+    EXPECT_TRUE(lists(late.client)) << "a newcomer does not see the held seat";
     // The room changes while b is away, and b goes on playing.
     a.client.Destroy(doomed);
     const uint32_t fresh = a.client.Instantiate("Food", {}, {}, {});
     const uint32_t meal = b.client.Instantiate("Piece", {}, {}, {});
     ASSERT_NE(meal, 0u);
+    // What b says meanwhile (it ate, it grew) reaches the others once it is back, in order.
+    b.client.Rpc(snake, "Ate", RpcTarget::Others, {std::string("first")});
+    b.client.Rpc(meal, "Ate", RpcTarget::Others, {std::string("second")});
 
     ASSERT_TRUE(PumpUntil([&] { return !b.client.IsReconnecting(); }, 35000));
     ASSERT_FALSE(b.seen.disconnected) << b.seen.reason;
@@ -133,6 +146,12 @@ TEST_F(Reconnect, ALinkLostPastTheTimeoutRejoinsTheSameSeatWithTheRoomsObjects) 
     // And the seat works as before: b's calls reach a.
     b.client.Rpc(snake, "Ping", RpcTarget::Others, {std::string("back")});
     ASSERT_TRUE(PumpUntil([&] { return a.seen.Has("rpc:Ping(back) from b"); }));
+    const auto at = [&](const std::string& e) { return std::find(a.seen.events.begin(), a.seen.events.end(), e); };
+    ASSERT_NE(at("rpc:Ate(first) from b"), a.seen.events.end()) << "a call made while away was lost";
+    EXPECT_LT(at("rpc:Ate(first) from b"), at("rpc:Ate(second) from b"));
+    EXPECT_LT(at("spawn:Piece"), at("rpc:Ate(second) from b")) << "a call on a spawn made away follows the spawn";
+    EXPECT_LT(at("rpc:Ate(second) from b"), at("rpc:Ping(back) from b"));
+    EXPECT_EQ(a.seen.Count("rpc:Ate"), 2u);
 }
 
 TEST_F(Reconnect, AServiceRestartIsReportedAsARoomLost) {

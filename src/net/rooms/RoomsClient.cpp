@@ -399,6 +399,11 @@ void RoomsClient::FinishRejoin() {
     for (const uint32_t id : _away.destroyed) {
         if (_away.confirmed.count(id) != 0 && _objects.count(id) == 0) _link->QueueReliable(wire::Encode(wire::Destroy{id}));
     }
+    // Calls made while away, on objects the room still has, after the spawns they may refer to.
+    for (auto& [id, call] : _away.calls) {
+        if (_objects.count(id) != 0 && std::find(gone.begin(), gone.end(), id) == gone.end())
+            _link->QueueReliable(std::move(call));
+    }
     _away = {};
     for (const uint32_t id : gone) {
         if (_objects.erase(id) != 0) Notify([&](RoomsListener& l) { l.OnDestroy(id); });
@@ -564,10 +569,20 @@ void RoomsClient::Rpc(uint32_t viewId, const std::string& method, RpcTarget targ
     }
     const bool runHere = target == RpcTarget::All || (target == RpcTarget::MasterClient && IsMasterClient());
     const bool send = !(target == RpcTarget::MasterClient && IsMasterClient());
-    // Calls made while the link is away are not kept: the room's state comes back with the seat.
-    if (send && !_away.active) {
+    if (send) {
         wire::Rpc m{viewId, target, _localActor, method, args};
-        if (!_link->QueueReliable(wire::Encode(m))) {
+        std::vector<char> encoded = wire::Encode(m);
+        if (_away.active) {
+            // Kept for the rejoin: what the others would otherwise never hear of (a meal, a death).
+            if (encoded.size() > wire::limits::kMaxPacketBytes) {
+                log::Error("!!! RPC ERROR !!! {} too large to send", method);
+                return;
+            }
+            if (_away.calls.size() < kMaxAwayCalls && _away.callBytes + encoded.size() <= kMaxAwayCallBytes) {
+                _away.callBytes += encoded.size();
+                _away.calls.emplace_back(viewId, std::move(encoded));
+            }
+        } else if (!_link->QueueReliable(std::move(encoded))) {
             log::Error("!!! RPC ERROR !!! {} too large to send", method);
             return;
         }

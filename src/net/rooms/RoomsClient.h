@@ -6,6 +6,8 @@
 #include <deque>
 #include <map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <unordered_map>
 
@@ -126,7 +128,13 @@ private:
         std::unordered_set<uint32_t> spawned;    // by this client while away
         std::unordered_set<uint32_t> destroyed;  // by this client while away
         std::unordered_set<uint32_t> confirmed;  // live in the room, as the rejoin's replay says
+        // Calls this client made while away (a meal, a death), sent in order once the seat is back;
+        // bounded, so a long outage keeps the first ones only.
+        std::vector<std::pair<uint32_t, std::vector<char>>> calls;  // by view id
+        std::size_t callBytes = 0;
     };
+    static constexpr std::size_t kMaxAwayCalls = 512;
+    static constexpr std::size_t kMaxAwayCallBytes = 256 * 1024;
     Away _away;
     uint8_t _joinMode = 0;       // the join asked for, kept to ask again on another shard
     RoomOptions _joinOptions;

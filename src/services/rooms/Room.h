@@ -17,10 +17,11 @@ namespace sa::rooms {
 struct RoomLimits {
     uint32_t viewIdBlock = 256;         // ids handed to a player at once; refilled at half
     // What a room caches for late joiners, and so what one join replays: bounded per creator and per
-    // room, whether the creator is still there or not.
-    std::size_t maxObjectsPerPlayer = 1024;
+    // room, whether the creator is still there or not. The master creates the room's food, so its
+    // share holds a full field plus the death of a very long snake (a piece per part).
+    std::size_t maxObjectsPerPlayer = 3072;
     std::size_t maxObjectBytesPerPlayer = 512 * 1024;
-    std::size_t maxObjectsPerRoom = 2048;
+    std::size_t maxObjectsPerRoom = 4096;
     std::size_t maxObjectBytesPerRoom = 1024 * 1024;
     uint8_t maxRoomSize = 64;           // for rooms created with max players 0, and a cap for all
     int32_t maxPlayerTtlMs = 5 * 60 * 1000;

@@ -24,7 +24,9 @@ struct RoomsServerOptions {
     // A master client streams every moving room object (bots, critters) besides its own snake:
     // some fifty views at 20 Hz, with room for a faster tick.
     double statesPerSecond = 2000, stateBurst = 4000;
-    double operationsPerSecond = 200, operationBurst = 1000;  // nicknames, spawns, destroys
+    // Nicknames, spawns, destroys. The burst holds a master's whole scatter of a long snake (a piece
+    // per part, 1,000 and more) on top of the field's own spawns; the rate stays that of a busy field.
+    double operationsPerSecond = 200, operationBurst = 2500;
     int maxRefusalsInARow = 200;             // refused over-rate messages before the peer is dropped
     // Refusals forgiven a second: a peer that stays over its rates is dropped even if some get through.
     double refusalsForgivenPerSecond = 20;
