@@ -34,6 +34,10 @@ TEST_F(LongSnakeDeathOverWireTest, AThousandPartDeathLeavesAThousandPiecesInTheO
     ASSERT_EQ(self.body->BodyParts.size(), kParts);
     ASSERT_LT(Network::FreeViewIds(), kParts) << "the scatter must need more ids than this client holds";
 
+    // Laid out as a long snake lies, coiled over a patch of the arena rather than piled on one spot.
+    for (std::size_t i = 0; i < kParts; ++i)
+        self.body->BodyParts[i]->SetPosition(Vec3{-40.0f + 0.4f * static_cast<float>(i % 50), 0.0f,
+                                                  -40.0f + 1.0f * static_cast<float>(i / 50)});
     Touch(*self.head, MakeTouchable("Obstacle"));
     ASSERT_TRUE(RunUntilReal([&] { return gm.gamePhase == "LosePhase"; }, 10000)) << "the match never ended here";
     EXPECT_EQ(LogCount("found no view id"), 0);
