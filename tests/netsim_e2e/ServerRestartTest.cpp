@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,16 +24,30 @@ using namespace std::chrono_literals;
 
 constexpr const char* kClock = "2026-06-01T12:00:00.000Z";
 
-// Steps the game in real time until the predicate holds; whether it did.
+// A game and the heading its player steers: round in a tight circle, so the snake stays alive on
+// its own patch however long the test waits.
+struct Player {
+    std::unique_ptr<GameProcess> game;
+    double heading = 0.0;
+};
+
+// Steps the game in real time, steering, until the predicate holds or `limit` passes; whether it did.
 template <class F>
-bool WaitFor(GameProcess& game, F&& done, const int steps = 400) {
-    for (int i = 0; i < steps; ++i) {
+bool WaitFor(Player& player, F&& done, const std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
-        game.Frames(3);
+        player.heading += 0.15;
+        player.game->Send({{"cmd", "joystick"}, {"h", std::sin(player.heading)}, {"v", std::cos(player.heading)}});
+        player.game->Frames(3);
         std::this_thread::sleep_for(25ms);
     }
     return done();
 }
+
+// A server killed outright says nothing: each game finds out when its link times out (at most 15 s
+// of silence), then fails to rejoin a room the new server never had.
+constexpr auto kLossNoticed = 25s;
 
 bool ShowsTheLoss(GameProcess& game) {
     for (const std::string& text : game.ShownTexts())
@@ -63,23 +78,22 @@ TEST(BrokenLink, AServerRestartTellsEveryGameTheMatchWasLostAndHomeLeadsToTheMen
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     TempFolder folder;
     const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
-    std::vector<std::unique_ptr<GameProcess>> games;
-    for (int n = 0; n < 2; ++n) games.push_back(StartMatch(arena, link, folder, n));
-    for (auto& game : games)
-        ASSERT_TRUE(WaitFor(*game, [&] { return game->Ok({{"cmd", "net.status"}})["in_room"].get<bool>(); }));
-    // Both in one match: each holds the other's snake.
-    for (auto& game : games)
-        ASSERT_TRUE(WaitFor(*game, [&] { return game->Ok({{"cmd", "net.status"}})["players"].size() == 2u; }))
-            << game->Ok({{"cmd", "net.status"}}).dump();
+    std::vector<Player> players;
+    for (int n = 0; n < 2; ++n) players.push_back({StartMatch(arena, link, folder, n)});
+    const auto status = [](Player& p) { return p.game->Ok({{"cmd", "net.status"}}); };
+    for (Player& p : players) ASSERT_TRUE(WaitFor(p, [&] { return status(p)["in_room"].get<bool>(); }));
+    // Both in one match.
+    for (Player& p : players)
+        ASSERT_TRUE(WaitFor(p, [&] { return status(p)["players"].size() == 2u; })) << status(p).dump();
 
     ASSERT_TRUE(arena.RestartServer(2000ms)) << arena.ServerLog();
-    for (auto& game : games) {
-        ASSERT_TRUE(WaitFor(*game, [&] { return ShowsTheLoss(*game); })) << game->Ok({{"cmd", "net.status"}}).dump();
-        EXPECT_EQ(game->Ok({{"cmd", "scene"}})["name"], "GameScene222") << "the match stays behind the message";
-        ASSERT_TRUE(WaitFor(*game, [&] {
-            return game->Send({{"cmd", "click"}, {"path", "**/ConnectionNotice/Panel/HomeButton"}}).value("ok", false);
-        }, 40));
-        EXPECT_TRUE(WaitFor(*game, [&] { return game->Ok({{"cmd", "scene"}})["name"] == "MainMenu"; }));
+    for (Player& p : players) {
+        ASSERT_TRUE(WaitFor(p, [&] { return ShowsTheLoss(*p.game); }, kLossNoticed)) << status(p).dump();
+        EXPECT_EQ(p.game->Ok({{"cmd", "scene"}})["name"], "GameScene222") << "the match stays behind the message";
+        ASSERT_TRUE(WaitFor(p, [&] {
+            return p.game->Send({{"cmd", "click"}, {"path", "**/ConnectionNotice/Panel/HomeButton"}}).value("ok", false);
+        }, 2s));
+        EXPECT_TRUE(WaitFor(p, [&] { return p.game->Ok({{"cmd", "scene"}})["name"] == "MainMenu"; }));
     }
 }
 
