@@ -333,14 +333,34 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
             for (const auto& e : RankingPanel::Instance->players) rows.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
         return rows;
     };
+    // What this client built of the others: every human snake.
+    const auto snakesNow = [] {
+        nlohmann::ordered_json snakes = nlohmann::ordered_json::array();
+        for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+            if (!root) continue;
+            for (const PlayerControl* pc : root->GetComponentsInChildren<PlayerControl>(true)) {
+                const Ref<GameObject> snake = pc->SnakeInstance();
+                const auto* body = snake ? snake->GetComponent<SnakeMovement>() : nullptr;
+                snakes.push_back({{"owner", pc->OwnerUserId()},
+                                  {"mine", pc->IsOwnedHere()},
+                                  {"length", pc->Data() ? pc->Data()->length : -1},
+                                  {"entries", body ? static_cast<int>(body->BodyParts.size()) : 0},
+                                  {"shown", snake && snake->activeSelf()}});
+            }
+        }
+        return snakes;
+    };
     // A still match: nothing moves, spawns or eats here, but what the others sent still arrives. The
-    // board is also noted half-way, while games that hold as long are all still in the room.
-    nlohmann::ordered_json heldRanking;
+    // board and the snakes are also noted half-way, while games that hold as long are all still in the room.
+    nlohmann::ordered_json heldRanking, heldSnakes;
     if (!died && options.hold > 0.0) {
         Time::SetTimeScale(0.0f);
         const int holdFrames = static_cast<int>(options.hold * 60.0 + 0.5);
         for (int i = 0; i < holdFrames; ++i) {
-            if (i == holdFrames / 2) heldRanking = rankingNow();
+            if (i == holdFrames / 2) {
+                heldRanking = rankingNow();
+                heldSnakes = snakesNow();
+            }
             if (options.server) {
                 std::this_thread::sleep_until(nextFrame);
                 nextFrame += frameLength;
@@ -379,21 +399,8 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
                        {"died", died}};
     report["ranking"] = rankingNow();
     if (!heldRanking.is_null()) report["ranking_held"] = heldRanking;
-    // What this client built of the others: every human snake and every bot.
-    nlohmann::ordered_json snakes = nlohmann::ordered_json::array();
-    for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
-        if (!root) continue;
-        for (const PlayerControl* pc : root->GetComponentsInChildren<PlayerControl>(true)) {
-            const Ref<GameObject> snake = pc->SnakeInstance();
-            const auto* body = snake ? snake->GetComponent<SnakeMovement>() : nullptr;
-            snakes.push_back({{"owner", pc->OwnerUserId()},
-                              {"mine", pc->IsOwnedHere()},
-                              {"length", pc->Data() ? pc->Data()->length : -1},
-                              {"entries", body ? static_cast<int>(body->BodyParts.size()) : 0},
-                              {"shown", snake && snake->activeSelf()}});
-        }
-    }
-    report["snakes"] = snakes;
+    report["snakes"] = snakesNow();
+    if (!heldSnakes.is_null()) report["snakes_held"] = heldSnakes;
     int botsSeen = 0, botsBuilt = 0, botsWhole = 0;
     for (const Ref<GameObject>& root : SceneManager::GetActiveScene().GetRootGameObjects()) {
         if (!root) continue;

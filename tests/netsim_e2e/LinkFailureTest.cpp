@@ -27,8 +27,9 @@ std::string OwnId(const nlohmann::json& report) {
     return {};
 }
 
-std::optional<nlohmann::json> SnakeOf(const nlohmann::json& report, const std::string& owner) {
-    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+std::optional<nlohmann::json> SnakeOf(const nlohmann::json& report, const std::string& owner,
+                                      const char* which = "snakes") {
+    for (const auto& s : report.value(which, nlohmann::json::array()))
         if (s.value("owner", std::string()) == owner) return s;
     return std::nullopt;
 }
@@ -59,11 +60,13 @@ struct ClientRun {
 
 // What `observer` holds of `subject` once both have stopped (a still match on both, the network
 // still delivering): its snake at exactly the length its owner has, and whole.
-void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject) {
+// `which` picks the observer's snakes at its end ("snakes") or half-way through its still match
+// ("snakes_held"), for an observer that outstays the subject.
+void ExpectCopyMatchesOwner(const ClientRun& observer, const ClientRun& subject, const char* which = "snakes") {
     const std::string id = OwnId(subject.report);
     ASSERT_FALSE(id.empty()) << subject.report.dump();
     const auto own = SnakeOf(subject.report, id);
-    const auto copy = SnakeOf(observer.report, id);
+    const auto copy = SnakeOf(observer.report, id, which);
     ASSERT_TRUE(copy.has_value()) << "no copy of " << id << ": " << observer.report.dump();
     EXPECT_EQ((*copy)["length"], (*own)["length"]) << id << "\nowner: " << subject.report.dump()
                                                     << "\nobserver: " << observer.report.dump();
@@ -136,16 +139,17 @@ TEST(LossyLink, RankingBoardsAgreeOnceTheMatchStands) {
 
 // A non-master whose link drops for `outage` a few seconds into the match, with the master beside it;
 // both stop at about the same moment, ten seconds after the outage, and stand still a while (the
-// master longer, so the dropped one's report still sees it).
+// master two seconds longer, so the dropped one's report still sees it, and the master's half-way
+// note of the snakes falls while the dropped one is surely there, on a loaded machine too).
 struct OutageRun {
     ClientRun master, dropped;
 };
 
 OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::milliseconds outage) {
     const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
-    const int master = arena.StartClient({.seconds = 17.5, .seed = 1, .hold = 5, .link = link});
+    const int master = arena.StartClient({.seconds = 17.5, .seed = 1, .hold = 10, .link = link});
     std::this_thread::sleep_for(kJoinGap);
-    const int other = arena.StartClient({.seconds = 16, .seed = 2, .hold = 4, .link = link});
+    const int other = arena.StartClient({.seconds = 16, .seed = 2, .hold = 8, .link = link});
     std::this_thread::sleep_for(6s);
     arena.Link(other).StartOutage(outage);
     OutageRun run{{}, {arena.Finish(other)}};
@@ -162,9 +166,10 @@ void ExpectTheMatchCarriedOn(const OutageRun& run) {
     for (const ClientRun* r : {&run.master, &run.dropped})
         if (r->report["local"]["died"].get<bool>()) GTEST_SKIP() << "a player died on its own: " << r->report.dump();
     EXPECT_TRUE(InTheMatch(run.dropped.report)) << run.dropped.report.dump();
-    EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump();
+    EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump() << "\nmaster: " << run.master.report.dump();
     ExpectCopyMatchesOwner(run.dropped, run.master);
-    ExpectCopyMatchesOwner(run.master, run.dropped);
+    // The master notes its snakes half-way through its still match, while the dropped one is there.
+    ExpectCopyMatchesOwner(run.master, run.dropped, "snakes_held");
 }
 
 // ...and the two boards, standing still, are one.
