@@ -271,6 +271,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     frameMs.reserve(static_cast<std::size_t>(frames));
     bool died = false;
     bool joined = false;  // a match that never got into a room measured nothing
+    std::string room;     // the room it played in (the first one, should it lose it)
     int ran = 0;
     // The field is sampled while the client is in the room (leaving it at death drops its copies).
     std::size_t food = 0, critters = 0;
@@ -310,6 +311,8 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
             field.Sample();
         }
         joined = joined || Network::InRoom();
+        if (room.empty() && Network::InRoom())
+            if (const auto current = Network::CurrentRoom()) room = current->name;
         if (!joined && !Network::EntryFailure().empty()) break;
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::RunFrame();
@@ -372,6 +375,7 @@ int RunHeadlessMatch(const HeadlessOptions& options, const DeploymentSettings& s
     joined = joined || Network::InRoom();
     nlohmann::ordered_json report;
     report["joined"] = joined;
+    report["room"] = room;
     if (!joined) {
         const std::string failure = Network::EntryFailure();
         report["error"] = failure.empty() ? "not in a room after 10 seconds" : failure;

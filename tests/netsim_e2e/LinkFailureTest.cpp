@@ -192,18 +192,23 @@ TEST(BrokenLink, AThreeSecondDropOfANonMasterKeepsItInTheMatchWithItsSnake) {
 }
 
 // Three games that start within a round trip of each other: the one-step join puts them in one room.
+// What counts is the room each played in: whether a game still sees the others at its own end also
+// depends on when each got in and on deaths (a player that dies leaves the room).
 TEST(LossyLink, ThreeGamesStartingTogetherAt50MsMeetInOneRoom) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     const netsim::LinkProfile link{.delayMs = 50};
     std::vector<int> clients;
-    for (int seed = 1; seed <= 3; ++seed) clients.push_back(arena.StartClient({.seconds = 8, .seed = seed, .link = link}));
-    for (const int c : clients) {
-        const nlohmann::json report = arena.Finish(c);
-        ASSERT_TRUE(report.value("exit_ok", false)) << report.dump();
-        if (report["local"]["died"].get<bool>()) continue;
-        EXPECT_EQ(OthersSeen(report), 2) << report.dump();
+    for (int seed = 1; seed <= 3; ++seed)
+        clients.push_back(arena.StartClient({.seconds = 8, .seed = seed, .link = link}));
+    std::vector<nlohmann::json> reports;
+    for (const int c : clients) reports.push_back(arena.Finish(c));
+    for (const nlohmann::json& r : reports) {
+        ASSERT_TRUE(r.value("exit_ok", false)) << r.dump();
+        ASSERT_FALSE(r.value("room", std::string()).empty()) << r.dump();
     }
+    EXPECT_EQ(reports[1]["room"], reports[0]["room"]);
+    EXPECT_EQ(reports[2]["room"], reports[0]["room"]);
 }
 
 // The master quits eight seconds in; the other plays on ten seconds past that over a slow link.
