@@ -32,9 +32,9 @@ constexpr SettingKey kKeys[] = {
     {"rooms.address_joins_per_second", K::Real, R::Server, "50", 0.1, 100000, "", "room joins one IP address may make per second"},
     {"rooms.address_rooms_per_minute", K::Real, R::Server, "120", 0.1, 1000000, "", "rooms one IP address may create per minute"},
     {"rooms.address_replay_bytes_per_second", K::Real, R::Server, "8388608", 1024, 1e10, "", "cached-object bytes the joins of one IP address may replay per second"},
-    {"rooms.max_cached_objects_per_room", K::Int, R::Server, "2048", 1, 1000000, "", "objects a room caches for late joiners"},
+    {"rooms.max_cached_objects_per_room", K::Int, R::Server, "4096", 1, 1000000, "", "objects a room caches for late joiners"},
     {"rooms.max_cached_bytes_per_room", K::Int, R::Server, "1048576", 1024, 1073741824, "", "bytes of objects a room caches for late joiners"},
-    {"rooms.max_cached_objects_per_player", K::Int, R::Server, "1024", 1, 1000000, "", "objects one player may have cached in a room"},
+    {"rooms.max_cached_objects_per_player", K::Int, R::Server, "3072", 1, 1000000, "", "objects one player may have cached in a room"},
     {"rooms.max_cached_bytes_per_player", K::Int, R::Server, "524288", 1024, 1073741824, "", "bytes of objects one player may have cached in a room"},
     {"rooms.max_cached_bytes_per_address", K::Int, R::Server, "8388608", 1024, 1073741824, "", "bytes of objects one IP address may have cached in every room together"},
     // The chat service.
