@@ -138,18 +138,19 @@ TEST(LossyLink, RankingBoardsAgreeOnceTheMatchStands) {
 }
 
 // A non-master whose link drops for `outage` a few seconds into the match, with the master beside it;
-// both stop at about the same moment, ten seconds after the outage, and stand still a while (the
-// master two seconds longer, so the dropped one's report still sees it, and the master's half-way
-// note of the snakes falls while the dropped one is surely there, on a loaded machine too).
+// both stop at about the same moment, ten seconds after the outage, and stand still a while: the
+// master four seconds longer, so the dropped one's report still sees it, and its half-way note of
+// the snakes comes seven seconds after the dropped one stopped (what it sent has arrived, on a loaded
+// machine too) and three before the dropped one goes.
 struct OutageRun {
     ClientRun master, dropped;
 };
 
 OutageRun PlayThroughAnOutage(NetsimArena& arena, const std::chrono::milliseconds outage) {
     const netsim::LinkProfile link{.delayMs = 20, .jitterMs = 10};
-    const int master = arena.StartClient({.seconds = 17.5, .seed = 1, .hold = 10, .link = link});
+    const int master = arena.StartClient({.seconds = 17.5, .seed = 1, .hold = 14, .link = link});
     std::this_thread::sleep_for(kJoinGap);
-    const int other = arena.StartClient({.seconds = 16, .seed = 2, .hold = 8, .link = link});
+    const int other = arena.StartClient({.seconds = 16, .seed = 2, .hold = 10, .link = link});
     std::this_thread::sleep_for(6s);
     arena.Link(other).StartOutage(outage);
     OutageRun run{{}, {arena.Finish(other)}};
@@ -188,6 +189,7 @@ TEST(BrokenLink, AThreeSecondDropOfANonMasterKeepsItInTheMatchWithItsSnake) {
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
     const OutageRun run = PlayThroughAnOutage(arena, 3000ms);
     ExpectTheMatchCarriedOn(run);
+    if (IsSkipped() || HasFatalFailure()) return;  // a death ends that player's board too
     ExpectTheBoardsAgree(run);
 }
 
