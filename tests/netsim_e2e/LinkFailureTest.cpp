@@ -89,9 +89,9 @@ struct Holds {
 };
 // The first holds the shortest while, so its report at the end still sees the other two.
 constexpr Holds kFirstEndsFirst{4, 5, 6};
-// All three hold long, so each notes its board half-way while the other two are surely still there
-// (a player that has gone takes its entry with it).
-constexpr Holds kAllStayForTheBoards{8, 8, 8};
+// All three hold long, the first longest, so each notes its board half-way while the other two are
+// surely still there on a loaded machine (a player that has gone takes its entry with it).
+constexpr Holds kAllStayForTheBoards{12, 8, 8};
 
 // Three games under 5 % loss and 100 +- 20 ms each way: the master a moment ahead so the others find
 // its room; all three stop moving at about the same moment and stand still. Empty when a player died

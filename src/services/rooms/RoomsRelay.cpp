@@ -130,12 +130,12 @@ void RoomsRelay::SweepAddresses(int64_t now) {
     std::erase_if(_turnedAwayUntil, [now](const auto& entry) { return entry.second <= now; });
 }
 
-void RoomsRelay::Disconnected(SessionId session, int64_t nowMs) {
+void RoomsRelay::Disconnected(SessionId session, int64_t nowMs, const bool chosen) {
     const auto it = _peers.find(session);
     if (it == _peers.end()) return;
     _lastNowMs = nowMs;
     Peer& s = it->second;
-    if (s.room != nullptr) LeaveRoom(s, nowMs, true);
+    if (s.room != nullptr) LeaveRoom(s, nowMs, !chosen);
     if (MayLog(nowMs)) log::Info("[rooms] disconnect {} user {}{}", s.address, LogSafe(s.userId), s.dropping ? " (dropped)" : "");
     _out.Forget(s.id);
     if (s.welcomed && !s.handedOver) {

@@ -51,7 +51,9 @@ public:
     // One packet from a peer.
     void Receive(SessionId session, const void* data, std::size_t size, int64_t nowMs);
     // The peer's connection ended (it left, timed out, or a disconnect from Output completed).
-    void Disconnected(SessionId session, int64_t nowMs);
+    // `chosen`: the peer said it was going (a disconnect with the client-request code), so its seat
+    // is given up at once; otherwise the link was lost and the room may keep the seat a while.
+    void Disconnected(SessionId session, int64_t nowMs, bool chosen = false);
     // Timers: hello deadlines, rooms' player time-outs and closing, the players-in-rooms count.
     void Tick(int64_t nowMs);
     // Everything queued since the last call.

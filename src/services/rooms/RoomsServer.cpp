@@ -228,7 +228,9 @@ void RoomsServer::Impl::OnEvent(const ENetEvent& ev, int64_t now) {
         if (_links.count(id) != 0) _relay->Receive(id, ev.packet->data, ev.packet->dataLength, now);
         enet_packet_destroy(ev.packet);
     } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
-        if (_links.erase(id) != 0) _relay->Disconnected(id, now);
+        // A client quitting says so in its disconnect, so its seat goes even if its leave was cut short.
+        const bool chosen = ev.data == static_cast<uint32_t>(wire::DisconnectCode::ClientRequest);
+        if (_links.erase(id) != 0) _relay->Disconnected(id, now, chosen);
     }
 }
 
