@@ -40,9 +40,9 @@ std::optional<int> ScoreOf(const nlohmann::json& report, const std::string& id) 
     return std::nullopt;
 }
 
-int OthersSeen(const nlohmann::json& report) {
+int OthersSeen(const nlohmann::json& report, const char* which = "snakes") {
     int n = 0;
-    for (const auto& s : report.value("snakes", nlohmann::json::array()))
+    for (const auto& s : report.value(which, nlohmann::json::array()))
         if (!s.value("mine", false)) ++n;
     return n;
 }
@@ -83,24 +83,16 @@ std::map<std::string, int> HeldBoard(const nlohmann::json& report) {
 // The first client is the master; the others join a moment later so they find its room.
 constexpr auto kJoinGap = 1500ms;
 
-// How long each of the three stands still at the end of its match.
-struct Holds {
-    double first, second, third;
-};
-// The first holds the shortest while, so its report at the end still sees the other two.
-constexpr Holds kFirstEndsFirst{4, 5, 6};
-// All three hold long, the first longest, so each notes its board half-way while the other two are
-// surely still there on a loaded machine (a player that has gone takes its entry with it).
-constexpr Holds kAllStayForTheBoards{12, 8, 8};
-
 // Three games under 5 % loss and 100 +- 20 ms each way: the master a moment ahead so the others find
-// its room; all three stop moving at about the same moment and stand still. Empty when a player died
-// before the end.
-std::vector<ClientRun> PlayThreeOverALossyLink(NetsimArena& arena, const Holds& holds) {
-    const int first = arena.StartClient({.seconds = 13.5, .seed = 1, .hold = holds.first, .link = Slow(0.05)});
+// its room; all three stop moving at about the same moment and stand still long, the first longest,
+// so each notes its snakes and board half-way while the other two are surely still there and what
+// they sent has arrived, even when a loaded machine starts the games seconds apart (a player that
+// has gone takes its snake and entry with it). Empty when a player died before the end.
+std::vector<ClientRun> PlayThreeOverALossyLink(NetsimArena& arena) {
+    const int first = arena.StartClient({.seconds = 13.5, .seed = 1, .hold = 10, .link = Slow(0.05)});
     std::this_thread::sleep_for(kJoinGap);
-    const int second = arena.StartClient({.seconds = 12, .seed = 2, .hold = holds.second, .link = Slow(0.05)});
-    const int third = arena.StartClient({.seconds = 12, .seed = 3, .hold = holds.third, .link = Slow(0.05)});
+    const int second = arena.StartClient({.seconds = 12, .seed = 2, .hold = 8, .link = Slow(0.05)});
+    const int third = arena.StartClient({.seconds = 12, .seed = 3, .hold = 8, .link = Slow(0.05)});
     std::vector<ClientRun> runs{{arena.Finish(first)}, {arena.Finish(second)}, {arena.Finish(third)}};
     for (const ClientRun& r : runs) EXPECT_TRUE(r.report.value("exit_ok", false)) << r.report.dump();
     for (const int c : {first, second, third}) EXPECT_GT(arena.Link(c).Stats().lost, 0u) << "the link lost nothing";
@@ -112,21 +104,22 @@ std::vector<ClientRun> PlayThreeOverALossyLink(NetsimArena& arena, const Holds& 
 TEST(LossyLink, SnakeLengthsAgreeOnceTheMatchStands) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
-    const auto runs = PlayThreeOverALossyLink(arena, kFirstEndsFirst);
+    const auto runs = PlayThreeOverALossyLink(arena);
     if (runs.empty()) GTEST_SKIP() << "a player died before the end";
     // All three met in one room despite the delay; every bot each one built is whole.
-    EXPECT_EQ(OthersSeen(runs[0].report), 2) << runs[0].report.dump();
+    EXPECT_EQ(OthersSeen(runs[0].report, "snakes_held"), 2) << runs[0].report.dump();
     for (const ClientRun& r : runs) EXPECT_EQ(r.report["bots_whole"], r.report["bots_built"]) << r.report.dump();
-    // Each holds every player that was still there at its end at the length its owner has.
-    ExpectCopyMatchesOwner(runs[0], runs[1]);
-    ExpectCopyMatchesOwner(runs[0], runs[2]);
-    ExpectCopyMatchesOwner(runs[1], runs[2]);
+    // Each holds every other player at the length its owner has.
+    ExpectCopyMatchesOwner(runs[0], runs[1], "snakes_held");
+    ExpectCopyMatchesOwner(runs[0], runs[2], "snakes_held");
+    ExpectCopyMatchesOwner(runs[1], runs[2], "snakes_held");
+    ExpectCopyMatchesOwner(runs[2], runs[0], "snakes_held");
 }
 
 TEST(LossyLink, RankingBoardsAgreeOnceTheMatchStands) {
     NetsimArena arena;
     ASSERT_TRUE(arena.Ready()) << arena.Problem();
-    const auto runs = PlayThreeOverALossyLink(arena, kAllStayForTheBoards);
+    const auto runs = PlayThreeOverALossyLink(arena);
     if (runs.empty()) GTEST_SKIP() << "a player died before the end";
     // The three boards, every human and bot, are one.
     const auto board = HeldBoard(runs[0].report);
@@ -138,10 +131,9 @@ TEST(LossyLink, RankingBoardsAgreeOnceTheMatchStands) {
 }
 
 // A non-master whose link drops for `outage` a few seconds into the match, with the master beside it;
-// both stop at about the same moment, ten seconds after the outage, and stand still a while: the
-// master four seconds longer, so the dropped one's report still sees it, and its half-way note of
-// the snakes comes seven seconds after the dropped one stopped (what it sent has arrived, on a loaded
-// machine too) and three before the dropped one goes.
+// both stop at about the same moment, ten seconds after the outage, and stand still long (the master
+// four seconds longer), so each notes the snakes and board half-way while the other is surely there
+// and what it sent has arrived, on a loaded machine too.
 struct OutageRun {
     ClientRun master, dropped;
 };
@@ -167,8 +159,8 @@ void ExpectTheMatchCarriedOn(const OutageRun& run) {
     for (const ClientRun* r : {&run.master, &run.dropped})
         if (r->report["local"]["died"].get<bool>()) GTEST_SKIP() << "a player died on its own: " << r->report.dump();
     EXPECT_TRUE(InTheMatch(run.dropped.report)) << run.dropped.report.dump();
-    EXPECT_EQ(OthersSeen(run.dropped.report), 1) << run.dropped.report.dump() << "\nmaster: " << run.master.report.dump();
-    ExpectCopyMatchesOwner(run.dropped, run.master);
+    EXPECT_EQ(OthersSeen(run.dropped.report, "snakes_held"), 1) << run.dropped.report.dump() << "\nmaster: " << run.master.report.dump();
+    ExpectCopyMatchesOwner(run.dropped, run.master, "snakes_held");
     // The master notes its snakes half-way through its still match, while the dropped one is there.
     ExpectCopyMatchesOwner(run.master, run.dropped, "snakes_held");
 }
