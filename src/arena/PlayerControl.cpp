@@ -158,7 +158,8 @@ Task PlayerControl::ScatterWhenCovered(PieceScatter scatter, const Ending ending
         return scatter.Covered() || !Network::IsMasterClient() || Time::unscaledTime() >= giveUpAt;
     }};
     PiecesScatteredHere += scatter.Spawn();
-    if (!scatter.Empty()) log::Error("!!! Scatter ERROR !!! {} pieces found no view id", scatter.Size());
+    if (!scatter.Empty() && Network::IsMasterClient())
+        log::Error("!!! Scatter ERROR !!! {} pieces found no view id", scatter.Size());
     End(ending);
 }
 

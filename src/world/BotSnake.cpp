@@ -197,7 +197,8 @@ Task BotSnake::ScatterWhenCovered(PieceScatter scatter) {
         return scatter.Covered() || !Network::IsMasterClient() || Time::unscaledTime() >= giveUpAt;
     }};
     scatter.Spawn();
-    if (!scatter.Empty()) log::Error("!!! Scatter ERROR !!! {} pieces of a bot found no view id", scatter.Size());
+    if (!scatter.Empty() && Network::IsMasterClient())
+        log::Error("!!! Scatter ERROR !!! {} pieces of a bot found no view id", scatter.Size());
     if (const NetworkView* view = networkView()) Network::Destroy(*view);
 }
 
