@@ -79,7 +79,8 @@ ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
     Button& send = MakeButton("SendButton", window.transform(), "SEND", {1, 0}, {-60, 38}, {110, 56});
     Button& minimise = MakeButton("MinimizeButton", window.transform(), "_", {1, 1}, {-30, -30}, {48, 48});
 
-    // One entry: the sender's name on its own line, the message below it (shrunk to fit when long).
+    // One entry: the sender's name on its own line, the message below it; the panel makes an entry
+    // taller for a long message.
     GameObject& entry = Element("MessageEntry", panelObject.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 74});
     Text& user = Label(entry, "UsernameText", "", 22, TextAnchor::UpperLeft);
     user.richText = false;

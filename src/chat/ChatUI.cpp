@@ -1,5 +1,8 @@
 #include "chat/ChatUI.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "chat/VantorChatManager.h"
 #include "core/Log.h"
 #include "platform/engine.h"
@@ -17,6 +20,35 @@ Text* LabelIn(GameObject& entry, const std::string& childName) {
         if (child->gameObject().name() == childName) return child->gameObject().GetComponent<Text>();
     }
     return nullptr;
+}
+
+std::size_t CodePoints(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1U : 0U;
+    return n;
+}
+
+// An entry is as tall as its message needs at the template's font size, so a long message wraps
+// onto more lines instead of shrinking until it cannot be read. The line count is reckoned from a
+// generous average letter width; the label's best fit still covers a message of unusually wide
+// letters.
+void FitEntryHeight(GameObject& entry, const Text& message) {
+    auto* entryRect = entry.GetComponent<RectTransform>();
+    auto* messageRect = message.GetComponent<RectTransform>();
+    if (!entryRect || !messageRect) return;
+    constexpr float kLetterWidth = 0.6f;   // of the font size, wider than most letters
+    constexpr float kLineHeight = 1.25f;   // of the font size
+    constexpr float kListSides = 12.0f;    // the list's padding either side of an entry
+    constexpr float kFallbackWidth = 428.0f;
+    Transform* const list = entry.transform().parent();
+    const auto* const listRect = list != nullptr ? list->gameObject().GetComponent<RectTransform>() : nullptr;
+    const float listWidth = listRect != nullptr ? listRect->size().x - kListSides : 0.0f;
+    const float width = listWidth > message.fontSize ? listWidth : kFallbackWidth;
+    const float perLine = std::max(1.0f, std::floor(width / (kLetterWidth * message.fontSize)));
+    const float lines = std::max(1.0f, std::ceil(static_cast<float>(CodePoints(message.text())) / perLine));
+    // The message label spans the entry below the name row (its height is the entry's less that row).
+    const float nameRow = -messageRect->sizeDelta.y;
+    entryRect->sizeDelta.y = std::max(entryRect->sizeDelta.y, nameRow + lines * kLineHeight * message.fontSize + 4.0f);
 }
 }  // namespace
 
@@ -139,6 +171,7 @@ void ChatUI::AddEntry(const std::string& user, const std::string& message, const
             label->color = color;
         }
     }
+    if (const Text* shown = LabelIn(entry, "MessageText")) FitEntryHeight(entry, *shown);
 }
 
 void ChatUI::SetButtonUsable(const bool usable) {

@@ -306,6 +306,16 @@ ChatPanelParts BuildHud(GameManager& gm) {
     const ChatPanelParts chat = ChatPanelLayout::Build(canvas);
     if (chat.panel && chat.panel->liveChatButton)
         if (auto* rect = chat.panel->liveChatButton->GetComponent<RectTransform>()) rect->SetAnchoredPosition({110.0f, -310.0f});
+    // The message window opens below that button, so the picture, level and wallet above it stay
+    // readable instead of showing through the window's shade.
+    if (chat.panel && chat.panel->chatContainerGObj)
+        if (auto* rect = chat.panel->chatContainerGObj->GetComponent<RectTransform>()) {
+            constexpr float kTop = 310.0f + 32.0f + 24.0f;  // the button's centre, half its height, a gap
+            constexpr float kBottom = 20.0f;
+            rect->pivot = {0.0f, 0.0f};
+            rect->sizeDelta = {460.0f, -(kTop + kBottom)};
+            rect->SetAnchoredPosition({20.0f, kBottom});
+        }
     BuildConnectionNotice(canvas);
     gm.gameOverPanel = Ref<GameOverPanel>(BuildGameOver(canvas));
 

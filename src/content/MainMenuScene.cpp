@@ -374,9 +374,9 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
     GameObject& wallet = Place(MakeRect("Balance", panel.transform(), {0.0f, 0.0f}, {320.0f, 60.0f}),
                                RectPlacement::At({1.0f, 1.0f}, {-24.0f, -14.0f}, {320.0f, 60.0f}), L(0, 380, 320, 60));
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
-    unlock.coinsText = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
+    unlock.coinsText = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kAmber);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
-    unlock.eggsText = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kGold);
+    unlock.eggsText = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kAmber);
     HomeBack(menu, panel.transform());
     panel.SetActive(false);
 }
@@ -416,7 +416,7 @@ void BuildSpinPanel(Menu& menu) {
 
     GameObject& counter = Place(MakeRect("WheelCoins", t, {0.0f, 0.0f}, {320.0f, 70.0f}), L(300, 110, 320, 70), L(0, -200, 320, 70));
     MakeImage("CoinIcon", counter.transform(), "ui/icon/coin", {-110.0f, 0.0f}, {56.0f, 56.0f});
-    wheel.coinsAmountTextUI = &MakeLabel("Amount", counter.transform(), "0", {30.0f, 0.0f}, {200.0f, 60.0f}, 36.0f, kGold);
+    wheel.coinsAmountTextUI = &MakeLabel("Amount", counter.transform(), "0", {30.0f, 0.0f}, {200.0f, 60.0f}, 36.0f, kAmber);
     GameObject& burst = Place(MakeRect("CoinBurst", t, {0.0f, 0.0f}, {200.0f, 200.0f}), L(300, 110, 200, 200), L(0, -200, 200, 200));
     wheel.coinAnimator = &AddAnimator(burst, {{"playCoinAnim"}});
     const Ref<SpiningManager> wheelRef = &wheel;
@@ -425,20 +425,22 @@ void BuildSpinPanel(Menu& menu) {
           L(300, -40, 280, 100), L(0, -316, 280, 100));
 
     // The offer leaves the wheel's coin counter in sight, so the win is seen being counted, and is
-    // solid, so the SPIN control under it does not show through. Portrait: over the stopped wheel.
-    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {480.0f, 340.0f}), L(300, -104, 480, 330), L(0, 110, 480, 340));
+    // solid, so the SPIN control under it does not show through. Landscape: between the counter and
+    // the advert banner, so it is low and wide with its two answers side by side. Portrait: over the
+    // stopped wheel.
+    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {500.0f, 250.0f}), L(300, -72, 500, 250), L(0, 110, 500, 250));
     auto& offerBack = offer.AddComponent<Image>();
     offerBack.sprite.name = "ui/panel_dark_solid";
     offerBack.type = Image::Type::Sliced;
-    MakeImage("VideoIcon", offer.transform(), "ui/icon/video", {0.0f, 120.0f}, {72.0f, 72.0f});
-    MakeLabel("Offer", offer.transform(), "Watch a video for another spin?", {0.0f, 50.0f}, {440.0f, 60.0f}, 26.0f);
-    Button& againButton = MakeButton("SpinAgainButton", offer.transform(), "SPIN AGAIN", {0.0f, -35.0f}, nullptr, {260.0f, 80.0f},
+    MakeImage("VideoIcon", offer.transform(), "ui/icon/video", {0.0f, 80.0f}, {60.0f, 60.0f});
+    MakeLabel("Offer", offer.transform(), "Watch a video for another spin?", {0.0f, 22.0f}, {460.0f, 50.0f}, 26.0f);
+    Button& againButton = MakeButton("SpinAgainButton", offer.transform(), "SPIN AGAIN", {-117.0f, -65.0f}, nullptr, {220.0f, 76.0f},
                                      "ui/button_orange");
     auto& again = againButton.gameObject().AddComponent<FreeSpin>();
     again._spinManager = wheelRef;
     againButton.onClick.AddListener([againRef = Ref<FreeSpin>(&again)] { if (againRef) againRef->OnFreeSpinClicked(); });
-    MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {0.0f, -125.0f},
-               [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {260.0f, 72.0f}, "ui/button_blue");
+    MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {117.0f, -65.0f},
+               [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {220.0f, 76.0f}, "ui/button_blue");
     wheel.freeSpinPanel = &offer;
     HomeBack(menu, t);
     panel.SetActive(false);
@@ -494,9 +496,9 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     GameObject& wallet = Place(MakeRect("Balance", t, {0.0f, 0.0f}, {320.0f, 60.0f}),
                                RectPlacement::At({1.0f, 1.0f}, {-24.0f, -14.0f}, {320.0f, 60.0f}), L(0, 386, 320, 60));
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
-    road.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kGold);
+    road.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kAmber);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
-    road.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kGold);
+    road.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kAmber);
 
     // The runner track: start mark, twelve cakes and four eggs, with its RUN control.
     // The stops keep their spacing along the track; in portrait the whole track is scaled to the width.
@@ -525,7 +527,7 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
         }
     }
     runner.runner = &MakeImage("Runner", track.transform(), "ui/runner/runner", {-500.0f, 0.0f}, {60.0f, 60.0f}).transform();
-    runner.coinsAmountTextUI = &Place(MakeLabel("WheelCoins", t, "0", {0.0f, 0.0f}, {150.0f, 40.0f}, 24.0f, kGold),
+    runner.coinsAmountTextUI = &Place(MakeLabel("WheelCoins", t, "0", {0.0f, 0.0f}, {150.0f, 40.0f}, 24.0f, kAmber),
                                       RectPlacement::At({1.0f, 0.0f}, {-16.0f, 92.0f}, {180.0f, 40.0f}),
                                       RectPlacement::At({1.0f, 0.0f}, {-204.0f, 30.0f}, {160.0f, 40.0f}));
     auto& starter = track.AddComponent<RunnerStarter>();

@@ -13,6 +13,8 @@ namespace sa::content {
 inline constexpr Rgba kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr Rgba kInk{0.16f, 0.12f, 0.25f, 1.0f};
 inline constexpr Rgba kGold{1.0f, 0.84f, 0.25f, 1.0f};
+// Amounts on the light panels: gold there cannot be read, this deep amber can (about 5:1).
+inline constexpr Rgba kAmber{0.62f, 0.36f, 0.0f, 1.0f};
 inline constexpr Rgba kShade{0.05f, 0.04f, 0.12f, 0.72f};
 
 // The two shapes screens are arranged for: landscape on 1280 x 720, portrait on 720 x 1280. A canvas

@@ -127,7 +127,8 @@ void Reach(Selectable& control, const UiRect& rect, nlohmann::json& item) {
 
 // {"cmd":"ui.layout"}: every shown control and every visible label with its screen rectangle, for
 // checking an arrangement from the model: controls say whether a press reaches them, labels whether
-// their text fits their rect as drawn; both whether a scroll list shows them whole.
+// their text fits their rect as drawn and the pixel size it is drawn at; both whether a scroll list
+// shows them whole.
 void LayoutCommand(const nlohmann::json&, nlohmann::json& reply) {
     const auto surface = OffscreenSurface::Create({Screen::width(), Screen::height()});
     if (!surface) throw DriverError("no offscreen surface to measure text on");
@@ -170,7 +171,8 @@ void LayoutCommand(const nlohmann::json&, nlohmann::json& reply) {
         const auto* const text = dynamic_cast<const Text*>(g);
         if (text == nullptr || !UiQuery::IsVisible(*text) || text->VisibleText().empty()) continue;
         labels.push_back({{"path", UiQuery::PathOf(text->gameObject())}, {"text", text->VisibleText()}, {"rect", RectJson(rect)},
-                          {"fits", UiDrawer::TextFits(painter, *text)}, {"inView", InView(*text, rect)}});
+                          {"fits", UiDrawer::TextFits(painter, *text)}, {"px", UiDrawer::DrawnTextSize(painter, *text)},
+                          {"inView", InView(*text, rect)}});
     }
     reply["width"] = Screen::width();
     reply["height"] = Screen::height();

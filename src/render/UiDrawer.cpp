@@ -268,6 +268,17 @@ bool UiDrawer::TextFits(Painter& painter, const UiText& text) {
     return Inside(pieces, rect, true);
 }
 
+float UiDrawer::DrawnTextSize(Painter& painter, const UiText& text) {
+    RectTransform* const rt = text.rectTransform();
+    const Canvas* const canvas = text.gameObject().GetComponentInParent<Canvas>();
+    if (rt == nullptr || canvas == nullptr) return 0.0f;
+    const float scale = TextScale(*rt, canvas->scaleFactor());
+    const std::vector<TextRun> runs = ScaledRuns(text, scale);
+    if (runs.empty()) return 0.0f;
+    const RectF rect = ToScreen(rt->ScreenRect(), static_cast<float>(painter.Size().h));
+    return FittedStyle(painter, text, runs, rect, 1.0f, scale).size;
+}
+
 void UiDrawer::Draw(Painter& painter) const {
     const PixelSize size = painter.Size();
     const auto height = static_cast<float>(size.h);

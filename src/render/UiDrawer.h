@@ -18,6 +18,8 @@ public:
     // Whether the label's text, laid out as it is drawn (best fit included), stays inside its rect:
     // no line cut at the bottom, no word running past the sides.
     static bool TextFits(Painter& painter, const Text& text);
+    // The pixel height of the label's font as drawn: a best-fit label's after shrinking.
+    static float DrawnTextSize(Painter& painter, const Text& text);
 };
 
 }  // namespace sa::render

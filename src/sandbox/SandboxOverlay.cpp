@@ -128,12 +128,17 @@ void SandboxOverlay::Build() {
     if (Image* cancelImage = cancelButton->gameObject().GetComponent<Image>()) cancelImage->color = Rgba{0.62f, 0.64f, 0.70f, 1.0f};
     loginDialog = &dialog;
 
-    GameObject& invites = Element("InvitePanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 460});
-    Panel(invites, {0.95f, 0.95f, 0.98f, 1.0f});
-    Label(invites.transform(), "Title", "Invite friends", {0, 180}, {600, 60}, 38).color = {0.16f, 0.12f, 0.25f, 1};
-    friendsText = &Label(invites.transform(), "Friends", "", {0, 20}, {580, 240}, 28);
+    // Like the log-in dialog, the invite view shades the game under it: the menu's own buttons do not
+    // read as part of it, and a press beside the box does not reach them.
+    GameObject& invites = Element("InvitePanel", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Panel(invites, {0, 0, 0, 0.6f});
+    GameObject& inviteBox = Element("Box", invites.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 460});
+    Panel(inviteBox, {0.95f, 0.95f, 0.98f, 1.0f});
+    Label(inviteBox.transform(), "Title", "Invite friends", {0, 180}, {600, 60}, 38).color = {0.16f, 0.12f, 0.25f, 1};
+    friendsText = &Label(inviteBox.transform(), "Friends", "", {0, 20}, {580, 240}, 28);
     friendsText->color = {0.16f, 0.12f, 0.25f, 1};
-    inviteDoneButton = &PushButton(invites.transform(), "DoneButton", "DONE", {0, -170}, [] { SandboxServices::Current().inviteViewOpen = false; });
+    inviteDoneButton =
+        &PushButton(inviteBox.transform(), "DoneButton", "DONE", {0, -170}, [] { SandboxServices::Current().inviteViewOpen = false; });
     invitePanel = &invites;
 }
 

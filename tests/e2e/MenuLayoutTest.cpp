@@ -4,9 +4,11 @@
 // SA_LAYOUT_SHOTS to a folder to keep them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameProcess.h"
@@ -119,6 +121,13 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     // The test banner of the example settings is ready after a second or so.
     game.Seconds(2.0);
     Check(game, "wheel");
+    // Once the wheel stops, the offer of another spin sits over the panel: both its answers in reach.
+    game.Click("SPIN");
+    game.Seconds(10.0);
+    ASSERT_TRUE(game.Shows("NO THANKS")) << "the offer of another spin follows the first";
+    Check(game, "offer");
+    game.Click("NO THANKS");
+    game.Frames(1);
     game.Click("HOME");
     game.Frames(2);
     Check(game, "home");
@@ -150,6 +159,12 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     game.Click("INVITE");
     game.Frames(2);
     Check(game, "invite");
+    // The view shades the menu: its buttons cannot be pressed beside the box.
+    for (const json& c : game.Ok({{"cmd", "ui.layout"}})["controls"]) {
+        if (Under(c["path"].get<std::string>(), "MenuCanvas")) {
+            EXPECT_TRUE(c["underBackdrop"].get<bool>()) << c["path"] << " shows through the invite view";
+        }
+    }
     game.Click("DONE");
     game.Frames(1);
 
@@ -162,7 +177,7 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     EXPECT_NE(turned, before) << "the other shape has its own arrangement";
     game.Ok({{"cmd", "resize"}, {"width", shape.width}, {"height", shape.height}});
     EXPECT_EQ(playRect(), before);
-    EXPECT_EQ(checkedScreens, 13);
+    EXPECT_EQ(checkedScreens, 14);
     EXPECT_GE(bannerScreens, 10) << "the banner should have been on show to be checked against";
 }
 
@@ -195,6 +210,64 @@ TEST_P(MenuLayout, TheGameOverPanelFitsTheScreen) {
     ASSERT_TRUE(WaitFor(game, [&] { return game.Shows("HOME"); }, 150.0)) << "the game-over panel offers home";
     game.Seconds(1.0);  // the panel has slid in
     Check(game, "gameover");
+}
+
+// Runs frames while real time passes (the embedded chat service answers over a socket) until `done`
+// holds or about `seconds` have passed.
+template <class F>
+bool WaitReal(GameProcess& game, F&& done, const double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        game.Frames(6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+TEST_P(MenuLayout, TheChatWindowKeepsClearOfTheHudAndLongMessagesReadable) {
+    const Shape shape = GetParam();
+    GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z"});
+    const auto now = WallClock::ParseIso("2026-06-01T12:00:00.000Z");
+    ASSERT_TRUE(now.has_value());
+    game.Ok({{"cmd", "pref.set"}, {"key", "LastDateSpin"}, {"value", std::to_string(LocalTicks::FromUtcMs(*now))}});
+    game.Seconds(2.2);
+    game.Click("PLAY AS GUEST");
+    game.Frames(1);
+    game.Click("PLAY");
+    game.Click("START");
+    ASSERT_TRUE(WaitFor(game, [&] { return game.Ok({{"cmd", "scene"}})["index"] == 2 && !game.Active("LoadingCanvas/LoadingScreen"); }, 20.0));
+    // The button is usable once the chat client has joined the room's channel.
+    ASSERT_TRUE(WaitReal(game, [&] { return game.Send({{"cmd", "click"}, {"text", "CHAT"}}).value("ok", false); }, 20.0));
+    const std::string field = "Canvas/VantorChat/ChatUI/ChatWindow/MessageField";
+    const std::string shortLine = "gg";
+    const std::string longLine =
+        "that was close, I nearly ran into the lava wall while chasing the big green one around the snow field, "
+        "next time I boost earlier and cut him off";
+    for (const std::string& line : {shortLine, longLine}) {
+        game.Ok({{"cmd", "type"}, {"path", field}, {"text", line}});
+        game.Click("SEND");
+    }
+    // Our own lines come back from the channel.
+    ASSERT_TRUE(WaitReal(game, [&] { return game.Shows(longLine) && game.Shows(shortLine); }, 20.0));
+    game.Frames(2);
+    Check(game, "chat", true);
+
+    const auto rectOf = [&game](const std::string& path) { return Box::Of(game.Ok({{"cmd", "find"}, {"path", path}})["rect"]); };
+    const Box window = rectOf("Canvas/VantorChat/ChatUI/ChatWindow");
+    for (const char* hud : {"Canvas/GameplayPanel/ProfilePicture", "Canvas/GameplayPanel/LevelText", "Canvas/GameplayPanel/ExpBarFrame",
+                            "Canvas/GameplayPanel/CoinsText", "Canvas/GameplayPanel/EggsText", "Canvas/VantorChat/ChatUI/LiveChatButton"}) {
+        EXPECT_FALSE(window.Overlaps(rectOf(hud))) << SizeText(shape) << ": the chat window covers " << hud;
+    }
+    // A long message wraps at the size of a short one instead of shrinking out of reading.
+    float shortPx = 0.0f;
+    float longPx = 0.0f;
+    for (const json& l : game.Ok({{"cmd", "ui.layout"}})["labels"]) {
+        if (l["text"] == shortLine) shortPx = l["px"].get<float>();
+        if (l["text"] == longLine) longPx = l["px"].get<float>();
+    }
+    ASSERT_GT(shortPx, 0.0f) << "the short message is on show";
+    EXPECT_GE(longPx, 0.9f * shortPx) << SizeText(shape) << ": the long message is drawn at " << longPx << " px, the short at " << shortPx;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout,
