@@ -126,9 +126,8 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     game.Seconds(10.0);
     ASSERT_TRUE(game.Shows("NO THANKS")) << "the offer of another spin follows the first";
     Check(game, "offer");
+    // Declining goes home.
     game.Click("NO THANKS");
-    game.Frames(1);
-    game.Click("HOME");
     game.Frames(2);
     Check(game, "home");
 
@@ -160,7 +159,8 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     game.Frames(2);
     Check(game, "invite");
     // The view shades the menu: its buttons cannot be pressed beside the box.
-    for (const json& c : game.Ok({{"cmd", "ui.layout"}})["controls"]) {
+    const json shaded = game.Ok({{"cmd", "ui.layout"}});
+    for (const json& c : shaded["controls"]) {
         if (Under(c["path"].get<std::string>(), "MenuCanvas")) {
             EXPECT_TRUE(c["underBackdrop"].get<bool>()) << c["path"] << " shows through the invite view";
         }
@@ -262,7 +262,8 @@ TEST_P(MenuLayout, TheChatWindowKeepsClearOfTheHudAndLongMessagesReadable) {
     // A long message wraps at the size of a short one instead of shrinking out of reading.
     float shortPx = 0.0f;
     float longPx = 0.0f;
-    for (const json& l : game.Ok({{"cmd", "ui.layout"}})["labels"]) {
+    const json layout = game.Ok({{"cmd", "ui.layout"}});
+    for (const json& l : layout["labels"]) {
         if (l["text"] == shortLine) shortPx = l["px"].get<float>();
         if (l["text"] == longLine) longPx = l["px"].get<float>();
     }
