@@ -68,9 +68,9 @@ void RankingPanel::ApplyReported() {
 }
 
 std::string RankingPanel::Export() const {
-    std::string json = JsonHelper::ToJson(players, true);
-    log::Info("Ranking: {}", json);
-    return json;
+    // The log gets the board on one line: the sent text is indented, which floods a log line by line.
+    log::Info("Ranking: {}", JsonHelper::ToJson(players, false));
+    return JsonHelper::ToJson(players, true);
 }
 
 void RankingPanel::SortFromSnapshot(std::string_view json) {
