@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
         sa::log::Info("[Services] metrics on {}:{}", http.address, metricsPort);
     }
     // One line for scripts and tests that start the server on ephemeral ports.
-    fmt::print("{{\"rooms_port\":{},\"chat_port\":{},\"metrics_port\":{},\"shard_ports\":[{}]}}\n", host.RoomsPort(),
-               host.ChatPort(), metricsPort, fmt::join(host.ShardPorts(), ","));
+    // A node of a cluster adds its id (generated or configured; ids are plain names, never quoted text).
+    const std::string node = host.Cluster() ? fmt::format(",\"node_id\":\"{}\"", host.Cluster()->NodeId()) : std::string();
+    fmt::print("{{\"rooms_port\":{},\"chat_port\":{},\"metrics_port\":{},\"shard_ports\":[{}]{}}}\n", host.RoomsPort(),
+               host.ChatPort(), metricsPort, fmt::join(host.ShardPorts(), ","), node);
     std::fflush(stdout);
 
     int received = 0;

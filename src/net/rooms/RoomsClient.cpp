@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -153,6 +154,9 @@ bool RoomsClient::Connect(const RoomsSettings& settings) {
         return false;
     }
     _settings = settings;
+    _firstAddress = settings.address;
+    _onOtherNode = false;
+    _seatToken.clear();
     _link = std::make_unique<Link>(_transports());
     if (!_link->transport->Open(settings.address)) {
         log::Error("!!! Connect ERROR !!! cannot reach rooms service at {}", settings.address);
@@ -198,7 +202,7 @@ void RoomsClient::Join(uint8_t mode, const RoomOptions& options) {
     _link->QueueReliable(wire::Encode(wire::JoinRoom{static_cast<wire::JoinMode>(mode), options}));
 }
 
-void RoomsClient::FollowJoin(const int port) {
+void RoomsClient::FollowJoin(const std::string& host, const int port, const std::string& seatToken) {
     constexpr int kMaxFollows = 3;  // a node that keeps sending the join on is not followed for ever
     if (_state != RoomsState::Joining || ++_follows > kMaxFollows) {
         log::Warning("[MP] Rooms service sent the join on too often; giving up");
@@ -207,7 +211,9 @@ void RoomsClient::FollowJoin(const int port) {
     }
     const auto hostPort = wire::ParseHostPort(_settings.address);
     if (!hostPort) return;
-    const std::string address = fmt::format("{}:{}", hostPort->first, port);
+    const std::string address = fmt::format("{}:{}", host.empty() ? hostPort->first : host, port);
+    if (!host.empty()) _onOtherNode = true;
+    _seatToken = seatToken;
     _link->Flush();
     _link->transport->DisconnectNow(wire::DisconnectCode::ClientRequest);
     _link = std::make_unique<Link>(_transports());
@@ -221,6 +227,12 @@ void RoomsClient::FollowJoin(const int port) {
     _settings.address = address;
     _following = true;
     _welcomed = false;
+}
+
+void RoomsClient::AskAgainWhereSent() {
+    if (!_seatToken.empty()) _link->QueueReliable(wire::Encode(wire::ClaimSeat{std::exchange(_seatToken, {})}));
+    Join(_joinMode, _joinOptions);
+    _following = false;
 }
 
 void RoomsClient::JoinRandomRoom() { Join(static_cast<uint8_t>(wire::JoinMode::Random), {}); }
@@ -355,6 +367,15 @@ void RoomsClient::AskToRejoin() {
 
 void RoomsClient::AttemptFailed(const std::string& why) {
     if (NowMs() >= _away.giveUpAtMs) return GiveUpRejoin(why);
+    // A room on another node that stops answering went with its node (a node of a cluster that
+    // died): the player starts again where the game first connected, and lands in a room that lives.
+    constexpr int kUnansweredOnOtherNode = 2;
+    if (_link && !_link->connected) ++_away.unanswered;
+    if (_onOtherNode && _away.unanswered >= kUnansweredOnOtherNode) {
+        _settings.address = _firstAddress;
+        _onOtherNode = false;
+        return GiveUpRejoin("the room's node does not answer");
+    }
     const int64_t backoff = std::min<int64_t>(kMaxReconnectBackoffMs, int64_t{250} << std::min(_away.attempts, 5));
     log::Info("[MP] Reconnect attempt {} failed ({}); next in {} ms", _away.attempts, why, backoff);
     _away.nextAttemptMs = NowMs() + backoff;

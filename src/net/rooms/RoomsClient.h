@@ -85,7 +85,10 @@ private:
     void Join(uint8_t mode, const RoomOptions& options);
     // The service sent the join to another shard of its node: a new link to that port, a hello with
     // the same user id, and the same join again, all unseen by the listeners.
-    void FollowJoin(int port);
+    // Connects where the join was sent (host empty: the same host) to ask again there.
+    void FollowJoin(const std::string& host, int port, const std::string& seatToken);
+    // Welcomed where the join was sent: the seat token, then the same join again, there.
+    void AskAgainWhereSent();
     void HandlePacket(const void* data, std::size_t size);
     void HandleDisconnect(uint32_t code);
     uint32_t Spawn(int32_t owner, const std::string& templatePath, WireVec3 position, WireQuat rotation, const RpcArgs& data);
@@ -123,6 +126,7 @@ private:
         bool rejoining = false;        // welcomed again, the rejoin asked for
         DisconnectCause cause = DisconnectCause::Timeout;
         int attempts = 0;
+        int unanswered = 0;            // attempts whose link never came up
         int64_t nextAttemptMs = 0;
         int64_t giveUpAtMs = 0;
         std::unordered_set<uint32_t> spawned;    // by this client while away
@@ -140,6 +144,9 @@ private:
     RoomOptions _joinOptions;
     bool _following = false;     // connecting to the shard a join was sent to
     int _follows = 0;            // hand-overs of the current join, bounded
+    std::string _seatToken;      // the seat held for the join being followed; never logged
+    std::string _firstAddress;   // the address the game gave, where a lost room's player starts again
+    bool _onOtherNode = false;   // the room is on another node of a cluster than the one first asked
 
     // the current room
     std::string _roomName;

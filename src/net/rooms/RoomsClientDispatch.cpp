@@ -68,8 +68,7 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
                 if (_following) {
                     // Welcomed by the shard the join was sent to: the same join again, there.
                     _state = RoomsState::ConnectedToMaster;
-                    Join(_joinMode, _joinOptions);
-                    _following = false;
+                    AskAgainWhereSent();
                     break;
                 }
                 _state = RoomsState::ConnectedToMaster;
@@ -79,7 +78,7 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
             case wire::JoinElsewhere::kType: {
                 wire::JoinElsewhere m;
                 if (!reader.Read(m)) break;
-                FollowJoin(m.port);
+                FollowJoin(m.host, m.port, m.token);
                 return;  // the rest of the packet was the old link's
             }
             case wire::Refused::kType: {

@@ -153,14 +153,29 @@ struct JoinFailed {
     }
 };
 
-// Server -> client: the open room for this join is on another shard of the same node; the client
-// connects to that port of the same host and asks again there (the join is not carried out here).
+// Server -> client: the room for this join is on another shard or node; the client connects there
+// (host empty: the same host), presents the seat token if there is one, and asks again (the join is
+// not carried out here).
 struct JoinElsewhere {
     static constexpr uint8_t kType = 25;
     int32_t port = 0;
+    std::string host;
+    std::string token;  // the seat held there for this user; never logged
 
     template <typename S>
-    bool Serialize(S& s) { return s.I32(port) && port > 0 && port <= 65535; }
+    bool Serialize(S& s) {
+        return s.I32(port) && port > 0 && port <= 65535 && s.Str(host, limits::kMaxId) && s.Str(token, limits::kMaxId);
+    }
+};
+
+// Client -> server, between Welcome and the join it was sent here for: the seat token another node
+// gave it. Never logged.
+struct ClaimSeat {
+    static constexpr uint8_t kType = 26;
+    std::string token;
+
+    template <typename S>
+    bool Serialize(S& s) { return s.Str(token, limits::kMaxId); }
 };
 
 // Client -> server: leave the room for good. Server -> client (LeftRoom): done.

@@ -87,6 +87,7 @@ bool RedisConnection::EnsureConnected() {
 }
 
 std::optional<RedisReply> RedisConnection::Command(const std::vector<std::string>& args) {
+    const bool reused = _context != nullptr;
     if (args.empty() || !EnsureConnected()) return std::nullopt;
     std::vector<const char*> argv;
     std::vector<size_t> lengths;
@@ -99,8 +100,11 @@ std::optional<RedisReply> RedisConnection::Command(const std::vector<std::string
     auto* reply = static_cast<redisReply*>(
         redisCommandArgv(_context, static_cast<int>(args.size()), argv.data(), lengths.data()));
     if (!reply) {
+        // A connection the server closed while it sat idle (a restart) fails on the first write:
+        // once, at once, on a fresh one. A timeout is never retried: the command may have run.
+        const bool closedIdle = reused && _context->err == REDIS_ERR_EOF;
         Drop(_context->errstr[0] ? _context->errstr : "connection lost");
-        return std::nullopt;
+        return closedIdle ? Command(args) : std::nullopt;
     }
     RedisReply out = Convert(reply);
     freeReplyObject(reply);

@@ -10,13 +10,13 @@ std::string OpenKey(const std::string& version) { return "sa:open:" + version; }
 std::string RoomKey(const std::string& name) { return "sa:room:" + name; }
 std::string SeatsKey(const std::string& name) { return "sa:seats:" + name; }
 
-// KEYS[1] open set, KEYS[2] room hash; ARGV: name, version, node, max, players, open, visible.
+// KEYS[1] open set, KEYS[2] room hash; ARGV: name, version, node, max, players, open, visible, address.
 constexpr const char* kPublish = R"(
 if redis.call('EXISTS', KEYS[2]) == 0 then
   redis.call('HSET', KEYS[2], 'seq', redis.call('INCR', 'sa:roomseq'))
 end
 redis.call('HSET', KEYS[2], 'version', ARGV[2], 'node', ARGV[3], 'max', ARGV[4], 'players', ARGV[5],
-           'open', ARGV[6], 'visible', ARGV[7])
+           'open', ARGV[6], 'visible', ARGV[7], 'address', ARGV[8])
 if ARGV[6] == '1' and ARGV[7] == '1' then
   redis.call('ZADD', KEYS[1], redis.call('HGET', KEYS[2], 'seq'), ARGV[1])
 else
@@ -25,7 +25,7 @@ end
 return 1
 )";
 
-// KEYS[1] open set; ARGV: user, token, seat ttl ms. Returns {room, node} or nil.
+// KEYS[1] open set; ARGV: user, token, seat ttl ms. Returns {room, node, address} or nil.
 constexpr const char* kReserve = R"(
 local t = redis.call('TIME')
 local now = t[1] * 1000 + math.floor(t[2] / 1000)
@@ -46,7 +46,7 @@ for _, name in ipairs(names) do
       redis.call('PEXPIRE', seats, tonumber(ARGV[3]) * 2)
       redis.call('HSET', 'sa:seat:' .. ARGV[2], 'user', ARGV[1], 'room', name, 'node', node)
       redis.call('PEXPIRE', 'sa:seat:' .. ARGV[2], ARGV[3])
-      return {name, node}
+      return {name, node, redis.call('HGET', room, 'address') or ''}
     end
   end
 end
@@ -62,6 +62,25 @@ if seat[2] ~= ARGV[3] then return -2 end
 redis.call('DEL', KEYS[1])
 redis.call('ZREM', 'sa:seats:' .. seat[2], ARGV[1])
 return 1
+)";
+
+// KEYS[1] seat hash; ARGV: user, node, seat ttl ms. A seat with no room yet.
+constexpr const char* kReserveNew = R"(
+redis.call('HSET', KEYS[1], 'user', ARGV[1], 'room', '', 'node', ARGV[2])
+redis.call('PEXPIRE', KEYS[1], ARGV[3])
+return 1
+)";
+
+// KEYS[1] seat hash; ARGV: token, user, node. {1, room} granted, {0} unknown, {-1} wrong user,
+// {-2} another node's.
+constexpr const char* kClaimOnNode = R"(
+local seat = redis.call('HMGET', KEYS[1], 'user', 'room', 'node')
+if not seat[1] then return {0} end
+if seat[1] ~= ARGV[2] then return {-1} end
+if seat[3] ~= ARGV[3] then return {-2} end
+redis.call('DEL', KEYS[1])
+if seat[2] ~= '' then redis.call('ZREM', 'sa:seats:' .. seat[2], ARGV[1]) end
+return {1, seat[2]}
 )";
 
 }  // namespace
@@ -83,7 +102,7 @@ SeatBroker::SeatBroker(RedisConnection& redis, std::chrono::milliseconds seatTtl
 bool SeatBroker::Publish(const RoomListing& room) {
     const auto r = _redis.Script(kPublish, {OpenKey(room.gameVersion), RoomKey(room.name)},
                                  {room.name, room.gameVersion, room.node, std::to_string(room.maxPlayers),
-                                  std::to_string(room.players), room.open ? "1" : "0", room.visible ? "1" : "0"});
+                                  std::to_string(room.players), room.open ? "1" : "0", room.visible ? "1" : "0", room.address});
     return r && !r->IsError();
 }
 
@@ -97,10 +116,10 @@ std::optional<Seat> SeatBroker::Reserve(const std::string& gameVersion, const st
     std::string token = NewSeatToken();
     if (token.empty()) return std::nullopt;
     const auto r = _redis.Script(kReserve, {OpenKey(gameVersion)}, {userId, token, std::to_string(_seatTtl.count())});
-    if (!r || !r->Array() || r->Array()->size() != 2) return std::nullopt;
+    if (!r || !r->Array() || r->Array()->size() != 3) return std::nullopt;
     const auto& items = *r->Array();
-    if (!items[0].Text() || !items[1].Text()) return std::nullopt;
-    return Seat{*items[0].Text(), *items[1].Text(), std::move(token)};
+    if (!items[0].Text() || !items[1].Text() || !items[2].Text()) return std::nullopt;
+    return Seat{*items[0].Text(), *items[1].Text(), std::move(token), *items[2].Text()};
 }
 
 ClaimResult SeatBroker::Claim(const std::string& token, const std::string& userId, const std::string& room) {
@@ -113,6 +132,25 @@ ClaimResult SeatBroker::Claim(const std::string& token, const std::string& userI
         case -1: return ClaimResult::WrongUser;
         case -2: return ClaimResult::WrongRoom;
         default: return ClaimResult::Unknown;
+    }
+}
+
+std::string SeatBroker::ReserveNew(const std::string& userId, const std::string& node) {
+    std::string token = NewSeatToken();
+    if (token.empty()) return {};
+    const auto r = _redis.Script(kReserveNew, {"sa:seat:" + token}, {userId, node, std::to_string(_seatTtl.count())});
+    return r && !r->IsError() ? token : std::string();
+}
+
+ClaimedSeat SeatBroker::ClaimOnNode(const std::string& token, const std::string& userId, const std::string& node) {
+    const auto r = _redis.Script(kClaimOnNode, {"sa:seat:" + token}, {token, userId, node});
+    if (!r || !r->Array() || r->Array()->empty() || !(*r->Array())[0].Integer()) return {ClaimResult::Unreachable, {}};
+    const auto& items = *r->Array();
+    switch (*items[0].Integer()) {
+        case 1: return {ClaimResult::Granted, items.size() > 1 && items[1].Text() ? *items[1].Text() : std::string()};
+        case -1: return {ClaimResult::WrongUser, {}};
+        case -2: return {ClaimResult::WrongRoom, {}};
+        default: return {ClaimResult::Unknown, {}};
     }
 }
 

@@ -20,15 +20,25 @@ struct RoomListing {
     int players = 0;
     bool open = true;
     bool visible = true;
+    std::string address;  // HOST:PORT of the shard that holds it
 };
 
 struct Seat {
     std::string room;
     std::string node;
     std::string token;
+    std::string address;  // the room's shard
 };
 
 enum class ClaimResult { Granted, Unknown /* never issued, used or expired */, WrongUser, WrongRoom, Unreachable };
+
+// What a node learns when a client presents a seat token: the room it was reserved in, or "" for
+// a seat in a room the node is to create (no room had space anywhere, and this node was the least
+// loaded).
+struct ClaimedSeat {
+    ClaimResult result = ClaimResult::Unknown;
+    std::string room;
+};
 
 class SeatBroker {
 public:
@@ -41,6 +51,11 @@ public:
     // none has space (or Redis cannot be reached: Reachable() tells).
     std::optional<Seat> Reserve(const std::string& gameVersion, const std::string& userId);
     ClaimResult Claim(const std::string& token, const std::string& userId, const std::string& room);
+    // A seat for a room the node is to create for this user; the token, or empty when Redis cannot
+    // be reached.
+    std::string ReserveNew(const std::string& userId, const std::string& node);
+    // Claims a seat whatever its room, as the node it was reserved on (WrongRoom: another node's).
+    ClaimedSeat ClaimOnNode(const std::string& token, const std::string& userId, const std::string& node);
     bool Reachable() const { return _redis.Connected(); }
 
 private:

@@ -1,5 +1,8 @@
 #include "services/host/ClusterNode.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fmt/format.h>
 
 #include "core/Log.h"
@@ -30,6 +33,14 @@ bool ClusterNode::Configure(const ClusterOptions& options, const std::string& bi
         if (error) *error = "cannot generate a node id";
         return false;
     }
+    // The id names keys, metrics labels and log lines: plain names only.
+    const bool plain = _id.size() <= 64 && std::all_of(_id.begin(), _id.end(), [](const char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+    });
+    if (!plain) {
+        if (error) *error = "cluster.node_id may hold only letters, digits, '-', '_' and '.', at most 64";
+        return false;
+    }
     // A node bound to every interface cannot tell clients "0.0.0.0": the host name is the next best.
     _publicHost = options.publicAddress.empty() ? bindAddress : options.publicAddress;
     if (_publicHost.empty() || _publicHost == "0.0.0.0") _publicHost = "127.0.0.1";
@@ -47,8 +58,6 @@ std::string ClusterNode::ChatAddress() const { return fmt::format("{}:{}", _publ
 std::unique_ptr<cluster::RedisConnection> ClusterNode::NewConnection() const {
     return std::make_unique<cluster::RedisConnection>(_endpoint);
 }
-
-void ClusterNode::OnRedisBack(std::function<void()> callback) { _onRedisBack = std::move(callback); }
 
 void ClusterNode::Start(const NodeAddresses& addresses, std::function<int()> localPlayers) {
     if (_thread.joinable()) return;
@@ -74,9 +83,9 @@ void ClusterNode::Loop() {
     std::unique_lock lock(_mutex);
     do {
         lock.unlock();
-        const bool was = _reachable.load();
         const bool now = Renew(*redis);
-        if (now != was) {
+        if (now != _loggedReachable) {
+            _loggedReachable = now;
             if (now) log::Info("[cluster] Redis {}:{} reachable: node {} announced", _endpoint.host, _endpoint.port, _id);
             else
                 log::Warning("[cluster] Redis {}:{} unreachable ({}): rooms here keep running, joins across nodes are refused",
@@ -85,6 +94,7 @@ void ClusterNode::Loop() {
         lock.lock();
     } while (!_wake.wait_for(lock, _options.renewEvery, [this] { return _stopping; }));
     lock.unlock();
+    if (_keeper) _keeper->Withdraw(*redis);
     cluster::NodeRegistry(*redis, _options.ttl).Withdraw(_id);
 }
 
@@ -94,8 +104,8 @@ bool ClusterNode::Renew(cluster::RedisConnection& redis) {
     // there is written again.
     const auto known = redis.Command({"EXISTS", "sa:node:" + _id});
     const bool lost = !known || !known->Integer() || *known->Integer() == 0;
-    const cluster::NodeInfo info{_id, ShardAddress(0), ChatAddress(), _localPlayers ? _localPlayers() : 0,
-                                 static_cast<int>(_addresses.shardPorts.size())};
+    const int localPlayers = _localPlayers ? _localPlayers() : 0;
+    const cluster::NodeInfo info{_id, ShardAddress(0), ChatAddress(), localPlayers, static_cast<int>(_addresses.shardPorts.size())};
     const bool announced = known && registry.Announce(info);
     const auto nodes = announced ? registry.Nodes() : std::nullopt;
     _reachable = nodes.has_value();
@@ -103,12 +113,11 @@ bool ClusterNode::Renew(cluster::RedisConnection& redis) {
     int players = 0;
     for (const auto& n : *nodes) players += n.players;
     _liveNodes = static_cast<int>(nodes->size());
+    _announcedPlayers = localPlayers;
     _clusterPlayers = players;
-    if (lost) {
-        ++_registrations;
-        if (_onRedisBack) _onRedisBack();
-    }
-    return true;
+    if (lost) ++_registrations;
+    if (_keeper) _keeper->Renew(redis, lost);
+    return redis.Connected();
 }
 
 }  // namespace sa

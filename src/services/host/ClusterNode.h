@@ -39,6 +39,18 @@ struct NodeAddresses {
     std::uint16_t chatPort = 0;
 };
 
+// What a node keeps in Redis besides its announcement (rooms, user ids), renewed on the
+// announcing thread with that thread's connection.
+class ClusterKeeper {
+public:
+    virtual ~ClusterKeeper() = default;
+    // After every renewal that reached Redis; keysLost: Redis restarted (or lost this node's keys),
+    // so everything is written again.
+    virtual void Renew(cluster::RedisConnection& redis, bool keysLost) = 0;
+    // A clean stop: everything taken out.
+    virtual void Withdraw(cluster::RedisConnection& redis) = 0;
+};
+
 class ClusterNode {
 public:
     // Reads the options; false (with the reason) when the Redis address is not HOST:PORT.
@@ -59,14 +71,17 @@ public:
     // A connection of its own for a thread that talks to Redis (hiredis contexts are not thread-safe).
     std::unique_ptr<cluster::RedisConnection> NewConnection() const;
 
-    // As of the last renewal.
+    // As of the last renewal. A shard whose own call failed marks Redis unreachable at once, so
+    // the other shards stop waiting on it until a renewal gets through again.
     bool RedisReachable() const { return _reachable.load(); }
+    void MarkUnreachable() { _reachable = false; }
     int LiveNodes() const { return _liveNodes.load(); }
-    int ClusterPlayers() const { return _clusterPlayers.load(); }
+    // Players in rooms over every live node, this node's own figure taken as it is now.
+    int ClusterPlayers(int localPlayersNow) const { return _clusterPlayers.load() - _announcedPlayers.load() + localPlayersNow; }
+    // Times the node (re-)registered: the first start, then after every Redis restart.
     std::uint64_t Registrations() const { return _registrations.load(); }
-    // Called on the announcing thread after every renewal that found Redis back after it was lost
-    // (or restarted: its keys gone), so what the node keeps there can be written again.
-    void OnRedisBack(std::function<void()> callback);
+    // Set before Start.
+    void SetKeeper(ClusterKeeper* keeper) { _keeper = keeper; }
 
 private:
     void Loop();
@@ -78,11 +93,13 @@ private:
     ClusterOptions _options;
     NodeAddresses _addresses;
     std::function<int()> _localPlayers;
-    std::function<void()> _onRedisBack;
+    ClusterKeeper* _keeper = nullptr;
+    bool _loggedReachable = false;
 
     std::atomic<bool> _reachable{false};
     std::atomic<int> _liveNodes{0};
     std::atomic<int> _clusterPlayers{0};
+    std::atomic<int> _announcedPlayers{0};
     std::atomic<std::uint64_t> _registrations{0};
 
     std::thread _thread;

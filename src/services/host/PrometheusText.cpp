@@ -18,6 +18,28 @@ void AddPerShard(std::string& out, const char* name, const char* type, const cha
     for (std::size_t i = 0; i < shards.size(); ++i) fmt::format_to(std::back_inserter(out), "{}{{shard=\"{}\"}} {}\n", name, i, shards[i].*field);
 }
 
+// A label value as the exposition format quotes it.
+std::string LabelValue(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        if (ch == '\\' || ch == '"') out += '\\';
+        if (ch == '\n') out += "\\n";
+        else out += ch;
+    }
+    return out;
+}
+
+void AddCluster(std::string& out, const ClusterMetrics& c) {
+    fmt::format_to(std::back_inserter(out), "# HELP snake_arena_cluster_node This node's id in the cluster.\n"
+                                            "# TYPE snake_arena_cluster_node gauge\nsnake_arena_cluster_node{{node=\"{}\"}} 1\n",
+                   LabelValue(c.nodeId));
+    Add(out, "snake_arena_cluster_live_nodes", "gauge", "Nodes of the cluster alive at the last renewal.", c.liveNodes);
+    Add(out, "snake_arena_cluster_players_in_rooms", "gauge", "Players in rooms over every node of the cluster.", c.clusterPlayers);
+    Add(out, "snake_arena_cluster_redis_reachable", "gauge", "1 while the cluster's Redis answers.", c.redisReachable ? 1 : 0);
+    Add(out, "snake_arena_cluster_registrations_total", "counter", "Times this node registered: at start and after every Redis restart.",
+        c.registrations);
+}
+
 }  // namespace
 
 std::string PrometheusText(const ServicesMetrics& metrics) {
@@ -42,7 +64,10 @@ std::string PrometheusText(const ServicesMetrics& metrics) {
         r.refusedJoins);
 
     Add(out, "snake_arena_rooms_datagrams_out_total", "counter", "UDP datagrams sent by the rooms service.", r.datagramsOut);
-    Add(out, "snake_arena_rooms_handed_over_total", "counter", "Joins handed to another shard of the node.", r.handedOver);
+    Add(out, "snake_arena_rooms_handed_over_total", "counter", "Joins handed to another shard or node.", r.handedOver);
+    Add(out, "snake_arena_rooms_handed_to_nodes_total", "counter", "Joins handed to another node of the cluster.", r.handedToNodes);
+    Add(out, "snake_arena_rooms_refused_seats_total", "counter", "Seat tokens refused: unknown, used, expired or another player's.",
+        r.refusedSeats);
     Add(out, "snake_arena_rooms_shards", "gauge", "Room shards in this node.", metrics.shards.size());
     using M = rooms::RoomsServerMetrics;
     const auto& shards = metrics.shards;
@@ -55,6 +80,8 @@ std::string PrometheusText(const ServicesMetrics& metrics) {
     AddPerShard(out, "snake_arena_shard_bytes_out_total", "counter", "Bytes the shard sent.", shards, &M::bytesOut);
     AddPerShard(out, "snake_arena_shard_peer_slots", "gauge", "ENet peer slots the shard's host walks.", shards, &M::peerSlots);
     AddPerShard(out, "snake_arena_shard_datagrams_out_total", "counter", "UDP datagrams the shard sent.", shards, &M::datagramsOut);
+
+    if (metrics.cluster) AddCluster(out, *metrics.cluster);
 
     const chat::ChatServerMetrics& c = metrics.chat;
     Add(out, "snake_arena_chat_peers", "gauge", "Peers connected to the chat service.", c.peers);

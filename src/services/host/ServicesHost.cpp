@@ -116,16 +116,21 @@ bool ServicesHost::Start(const ServicesHostOptions& given) {
     else log::Info("[Services] rooms on port {} ({} shards), chat on port {}", RoomsPort(), _shards.size(), _chat.Port());
     _stopping = false;
     _memory = std::thread([this] { ReturnMemoryLoop(); });
-    if (_cluster) _cluster->Start(NodeAddresses{ShardPorts(), _chat.Port()}, [this] { return _node ? _node->PlayersInRooms() : 0; });
+    if (_cluster) _cluster->Start(NodeAddresses{ShardPorts(), _chat.Port()}, [this] { return LocalPlayersInRooms(); });
     return true;
 }
 
 bool ServicesHost::StartShards(const ServicesHostOptions& options) {
     const int workers = std::max(1, options.workers);
-    _node = std::make_unique<rooms::InProcessNodeDirectory>(workers);
+    if (_cluster) {
+        _clusterDirectory = std::make_unique<ClusterDirectory>(*_cluster, workers);
+        _cluster->SetKeeper(_clusterDirectory.get());
+    } else {
+        _node = std::make_unique<rooms::InProcessNodeDirectory>(workers);
+    }
     for (int i = 0; i < workers; ++i) {
         rooms::RoomsServerOptions shard = options.rooms;
-        shard.node = _node.get();
+        shard.node = Directory();
         shard.shard = i;
         if (static_cast<std::size_t>(i) < options.cpus.size()) shard.cpu = options.cpus[static_cast<std::size_t>(i)];
         if (i > 0) shard.port = options.shardBasePort == 0 ? 0 : static_cast<std::uint16_t>(options.shardBasePort + i - 1);
@@ -134,7 +139,8 @@ bool ServicesHost::StartShards(const ServicesHostOptions& options) {
             Stop();
             return false;
         }
-        _node->SetPort(i, server->Port());
+        if (_node) _node->SetPort(i, server->Port());
+        else _clusterDirectory->SetPort(i, server->Port());
         _shards.push_back(std::move(server));
     }
     return true;
@@ -160,6 +166,15 @@ bool ServicesHost::StartChatCluster() {
     log::Info("[Services] chat node \"{}\" shares channels through Redis at {}:{}", id, _cluster->Redis().host,
               _cluster->Redis().port);
     return true;
+}
+
+rooms::NodeDirectory* ServicesHost::Directory() const {
+    return _clusterDirectory ? static_cast<rooms::NodeDirectory*>(_clusterDirectory.get()) : _node.get();
+}
+
+int ServicesHost::LocalPlayersInRooms() const {
+    if (_clusterDirectory) return _clusterDirectory->LocalPlayersInRooms();
+    return _node ? _node->PlayersInRooms() : 0;
 }
 
 bool ServicesHost::ChatTicketValid(const std::string& userId, const std::string& ticket) const {
@@ -213,6 +228,7 @@ void ServicesHost::Stop() {
     _node.reset();
     _sharedTickets.reset();  // after the shards, which withdraw their tickets on the way out
     _chatBus.reset();
+    _clusterDirectory.reset();
     _cluster.reset();
 }
 
@@ -223,6 +239,11 @@ bool ServicesHost::Running() const {
 ServicesMetrics ServicesHost::Metrics() const {
     ServicesMetrics m;
     m.chat = _chat.Metrics();
+    if (_cluster) {
+        const int players = _cluster->RedisReachable() ? _cluster->ClusterPlayers(LocalPlayersInRooms()) : LocalPlayersInRooms();
+        m.cluster = ClusterMetrics{_cluster->NodeId(), static_cast<uint64_t>(std::max(0, _cluster->LiveNodes())),
+                                   static_cast<uint64_t>(std::max(0, players)), _cluster->RedisReachable(), _cluster->Registrations()};
+    }
     for (const auto& shard : _shards) {
         const rooms::RoomsServerMetrics s = shard->Metrics();
         m.shards.push_back(s);
@@ -241,6 +262,8 @@ ServicesMetrics ServicesHost::Metrics() const {
         r.refusedJoins += s.refusedJoins;
         r.datagramsOut += s.datagramsOut;
         r.handedOver += s.handedOver;
+        r.handedToNodes += s.handedToNodes;
+        r.refusedSeats += s.refusedSeats;
         r.peerSlots += s.peerSlots;
     }
     return m;

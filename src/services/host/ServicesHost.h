@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "services/chat/ChatServer.h"
+#include "services/host/ClusterDirectory.h"
 #include "services/host/ClusterNode.h"
 #include "services/cluster/ChatBus.h"
 #include "services/cluster/RedisTickets.h"
@@ -37,11 +39,21 @@ struct ServicesHostOptions {
 inline constexpr int kMaxDefaultWorkers = 16;
 int DefaultWorkers();
 
+// This node as a member of a cluster.
+struct ClusterMetrics {
+    std::string nodeId;
+    uint64_t liveNodes = 0;       // nodes Redis listed at the last renewal, this one included
+    uint64_t clusterPlayers = 0;  // players in rooms over every node
+    bool redisReachable = false;
+    uint64_t registrations = 0;   // the first, then one after every Redis restart
+};
+
 // Both servers' metrics at one moment; rooms sums the shards (players in rooms: node-wide).
 struct ServicesMetrics {
     rooms::RoomsServerMetrics rooms;
     chat::ChatServerMetrics chat;
     std::vector<rooms::RoomsServerMetrics> shards;
+    std::optional<ClusterMetrics> cluster;  // a node of a cluster only
 };
 
 // Reads the deployment settings file: "server.bind_address" (0.0.0.0), "server.workers" (room shards;
@@ -91,7 +103,11 @@ private:
     std::unique_ptr<ClusterNode> _cluster;  // made before the shards, started once every port is bound
     std::unique_ptr<cluster::ChatBus> _chatBus;        // set on a node of a cluster
     std::unique_ptr<cluster::RedisTickets> _sharedTickets;
-    std::unique_ptr<rooms::InProcessNodeDirectory> _node;
+    rooms::NodeDirectory* Directory() const;
+    int LocalPlayersInRooms() const;
+
+    std::unique_ptr<rooms::InProcessNodeDirectory> _node;        // a node on its own
+    std::unique_ptr<ClusterDirectory> _clusterDirectory;         // or one of a cluster
     std::vector<std::unique_ptr<rooms::RoomsServer>> _shards;
     chat::ChatServer _chat;
     std::thread _memory;

@@ -2,6 +2,16 @@
 
 namespace sa::rooms {
 
+Placement NodeDirectory::PlaceJoin(const int shard, const std::string& gameVersion, const std::string&, const bool openHere) {
+    if (openHere) return {};
+    if (const auto port = OpenElsewhere(shard, gameVersion)) return Placement{Placement::Kind::Elsewhere, {}, {}, *port, {}, false};
+    return Placement{Placement::Kind::Create};
+}
+
+SeatClaim NodeDirectory::ClaimSeat(int, const std::string&, const std::string&) {
+    return SeatClaim{false, {}, "no seat is reserved here"};
+}
+
 InProcessNodeDirectory::InProcessNodeDirectory(const int shards)
     : _ports(static_cast<std::size_t>(shards), 0), _players(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(shards))),
       _shards(shards) {

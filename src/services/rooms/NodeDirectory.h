@@ -2,7 +2,8 @@
 // What the room shards of one node share: whose user ids are live, which shards hold an open room of
 // a game version (so a join that lands on a shard without one is handed to a shard with one), and
 // the node-wide players-in-rooms count. Every shard thread calls it; every call is thread-safe.
-// A node in a cluster would answer these from an outside store behind this same interface.
+// A node in a cluster answers them from Redis behind this same interface: which room of the whole
+// cluster a join takes, seats reserved on another node, and the rooms listed there.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -16,6 +17,43 @@
 #include <vector>
 
 namespace sa::rooms {
+
+// A connection's owner key: its shard in the top 16 bits, its session below, unique over the node.
+inline uint64_t MakeOwner(int shard, uint64_t session) { return (static_cast<uint64_t>(shard) << 48) | session; }
+inline int OwnerShard(uint64_t owner) { return static_cast<int>(owner >> 48); }
+
+// Where a join that may take any open room is carried out.
+struct Placement {
+    enum class Kind {
+        Here,       // in this shard: `room` (reserved for this join) or else its own oldest open room
+        Create,     // no room has space anywhere this node may send to: a new room here
+        Elsewhere,  // another shard or node: the client is sent there with the seat token
+    };
+    Kind kind = Kind::Here;
+    std::string room;
+    std::string host;    // Elsewhere: empty for this node's own host
+    uint16_t port = 0;
+    std::string token;   // Elsewhere: the seat to present there; empty: none
+    bool acrossNodes = false;
+};
+
+// A seat token presented by a client that was sent here.
+struct SeatClaim {
+    bool granted = false;
+    std::string room;    // granted: the room it was reserved in; empty: a room to create here
+    std::string reason;  // refused: why, for the client
+};
+
+// A room's figures as the rest of a cluster sees them.
+struct RoomFigures {
+    std::string name;
+    std::string gameVersion;
+    int maxPlayers = 0;
+    int players = 0;  // seats taken, kept ones included
+    bool open = true;
+    bool visible = true;
+    bool operator==(const RoomFigures&) const = default;
+};
 
 class NodeDirectory {
 public:
@@ -38,6 +76,15 @@ public:
     virtual void HandedOver(const std::string& userId, int64_t nowMs) = 0;
     // Whether the user's join was handed here (and forgets it).
     virtual bool TakeHandedOver(const std::string& userId, int64_t nowMs) = 0;
+
+    // A random join on a shard (openHere: it has an open room of the version itself). Inside one
+    // node: its own room, else another shard's open room, else a new room here.
+    virtual Placement PlaceJoin(int shard, const std::string& gameVersion, const std::string& userId, bool openHere);
+    // Only a cluster issues seat tokens: a node on its own knows none.
+    virtual SeatClaim ClaimSeat(int shard, const std::string& token, const std::string& userId);
+    // A room created or changed (deduplicated by the directory), and a room that ended.
+    virtual void RoomChanged(int /*shard*/, const RoomFigures& /*room*/) {}
+    virtual void RoomEnded(int /*shard*/, const std::string& /*name*/, const std::string& /*gameVersion*/) {}
 };
 
 // The directory of the shards inside one process.

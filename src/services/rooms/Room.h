@@ -53,6 +53,7 @@ public:
     bool AcceptsRandomJoin() const;
     bool IsFull() const;
     int ActivePlayers() const { return _activePlayers; }
+    int Seats() const { return static_cast<int>(_players.size()); }  // kept ones included
     std::size_t ObjectCount() const { return _order.size(); }
     // Encoded bytes of the cached objects: what a join replays.
     std::size_t CachedBytes() const { return _cachedBytes; }

@@ -204,6 +204,12 @@ bool RoomsRelay::Handle(Peer& s, uint8_t type, wire::PacketReader& reader, int64
             else Error(s, "ReserveViewIds refused: not in a room", now);
             return true;
         }
+        case wire::ClaimSeat::kType: {
+            wire::ClaimSeat m;
+            if (!reader.Read(m)) return false;
+            if (Rate(s, s.operations, now) && s.room == nullptr) s.seatToken = std::move(m.token);
+            return true;
+        }
         case wire::RejoinRoom::kType: {
             wire::RejoinRoom m;
             if (!reader.Read(m)) return false;
@@ -300,10 +306,28 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
     };
     if (s.room != nullptr) return fail("already in a room");
     Room* room = nullptr;
-    if (join.mode != wire::JoinMode::Create) room = _directory.FindOpen(s.gameVersion);
-    // A join handed here from another shard is carried out here.
-    const bool handedHere = _node->TakeHandedOver(s.userId, now);
-    if (room == nullptr && join.mode != wire::JoinMode::Create && !handedHere && HandOver(s, now)) return;
+    // A join handed here from another shard or node is carried out here, never handed on again.
+    bool placed = _node->TakeHandedOver(s.userId, now);
+    if (!s.seatToken.empty()) {
+        const SeatClaim claim = _node->ClaimSeat(_options.shard, std::exchange(s.seatToken, {}), s.userId);
+        if (!claim.granted) {
+            ++_refusedSeats;
+            if (MayLog(now)) log::Info("[rooms] seat of user {} refused: {}", LogSafe(s.userId), claim.reason);
+            return fail(claim.reason);
+        }
+        placed = true;
+        // The reserved room may have ended or filled meanwhile: then any open room here, or a new one.
+        if (!claim.room.empty()) room = _directory.Find(claim.room);
+        if (room != nullptr && room->IsFull()) room = nullptr;
+    }
+    if (room == nullptr && join.mode != wire::JoinMode::Create) room = _directory.FindOpen(s.gameVersion);
+    if (!placed && join.mode != wire::JoinMode::Create) {
+        const Placement p = _node->PlaceJoin(_options.shard, s.gameVersion, s.userId, room != nullptr);
+        if (p.kind == Placement::Kind::Here && !p.room.empty()) {
+            if (Room* reserved = _directory.Find(p.room); reserved != nullptr && !reserved->IsFull()) room = reserved;
+        }
+        if (p.kind == Placement::Kind::Elsewhere && HandOver(s, p, now)) return;
+    }
     if (room == nullptr && join.mode == wire::JoinMode::Random) return fail("No match found");
     if (const std::string why = JoinBudget(s, room, now); !why.empty()) {
         ++_refusedJoins;
@@ -322,7 +346,7 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
     }
     s.room = room;
     s.actor = room->Join(s.id, s.userId, s.nickname, now, _out, s.host);
-    _directory.Update(*room);
+    Filed(*room);
     GiveRejoinToken(s);
     PublishOpen(room->GameVersion());
     UpdateGauges();
@@ -331,22 +355,30 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
     _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_node->PlayersInRooms()});
 }
 
-bool RoomsRelay::HandOver(Peer& s, const int64_t now) {
-    const std::optional<uint16_t> port = _node->OpenElsewhere(_options.shard, s.gameVersion);
-    if (!port) return false;
+bool RoomsRelay::HandOver(Peer& s, const Placement& placement, const int64_t now) {
     // A hand-over costs a join, so a client cannot bounce between shards for free.
     AddressBudget& a = Address(s.host, now);
     if (!s.joins.Take(now) || !a.joins.Take(now)) return false;
-    // The client connects again to the other shard with the same user id: this connection lets go of
-    // it (and of its chat ticket) now, before the client's new hello can arrive there.
+    // The client connects again elsewhere with the same user id: this connection lets go of it (and
+    // of its chat ticket) now, before the client's new hello can arrive there.
     _tickets.Revoke(s.userId);
     _node->ReleaseUser(s.userId, Owner(s));
     s.handedOver = true;
-    _node->HandedOver(s.userId, now);
+    if (!placement.acrossNodes) _node->HandedOver(s.userId, now);
     ++_handedOver;
-    _out.Send(s.id, wire::kReliableChannel, wire::JoinElsewhere{*port});
-    if (MayLog(now)) log::Info("[rooms] join of user {} handed to port {}", LogSafe(s.userId), *port);
+    if (placement.acrossNodes) ++_handedToNodes;
+    _out.Send(s.id, wire::kReliableChannel, wire::JoinElsewhere{placement.port, placement.host, placement.token});
+    if (MayLog(now))
+        log::Info("[rooms] join of user {} handed to {}:{}", LogSafe(s.userId), placement.host.empty() ? "port" : placement.host,
+                  placement.port);
     return true;
+}
+
+void RoomsRelay::Filed(Room& room) {
+    _directory.Update(room);
+    const wire::RoomOptions& o = room.Options();
+    _node->RoomChanged(_options.shard, RoomFigures{room.Name(), room.GameVersion(), static_cast<int>(o.maxPlayers), room.Seats(),
+                                                   o.isOpen, o.isVisible});
 }
 
 void RoomsRelay::PublishOpen(const std::string& gameVersion) {
@@ -383,7 +415,7 @@ void RoomsRelay::OnRejoin(Peer& s, const wire::RejoinRoom& rejoin, int64_t now) 
     if (room == nullptr || !room->Rejoin(seat.actor, s.id, _out)) return fail("the room no longer keeps this seat");
     s.room = room;
     s.actor = seat.actor;
-    _directory.Update(*room);
+    Filed(*room);
     _out.Send(s.id, wire::kReliableChannel, wire::Rejoined{});
     GiveRejoinToken(s);
     _out.Send(s.id, wire::kReliableChannel, wire::PlayersInRooms{_node->PlayersInRooms()});
@@ -401,7 +433,7 @@ void RoomsRelay::ForgetLostSeats() {
 void RoomsRelay::LeaveRoom(Peer& s, int64_t now, bool dropped) {
     if (dropped) s.room->Drop(s.actor, now, _out);
     else s.room->Leave(s.actor, now, _out);
-    _directory.Update(*s.room);
+    Filed(*s.room);
     if (dropped && s.room->HoldsSeat(s.actor))
         _keptSeats[s.rejoinToken] = KeptSeat{s.userId, s.room->Name(), s.actor};
     s.rejoinToken.clear();
@@ -479,11 +511,12 @@ void RoomsRelay::Housekeeping(int64_t now) {
     std::set<std::string> versions;
     _directory.ForEachWaiting([&](Room& r) {
         r.Tick(now, _out);
-        _directory.Update(r);
+        Filed(r);
         versions.insert(r.GameVersion());
         if (r.Closable(now)) closing.push_back(r.Name());
     });
     for (const auto& name : closing) {
+        if (const Room* r = _directory.Find(name)) _node->RoomEnded(_options.shard, name, r->GameVersion());
         _directory.Remove(name);
         log::Info("[rooms] room closed {}", LogSafe(name));
     }
@@ -535,6 +568,8 @@ RoomsServerMetrics RoomsRelay::Metrics() const {
     m.refusedMessages = _refusedMessages;
     m.refusedJoins = _refusedJoins;
     m.handedOver = _handedOver;
+    m.handedToNodes = _handedToNodes;
+    m.refusedSeats = _refusedSeats;
     return m;
 }
 

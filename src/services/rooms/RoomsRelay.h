@@ -99,6 +99,7 @@ private:
         Room* room = nullptr;
         int32_t actor = 0;
         std::string rejoinToken;  // the seat's secret while in a room; never logged
+        std::string seatToken;    // a seat another shard or node reserved, for the next join; never logged
         int roomsCreated = 0;
         TokenBucket rpcs, states, operations, bytesIn, joins, replay;
         int refusalsInARow = 0;
@@ -127,9 +128,11 @@ private:
     std::string NewRoomName();
     // Tells the node whether this shard has an open room of the version, when that changed.
     void PublishOpen(const std::string& gameVersion);
-    // The join's open room is on another shard: the client is told its port and asks there.
-    bool HandOver(Peer& s, int64_t now);
-    uint64_t Owner(const Peer& s) const { return (static_cast<uint64_t>(_options.shard) << 48) | s.id; }
+    // The join's room is on another shard or node: the client is told where and asks there.
+    bool HandOver(Peer& s, const Placement& placement, int64_t now);
+    // The room's players changed: filed again, and its figures told to the node.
+    void Filed(Room& room);
+    uint64_t Owner(const Peer& s) const { return MakeOwner(_options.shard, s.id); }
     void UpdateGauges();
 
     RoomsServerOptions _options;
@@ -162,7 +165,8 @@ private:
     uint64_t _housekeepingPasses = 0;
 
     std::atomic<uint64_t> _connected{0}, _rooms{0}, _playersInRooms{0}, _messagesIn{0}, _messagesOut{0},
-        _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0}, _refusedJoins{0}, _handedOver{0};
+        _bytesIn{0}, _bytesOut{0}, _refusedConnects{0}, _dropped{0}, _refusedMessages{0}, _refusedJoins{0}, _handedOver{0},
+        _handedToNodes{0}, _refusedSeats{0};
 };
 
 }  // namespace sa::rooms

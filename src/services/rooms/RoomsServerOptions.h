@@ -74,7 +74,9 @@ struct RoomsServerMetrics {
     uint64_t droppedSlowPeers = 0;          // peers dropped because their outgoing queue was full
     uint64_t refusedJoins = 0;              // joins refused by a budget
     uint64_t datagramsOut = 0;              // UDP datagrams the host sent
-    uint64_t handedOver = 0;                // joins sent to another shard of the node
+    uint64_t handedOver = 0;                // joins sent to another shard or node
+    uint64_t handedToNodes = 0;             // of those, to another node of the cluster
+    uint64_t refusedSeats = 0;              // seat tokens refused (unknown, used, expired, another user's)
     uint64_t peerSlots = 0;                 // ENet peer slots in use by the host
 };
 

@@ -1,0 +1,248 @@
+#include "services/host/ClusterDirectory.h"
+
+#include <charconv>
+
+namespace sa {
+
+namespace {
+
+constexpr std::chrono::milliseconds kUserTtl{10000};  // renewed every second by the holder
+constexpr std::size_t kUsersPerRenewal = 500;         // keys per script call
+
+// KEYS[1] user key; ARGV: node, ttl ms. A holder whose node is gone holds nothing.
+constexpr const char* kClaimUser = R"(
+local holder = redis.call('GET', KEYS[1])
+if holder and holder ~= ARGV[1] and redis.call('EXISTS', 'sa:node:' .. holder) == 1 then return 0 end
+redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
+return 1
+)";
+
+// KEYS[1] user key; ARGV: node. Only the holder lets go.
+constexpr const char* kReleaseUser = R"(
+if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
+return 1
+)";
+
+// KEYS: user keys; ARGV: node, ttl ms. Renewed, or written again after a restart.
+constexpr const char* kRenewUsers = R"(
+for _, k in ipairs(KEYS) do
+  local holder = redis.call('GET', k)
+  if not holder or holder == ARGV[1] then redis.call('SET', k, ARGV[1], 'PX', ARGV[2]) end
+end
+return 1
+)";
+
+std::string UserKey(const std::string& userId) { return "sa:user:" + userId; }
+
+uint16_t PortOf(const std::string& address) {
+    const auto colon = address.rfind(':');
+    unsigned port = 0;
+    if (colon == std::string::npos) return 0;
+    const char* first = address.data() + colon + 1;
+    const char* last = address.data() + address.size();
+    const auto [ptr, ec] = std::from_chars(first, last, port);
+    return ec == std::errc{} && ptr == last && port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
+}
+
+}  // namespace
+
+ClusterDirectory::ClusterDirectory(ClusterNode& node, const int shards) : _node(node), _local(shards) {
+    for (int i = 0; i < shards; ++i) {
+        ShardLink link;
+        link.redis = node.NewConnection();
+        link.seats = std::make_unique<cluster::SeatBroker>(*link.redis);
+        link.nodes = std::make_unique<cluster::NodeRegistry>(*link.redis);
+        _links.push_back(std::move(link));
+    }
+}
+
+ClusterDirectory::ShardLink* ClusterDirectory::Link(const int shard) {
+    return shard >= 0 && static_cast<std::size_t>(shard) < _links.size() ? &_links[static_cast<std::size_t>(shard)] : nullptr;
+}
+
+void ClusterDirectory::Failed(const cluster::RedisConnection& redis) {
+    if (!redis.Connected()) _node.MarkUnreachable();
+}
+
+bool ClusterDirectory::ClaimUser(const std::string& userId, const uint64_t owner) {
+    if (!_local.ClaimUser(userId, owner)) return false;
+    ShardLink* link = Link(rooms::OwnerShard(owner));
+    // Redis unreachable: the id is checked on this node only until it is back.
+    if (link != nullptr && Usable()) {
+        const auto r = link->redis->Script(kClaimUser, {UserKey(userId)}, {_node.NodeId(), std::to_string(kUserTtl.count())});
+        if (!r) Failed(*link->redis);
+        if (r && r->Integer() && *r->Integer() == 0) {
+            _local.ReleaseUser(userId, owner);
+            return false;  // live on another node
+        }
+    }
+    const std::lock_guard lock(_mutex);
+    _users[userId] = owner;
+    return true;
+}
+
+void ClusterDirectory::ReleaseUser(const std::string& userId, const uint64_t owner) {
+    {
+        const std::lock_guard lock(_mutex);
+        const auto it = _users.find(userId);
+        if (it == _users.end() || it->second != owner) return;
+        _users.erase(it);
+    }
+    _local.ReleaseUser(userId, owner);
+    ShardLink* link = Link(rooms::OwnerShard(owner));
+    if (link != nullptr && Usable() && !link->redis->Script(kReleaseUser, {UserKey(userId)}, {_node.NodeId()})) Failed(*link->redis);
+}
+
+int ClusterDirectory::PlayersInRooms() const {
+    const int local = _local.PlayersInRooms();
+    return Usable() ? std::max(local, _node.ClusterPlayers(local)) : local;
+}
+
+rooms::Placement ClusterDirectory::PlaceJoin(const int shard, const std::string& gameVersion, const std::string& userId,
+                                             const bool openHere) {
+    ShardLink* link = Link(shard);
+    if (link == nullptr || !Usable()) return NodeDirectory::PlaceJoin(shard, gameVersion, userId, openHere);
+    const auto seat = link->seats->Reserve(gameVersion, userId);
+    if (seat) return SeatPlacement(shard, *link, *seat, gameVersion, userId);
+    if (!link->redis->Connected()) {
+        Failed(*link->redis);
+        return NodeDirectory::PlaceJoin(shard, gameVersion, userId, openHere);
+    }
+    return NewRoomPlacement(shard, *link, gameVersion, userId, openHere);
+}
+
+rooms::Placement ClusterDirectory::SeatPlacement(const int shard, ShardLink& link, const cluster::Seat& seat,
+                                                 const std::string& gameVersion, const std::string& userId) {
+    using Kind = rooms::Placement::Kind;
+    if (seat.node != _node.NodeId()) {
+        const uint16_t port = PortOf(seat.address);
+        if (port != 0) return rooms::Placement{Kind::Elsewhere, {}, HostOf(seat.address), port, seat.token, true};
+        return rooms::Placement{Kind::Create};
+    }
+    int holder = -1;
+    {
+        const std::lock_guard lock(_mutex);
+        if (const auto it = _listings.find(seat.room); it != _listings.end()) holder = it->second.shard;
+    }
+    if (holder == shard || holder < 0) {
+        // Ours, on this very shard: the seat is taken now rather than left to count against the room.
+        link.seats->ClaimOnNode(seat.token, userId, _node.NodeId());
+        if (holder < 0) return NodeDirectory::PlaceJoin(shard, gameVersion, userId, false);  // it ended meanwhile
+        return rooms::Placement{Kind::Here, LocalName(seat.room)};
+    }
+    const uint16_t port = PortOf(_node.ShardAddress(holder));
+    return rooms::Placement{Kind::Elsewhere, {}, {}, port, seat.token, false};
+}
+
+rooms::Placement ClusterDirectory::NewRoomPlacement(const int shard, ShardLink& link, const std::string& gameVersion,
+                                                    const std::string& userId, const bool openHere) {
+    using Kind = rooms::Placement::Kind;
+    if (openHere) return {};  // its own room, not yet listed (or listed again after a restart)
+    // No room anywhere: the least loaded node creates it; this node when it is the one (or none is listed).
+    const auto least = link.nodes->LeastLoaded();
+    if (!least || least->id == _node.NodeId()) return NodeDirectory::PlaceJoin(shard, gameVersion, userId, false);
+    const uint16_t port = PortOf(least->roomsAddress);
+    const std::string token = port == 0 ? std::string() : link.seats->ReserveNew(userId, least->id);
+    if (token.empty()) return rooms::Placement{Kind::Create};
+    return rooms::Placement{Kind::Elsewhere, {}, HostOf(least->roomsAddress), port, token, true};
+}
+
+rooms::SeatClaim ClusterDirectory::ClaimSeat(const int shard, const std::string& token, const std::string& userId) {
+    ShardLink* link = Link(shard);
+    if (link == nullptr || !Usable()) return {false, {}, "the cluster directory is unreachable: seats on other nodes cannot be taken now"};
+    const cluster::ClaimedSeat claim = link->seats->ClaimOnNode(token, userId, _node.NodeId());
+    switch (claim.result) {
+        case cluster::ClaimResult::Granted: return {true, claim.room.empty() ? std::string() : LocalName(claim.room), {}};
+        case cluster::ClaimResult::WrongUser: return {false, {}, "seat token belongs to another player"};
+        case cluster::ClaimResult::WrongRoom: return {false, {}, "seat token is for another node"};
+        case cluster::ClaimResult::Unreachable:
+            Failed(*link->redis);
+            return {false, {}, "the cluster directory is unreachable: seats on other nodes cannot be taken now"};
+        case cluster::ClaimResult::Unknown: break;
+    }
+    return {false, {}, "seat token unknown, used or expired"};
+}
+
+std::string ClusterDirectory::LocalName(const std::string& key) const {
+    const std::string prefix = _node.NodeId() + "/";
+    return key.compare(0, prefix.size(), prefix) == 0 ? key.substr(prefix.size()) : std::string();
+}
+
+cluster::RoomListing ClusterDirectory::ToListing(const std::string& key, const Listing& listing) const {
+    const rooms::RoomFigures& f = listing.figures;
+    return cluster::RoomListing{key, f.gameVersion, _node.NodeId(), f.maxPlayers, f.players, f.open, f.visible,
+                                _node.ShardAddress(listing.shard)};
+}
+
+void ClusterDirectory::RoomChanged(const int shard, const rooms::RoomFigures& room) {
+    const std::string key = Key(room.name);
+    Listing listing{shard, room};
+    {
+        const std::lock_guard lock(_mutex);
+        auto& known = _listings[key];
+        if (known.shard == shard && known.figures == room) return;  // nothing moved: no Redis call
+        known = listing;
+    }
+    ShardLink* link = Link(shard);
+    if (link != nullptr && Usable() && link->seats->Publish(ToListing(key, listing))) return;
+    if (link != nullptr) Failed(*link->redis);
+    const std::lock_guard lock(_mutex);
+    _stale = true;  // written with the next renewal that gets through
+}
+
+void ClusterDirectory::RoomEnded(const int shard, const std::string& name, const std::string& gameVersion) {
+    const std::string key = Key(name);
+    {
+        const std::lock_guard lock(_mutex);
+        _listings.erase(key);
+    }
+    ShardLink* link = Link(shard);
+    if (link != nullptr && Usable() && link->seats->Remove(key, gameVersion)) return;
+    if (link != nullptr) Failed(*link->redis);
+    const std::lock_guard lock(_mutex);
+    _ended.emplace_back(key, gameVersion);
+}
+
+void ClusterDirectory::Renew(cluster::RedisConnection& redis, const bool keysLost) {
+    std::vector<std::string> users;
+    std::vector<std::pair<std::string, Listing>> listings;
+    std::vector<std::pair<std::string, std::string>> ended;
+    {
+        const std::lock_guard lock(_mutex);
+        users.reserve(_users.size());
+        for (const auto& entry : _users) users.push_back(UserKey(entry.first));
+        // Rooms are listed again after Redis lost them, and what changed while it could not be told.
+        if (keysLost || _stale) listings.assign(_listings.begin(), _listings.end());
+        ended.swap(_ended);
+        _stale = false;
+    }
+    cluster::SeatBroker seats(redis);
+    for (const auto& [key, version] : ended) seats.Remove(key, version);
+    for (std::size_t i = 0; i < users.size(); i += kUsersPerRenewal) {
+        const std::vector<std::string> batch(users.begin() + static_cast<std::ptrdiff_t>(i),
+                                             users.begin() + static_cast<std::ptrdiff_t>(std::min(users.size(), i + kUsersPerRenewal)));
+        if (!redis.Script(kRenewUsers, batch, {_node.NodeId(), std::to_string(kUserTtl.count())})) return;
+    }
+    for (const auto& [key, listing] : listings) {
+        if (!seats.Publish(ToListing(key, listing))) {
+            const std::lock_guard lock(_mutex);
+            _stale = true;
+            return;
+        }
+    }
+}
+
+void ClusterDirectory::Withdraw(cluster::RedisConnection& redis) {
+    std::vector<std::string> users;
+    std::vector<std::pair<std::string, std::string>> rooms;  // key, version
+    {
+        const std::lock_guard lock(_mutex);
+        for (const auto& entry : _users) users.push_back(entry.first);
+        for (const auto& [key, listing] : _listings) rooms.emplace_back(key, listing.figures.gameVersion);
+    }
+    cluster::SeatBroker seats(redis);
+    for (const auto& [key, version] : rooms) seats.Remove(key, version);
+    for (const auto& user : users) redis.Script(kReleaseUser, {UserKey(user)}, {_node.NodeId()});
+}
+
+}  // namespace sa

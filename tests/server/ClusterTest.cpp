@@ -1,0 +1,389 @@
+// Nodes of a cluster on one Redis, each a real snake-arena-server process: players who connect to
+// different nodes meet in one room and play, players in rooms are summed over the nodes, seat tokens
+// are single-use, bound to their user and expiring, a node killed mid-match is forgotten and its
+// players start again elsewhere, and the nodes ride out a Redis restart and a Redis outage.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/wire/Enet.h"
+#include "net/wire/RoomsMessages.h"
+#include "tests/rooms_service/RoomsTestHarness.h"
+#include "tests/server/ClusterNodes.h"
+
+namespace sa {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ClusterNodeProcess;
+using test::ClusterNodes;
+using testing::TestClient;
+
+// A peer that speaks the encoded wire itself, to hold a seat token in its hands.
+class WirePeer {
+public:
+    explicit WirePeer(const std::string& host, const int port) : _host(wire::CreateClientHost()) {
+        ENetAddress a{};
+        enet_address_set_host_ip(&a, host.c_str());
+        a.port = static_cast<uint16_t>(port);
+        _peer = enet_host_connect(_host.get(), &a, wire::kChannelCount, 0);
+    }
+    ~WirePeer() {
+        if (_peer != nullptr && _connected) {
+            enet_peer_disconnect_now(_peer, 0);
+            enet_host_flush(_host.get());
+        }
+    }
+
+    // Connects and says hello as this user; false unless welcomed.
+    bool Hello(const std::string& userId) {
+        if (!Pump([&] { return _connected; }, 3s)) return false;
+        Send(wire::Hello{wire::kRoomsProtocolVersion, test::kClusterAppId, "1.0", userId, userId});
+        return Next<wire::Welcome>().has_value();
+    }
+
+    template <typename Msg>
+    void Send(const Msg& message) {
+        wire::SendBytes(_peer, wire::kReliableChannel, wire::Encode(message));
+        enet_host_flush(_host.get());
+    }
+
+    // The next message of that type (others are skipped), or nullopt after the patience.
+    template <typename Msg>
+    std::optional<Msg> Next(const std::chrono::milliseconds patience = 3s) {
+        std::optional<Msg> found;
+        Pump([&] {
+            for (std::size_t i = 0; i < _packets.size() && !found; ++i) {
+                wire::PacketReader reader(_packets[i].data(), _packets[i].size());
+                uint8_t type = 0;
+                while (reader.Next(type)) {
+                    if (type != Msg::kType) continue;
+                    Msg m;
+                    if (reader.Read(m)) found = std::move(m);
+                    break;
+                }
+                if (found) _packets.erase(_packets.begin(), _packets.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            }
+            return found.has_value();
+        }, patience);
+        return found;
+    }
+
+private:
+    template <typename Done>
+    bool Pump(Done done, const std::chrono::milliseconds patience) {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        do {
+            ENetEvent ev;
+            while (enet_host_service(_host.get(), &ev, 5) > 0) {
+                if (ev.type == ENET_EVENT_TYPE_CONNECT) _connected = true;
+                if (ev.type == ENET_EVENT_TYPE_DISCONNECT) _connected = false;
+                if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                    _packets.emplace_back(reinterpret_cast<const char*>(ev.packet->data),
+                                          reinterpret_cast<const char*>(ev.packet->data) + ev.packet->dataLength);
+                    enet_packet_destroy(ev.packet);
+                }
+            }
+            if (done()) return true;
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    wire::EnetLibrary _library;
+    wire::EnetHostPtr _host;
+    ENetPeer* _peer = nullptr;
+    bool _connected = false;
+    std::vector<std::vector<char>> _packets;
+};
+
+class ClusterTest : public ::testing::Test {
+protected:
+    ClusterTest() : cluster(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+    void SetUp() override { ASSERT_TRUE(cluster.Redis().Ok()) << "redis-server did not start"; }
+    void TearDown() override {
+        if (HasFailure()) std::printf("%s", cluster.Logs().c_str());
+    }
+
+    ClusterNodeProcess& Node(const std::string& id, const int workers = 1) {
+        ClusterNodeProcess* node = cluster.Start(id, workers);
+        EXPECT_NE(node, nullptr) << "node " << id << " did not start";
+        if (node == nullptr) throw std::runtime_error("node did not start");
+        return *node;
+    }
+
+    TestClient& Connect(const ClusterNodeProcess& node, const std::string& userId) {
+        _clients.push_back(std::make_unique<TestClient>());
+        TestClient& c = *_clients.back();
+        EXPECT_TRUE(c.client.Connect(RoomsSettings{node.RoomsAddress(), test::kClusterAppId, "1.0", userId, userId}));
+        EXPECT_TRUE(PumpUntil([&] { return c.seen.connected; }));
+        return c;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, const std::chrono::milliseconds patience = 8s) {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto& c : _clients) {
+                c->client.Service();
+                c->client.Flush();
+            }
+            if (done()) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    }
+
+    // A seat reserved through `via` for this user, as the node answers it.
+    std::optional<wire::JoinElsewhere> SeatVia(const ClusterNodeProcess& via, const std::string& userId) {
+        WirePeer peer("127.0.0.1", via.roomsPort);
+        if (!peer.Hello(userId)) return std::nullopt;
+        peer.Send(wire::JoinRoom{wire::JoinMode::RandomOrCreate, {}});
+        return peer.Next<wire::JoinElsewhere>();
+    }
+
+    // Presents a token on the node it names and asks for the join; the answer's failure reason, or
+    // empty when the room was joined.
+    std::string Present(const wire::JoinElsewhere& seat, const std::string& userId, const std::string& token) {
+        WirePeer peer(seat.host.empty() ? "127.0.0.1" : seat.host, seat.port);
+        if (!peer.Hello(userId)) return "no welcome";
+        peer.Send(wire::ClaimSeat{token});
+        peer.Send(wire::JoinRoom{wire::JoinMode::RandomOrCreate, {}});
+        const auto failed = peer.Next<wire::JoinFailed>(1500ms);
+        return failed ? failed->reason : std::string();
+    }
+
+    ClusterNodes cluster;
+    std::vector<std::unique_ptr<TestClient>> _clients;
+};
+
+RoomOptions Room(const int maxPlayers) {
+    RoomOptions options;
+    options.maxPlayers = static_cast<uint8_t>(maxPlayers);
+    return options;
+}
+
+TEST_F(ClusterTest, PlayersOnTwoNodesMeetInOneRoomAndPlay) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& first = Connect(a, "first");
+    first.client.CreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    const uint32_t view = first.client.Instantiate("Cluster/Player", {}, {}, {});
+    ASSERT_NE(view, 0u);
+
+    TestClient& second = Connect(b, "second");
+    second.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom() && first.client.PlayerList().size() == 2; }));
+    EXPECT_EQ(second.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
+    // Sent from node b to node a by the client library alone: one connect and one join.
+    EXPECT_EQ(second.seen.Count("connected"), 1u);
+    EXPECT_EQ(second.seen.Count("joined"), 1u);
+    EXPECT_EQ(second.seen.Count("disconnected"), 0u);
+    EXPECT_EQ(second.seen.Count("spawn:Cluster/Player"), 1u) << "the joiner hears of the object made before it came";
+
+    first.client.Rpc(view, "Ping", RpcTarget::Others, {int32_t{1}});
+    const uint32_t reply = second.client.Instantiate("Cluster/Player", {}, {}, {});
+    ASSERT_NE(reply, 0u);
+    second.client.Rpc(reply, "Pong", RpcTarget::All, {int32_t{2}});
+    for (int i = 0; i < 5; ++i) first.client.SendState(view, {int32_t{i}});
+    EXPECT_TRUE(PumpUntil([&] {
+        return second.seen.Count("rpc:Ping") == 1 && first.seen.Count("rpc:Pong") == 1 && !second.seen.states.empty();
+    }));
+
+    // A late joiner on node b is sent on too and replayed both objects.
+    TestClient& late = Connect(b, "late");
+    late.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return late.client.InRoom() && first.client.PlayerList().size() == 3; }));
+    EXPECT_EQ(late.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
+    EXPECT_EQ(late.seen.Count("spawn:Cluster/Player"), 2u);
+    EXPECT_EQ(late.seen.Count("connected"), 1u);
+
+    EXPECT_EQ(b.Metric("snake_arena_rooms_handed_to_nodes_total"), 2);
+    EXPECT_EQ(a.Metric("snake_arena_rooms_players_in_rooms"), 3);
+    EXPECT_EQ(b.Metric("snake_arena_rooms_rooms"), 0) << "the room lives on node a only";
+}
+
+TEST_F(ClusterTest, PlayersInRoomsIsTheSumOverNodesAndUserIdsAreClusterWide) {
+    std::vector<ClusterNodeProcess*> nodes{&Node("a"), &Node("b"), &Node("c")};
+    ASSERT_TRUE(cluster.WaitForLiveNodes(3));
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        TestClient& c = Connect(*nodes[i], fmt::format("player-{}", i));
+        c.client.CreateRoom(Room(1));  // full at once: nobody is sent to it
+        ASSERT_TRUE(PumpUntil([&] { return c.client.InRoom(); }));
+    }
+    EXPECT_TRUE(ClusterNodes::WaitUntil([&] {
+        for (const auto* n : nodes)
+            if (n->Metric("snake_arena_cluster_players_in_rooms") != 3) return false;
+        return true;
+    }, 5s));
+    TestClient& watcher = Connect(*nodes[1], "watcher");
+    EXPECT_EQ(watcher.client.CountOfPlayersInRooms(), 3) << "what the bot fill reads";
+
+    // One live connection per user id over every node.
+    _clients.push_back(std::make_unique<TestClient>());
+    TestClient& twin = *_clients.back();
+    ASSERT_TRUE(twin.client.Connect(RoomsSettings{nodes[2]->RoomsAddress(), test::kClusterAppId, "1.0", "player-0", "twin"}));
+    EXPECT_TRUE(PumpUntil([&] { return twin.seen.disconnected; }));
+    EXPECT_EQ(twin.seen.cause, DisconnectCause::Refused);
+}
+
+TEST_F(ClusterTest, SeatTokensAreSingleUseBoundToTheirUserAndExpire) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& holder = Connect(a, "holder");
+    holder.client.CreateRoom(Room(8));
+    ASSERT_TRUE(PumpUntil([&] { return holder.client.InRoom(); }));
+
+    const auto seat = SeatVia(b, "u1");
+    ASSERT_TRUE(seat) << "node b sends the join to node a";
+    EXPECT_EQ(seat->port, a.roomsPort);
+    EXPECT_EQ(seat->host, "127.0.0.1");
+    ASSERT_EQ(seat->token.size(), 32u);
+    EXPECT_EQ(Present(*seat, "u1", seat->token), "") << "the seat is taken";
+    ASSERT_TRUE(PumpUntil([&] { return holder.client.PlayerList().size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return holder.client.PlayerList().size() == 1; })) << "u1's peer has gone again";
+
+    struct Case {
+        const char* what;
+        std::function<std::string()> present;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"used twice", [&] { return Present(*seat, "u1", seat->token); }, "seat token unknown, used or expired"},
+        {"another player's",
+         [&] {
+             const auto other = SeatVia(b, "u2");
+             return other ? Present(*other, "u3", other->token) : std::string("no seat");
+         },
+         "seat token belongs to another player"},
+        {"never issued", [&] { return Present(*seat, "u4", std::string(32, 'f')); }, "seat token unknown, used or expired"},
+        {"expired",
+         [&] {
+             const auto late = SeatVia(b, "u5");
+             if (!late) return std::string("no seat");
+             std::this_thread::sleep_for(5500ms);  // a seat is held for five seconds
+             return Present(*late, "u5", late->token);
+         },
+         "seat token unknown, used or expired"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.present(), c.reason) << c.what;
+    EXPECT_EQ(a.Metric("snake_arena_rooms_refused_seats_total"), 4);
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(holder.client.PlayerList().size(), 1u) << "a refused seat takes no place in the room";
+    EXPECT_EQ(holder.seen.Count("entered:"), 1u) << "only u1 ever came in";
+}
+
+TEST_F(ClusterTest, NodeKilledMidMatchIsForgottenAndItsPlayersStartAgainElsewhere) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& host = Connect(b, "host");
+    host.client.CreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return host.client.InRoom(); }));
+    TestClient& player = Connect(a, "player");
+    player.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return player.client.InRoom() && host.client.PlayerList().size() == 2; }));
+    const std::string lostRoom = player.client.CurrentRoom()->name;
+
+    b.Kill();
+    const auto killedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ClusterNodes::WaitUntil([&] { return a.Metric("snake_arena_cluster_live_nodes") == 1; }, 10s));
+    const auto forgotten = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killedAt);
+    EXPECT_LE(forgotten.count(), 3000 + 1000 + 500) << "within the time to live, one renewal and the test's poll";
+
+    // The player's link to node b is lost; its rejoin there finds nobody, and it is told so.
+    ASSERT_TRUE(PumpUntil([&] { return player.seen.disconnected; }, 45s));
+    EXPECT_EQ(player.seen.Count("reconnecting"), 1u);
+    // Starting again where it first connected lands it in a room that lives (its snake starts afresh).
+    TestClient& again = Connect(a, "player");
+    again.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return again.client.InRoom(); }));
+    EXPECT_NE(again.client.CurrentRoom()->name, lostRoom);
+    EXPECT_EQ(a.Metric("snake_arena_rooms_players_in_rooms"), 1) << "the room is on node a";
+}
+
+TEST_F(ClusterTest, RedisRestartedMidMatchThenTheNextJoinWorks) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& first = Connect(a, "first");
+    first.client.CreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    const uint32_t view = first.client.Instantiate("Cluster/Player", {}, {}, {});
+    TestClient& second = Connect(b, "second");
+    second.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom() && first.client.PlayerList().size() == 2; }));
+
+    ASSERT_TRUE(cluster.Redis().Restart());
+    // Both nodes notice the empty Redis and register again, their rooms with them.
+    ASSERT_TRUE(ClusterNodes::WaitUntil([&] {
+        return a.Metric("snake_arena_cluster_registrations_total") >= 2 && b.Metric("snake_arena_cluster_registrations_total") >= 2;
+    }, 10s));
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    first.client.Rpc(view, "StillHere", RpcTarget::Others, {});
+    EXPECT_TRUE(PumpUntil([&] { return second.seen.Count("rpc:StillHere") == 1; })) << "the match never stopped";
+
+    TestClient& next = Connect(b, "next");
+    next.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return next.client.InRoom() && first.client.PlayerList().size() == 3; }));
+    EXPECT_EQ(next.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
+}
+
+TEST_F(ClusterTest, RedisUnreachableKeepsRoomsRunningRefusesSeatsOnceLoggedAndRecovers) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& first = Connect(a, "first");
+    first.client.CreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    const uint32_t view = first.client.Instantiate("Cluster/Player", {}, {}, {});
+    TestClient& second = Connect(a, "second");
+    second.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom() && first.client.PlayerList().size() == 2; }));
+    const auto seat = SeatVia(b, "traveller");  // reserved while Redis answered
+    ASSERT_TRUE(seat);
+
+    cluster.Redis().Stop();
+    ASSERT_TRUE(ClusterNodes::WaitUntil([&] {
+        return a.Metric("snake_arena_cluster_redis_reachable") == 0 && b.Metric("snake_arena_cluster_redis_reachable") == 0;
+    }, 5s));
+    first.client.Rpc(view, "StillHere", RpcTarget::Others, {});
+    EXPECT_TRUE(PumpUntil([&] { return second.seen.Count("rpc:StillHere") == 1; })) << "the room keeps relaying";
+    EXPECT_EQ(Present(*seat, "traveller", seat->token),
+              "the cluster directory is unreachable: seats on other nodes cannot be taken now");
+    // Joins and creates inside a node still work, however many.
+    for (int i = 0; i < 3; ++i) {
+        TestClient& local = Connect(b, fmt::format("local-{}", i));
+        const auto asked = std::chrono::steady_clock::now();
+        local.client.JoinRandomOrCreateRoom(Room(1));
+        ASSERT_TRUE(PumpUntil([&] { return local.client.InRoom(); }));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        std::printf("join on a node without Redis: %lld ms\n", static_cast<long long>(took.count()));
+    }
+    const auto countUnreachable = [](const std::string& log) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find("unreachable"); at != std::string::npos; at = log.find("unreachable", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(countUnreachable(b.process->Log()), 1u) << "logged once, not per join";
+
+    ASSERT_TRUE(cluster.Redis().Restart());
+    ASSERT_TRUE(ClusterNodes::WaitUntil([&] {
+        return a.Metric("snake_arena_cluster_redis_reachable") == 1 && b.Metric("snake_arena_cluster_redis_reachable") == 1;
+    }, 10s));
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& next = Connect(b, "next");
+    next.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return next.client.InRoom() && first.client.PlayerList().size() == 3; }))
+        << "a join across nodes works again";
+    EXPECT_EQ(next.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
+}
+
+}  // namespace
+}  // namespace sa
