@@ -82,6 +82,14 @@ void RedisServer::Stop() {
     _pid = -1;
 }
 
+void RedisServer::Pause() {
+    if (_pid > 0) ::kill(_pid, SIGSTOP);
+}
+
+void RedisServer::Resume() {
+    if (_pid > 0) ::kill(_pid, SIGCONT);
+}
+
 bool RedisServer::Restart() {
     Stop();
     if (Launch()) return true;

@@ -18,6 +18,10 @@ public:
     bool Ok() const { return _pid > 0; }
     uint16_t Port() const { return _port; }
     void Stop();
+    // SIGSTOP / SIGCONT: the server keeps its port and connections but stops answering, as a hung
+    // or cut-off Redis does.
+    void Pause();
+    void Resume();
     // Stops it and starts a fresh one on the same port (nothing is kept: no persistence).
     bool Restart();
 

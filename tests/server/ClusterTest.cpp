@@ -170,9 +170,12 @@ TEST_F(ClusterTest, PlayersOnTwoNodesMeetInOneRoomAndPlay) {
     ClusterNodeProcess& a = Node("a");
     ClusterNodeProcess& b = Node("b");
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
-    TestClient& first = Connect(a, "first");
-    first.client.CreateRoom(Room(4));
+    // No room anywhere: the least loaded node creates it (a and b tie, a's id comes first), so the
+    // first player, who asked node b, is sent to node a.
+    TestClient& first = Connect(b, "first");
+    first.client.JoinRandomOrCreateRoom(Room(4));
     ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    EXPECT_EQ(first.seen.Count("joined"), 1u);
     const uint32_t view = first.client.Instantiate("Cluster/Player", {}, {}, {});
     ASSERT_NE(view, 0u);
 
@@ -203,7 +206,7 @@ TEST_F(ClusterTest, PlayersOnTwoNodesMeetInOneRoomAndPlay) {
     EXPECT_EQ(late.seen.Count("spawn:Cluster/Player"), 2u);
     EXPECT_EQ(late.seen.Count("connected"), 1u);
 
-    EXPECT_EQ(b.Metric("snake_arena_rooms_handed_to_nodes_total"), 2);
+    EXPECT_EQ(b.Metric("snake_arena_rooms_handed_to_nodes_total"), 3);
     EXPECT_EQ(a.Metric("snake_arena_rooms_players_in_rooms"), 3);
     EXPECT_EQ(b.Metric("snake_arena_rooms_rooms"), 0) << "the room lives on node a only";
 }
@@ -230,6 +233,11 @@ TEST_F(ClusterTest, PlayersInRoomsIsTheSumOverNodesAndUserIdsAreClusterWide) {
     ASSERT_TRUE(twin.client.Connect(RoomsSettings{nodes[2]->RoomsAddress(), test::kClusterAppId, "1.0", "player-0", "twin"}));
     EXPECT_TRUE(PumpUntil([&] { return twin.seen.disconnected; }));
     EXPECT_EQ(twin.seen.cause, DisconnectCause::Refused);
+
+    // A clean stop withdraws the node at once, without waiting for its time to live.
+    ASSERT_EQ(nodes[2]->process->Stop(SIGTERM, 5s), 0);
+    nodes[2]->alive = false;
+    EXPECT_TRUE(cluster.WaitForLiveNodes(2, 1800ms)) << "by the next renewal, well inside the three-second time to live";
 }
 
 TEST_F(ClusterTest, SeatTokensAreSingleUseBoundToTheirUserAndExpire) {
@@ -383,6 +391,34 @@ TEST_F(ClusterTest, RedisUnreachableKeepsRoomsRunningRefusesSeatsOnceLoggedAndRe
     ASSERT_TRUE(PumpUntil([&] { return next.client.InRoom() && first.client.PlayerList().size() == 3; }))
         << "a join across nodes works again";
     EXPECT_EQ(next.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
+}
+
+TEST_F(ClusterTest, RedisThatStopsAnsweringHoldsAJoinUpOnlyBriefly) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& first = Connect(a, "first");
+    first.client.CreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+
+    // Hung, not gone: connections stay open and nothing answers, so only the timeouts end a call.
+    cluster.Redis().Pause();
+    const auto paused = std::chrono::steady_clock::now();
+    TestClient& second = Connect(b, "second");
+    second.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom(); }));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paused);
+    std::printf("connect and join on a node whose Redis hangs: %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_LT(took.count(), 3000) << "a hung Redis must not hold a shard up (no timeout would hang it for good)";
+    EXPECT_EQ(b.Metric("snake_arena_rooms_rooms"), 1) << "created on node b itself";
+    EXPECT_EQ(b.Metric("snake_arena_cluster_redis_reachable"), 0) << "the shard's failed call told the whole node";
+
+    cluster.Redis().Resume();
+    ASSERT_TRUE(ClusterNodes::WaitUntil([&] { return b.Metric("snake_arena_cluster_redis_reachable") == 1; }, 10s));
+    TestClient& third = Connect(b, "third");
+    third.client.JoinRandomOrCreateRoom(Room(4));
+    ASSERT_TRUE(PumpUntil([&] { return third.client.InRoom(); }));
+    EXPECT_EQ(third.client.CurrentRoom()->name, first.client.CurrentRoom()->name) << "the oldest open room again";
 }
 
 }  // namespace
