@@ -47,8 +47,9 @@ public:
     }
 
     template <typename Msg>
-    void Send(const Msg& message) {
-        wire::SendBytes(_peer, wire::kReliableChannel, wire::Encode(message));
+    void Send(const Msg& message) { SendPacket(wire::Encode(message)); }
+    void SendPacket(const std::vector<char>& bytes) {
+        wire::SendBytes(_peer, wire::kReliableChannel, bytes);
         enet_host_flush(_host.get());
     }
 
@@ -285,6 +286,32 @@ TEST_F(ClusterTest, SeatTokensAreSingleUseBoundToTheirUserAndExpire) {
     PumpUntil([] { return false; }, 200ms);
     EXPECT_EQ(holder.client.PlayerList().size(), 1u) << "a refused seat takes no place in the room";
     EXPECT_EQ(holder.seen.Count("entered:"), 1u) << "only u1 ever came in";
+}
+
+TEST_F(ClusterTest, GuessingSeatTokensIsBoundedByTheJoinBudgetAndHonestPlayersJoinOn) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    TestClient& holder = Connect(a, "holder");
+    holder.client.CreateRoom(Room(8));
+    ASSERT_TRUE(PumpUntil([&] { return holder.client.InRoom(); }));
+
+    // One packet of two hundred guesses, each one a claim and a join: every join would ask Redis.
+    WirePeer guesser("127.0.0.1", a.roomsPort);
+    ASSERT_TRUE(guesser.Hello("guesser"));
+    wire::PacketWriter w;
+    for (int i = 0; i < 100; ++i) {
+        w.Add(wire::ClaimSeat{fmt::format("{:032x}", i)});
+        w.Add(wire::JoinRoom{wire::JoinMode::Random, {}});
+    }
+    guesser.SendPacket(w.Take());
+    EXPECT_TRUE(ClusterNodes::WaitUntil([&] { return a.Metric("snake_arena_rooms_refused_joins_total") >= 80; }, 5s));
+    EXPECT_LE(a.Metric("snake_arena_rooms_refused_seats_total"), 10) << "only the join burst reached the directory";
+
+    TestClient& honest = Connect(b, "honest");
+    honest.client.JoinRandomOrCreateRoom(Room(8));
+    ASSERT_TRUE(PumpUntil([&] { return honest.client.InRoom() && holder.client.PlayerList().size() == 2; }));
+    EXPECT_EQ(honest.client.CurrentRoom()->name, holder.client.CurrentRoom()->name);
 }
 
 TEST_F(ClusterTest, NodeKilledMidMatchIsForgottenAndItsPlayersStartAgainElsewhere) {

@@ -305,12 +305,24 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
         _out.Send(s.id, wire::kReliableChannel, wire::JoinFailed{join.mode, reason});
     };
     if (s.room != nullptr) return fail("already in a room");
+    // Asking the node's directory may cost a call to the cluster's store: never more often than the
+    // join budgets allow, and a join that finds nothing or presents a bad seat still spends one.
+    AddressBudget& a = Address(s.host, now);
+    if (s.joins.Available(now) < 1 || a.joins.Available(now) < 1) {
+        ++_refusedJoins;
+        return fail("too many joins, try again later");
+    }
+    const auto spendJoin = [&] {
+        s.joins.Take(now);
+        a.joins.Take(now);
+    };
     Room* room = nullptr;
     // A join handed here from another shard or node is carried out here, never handed on again.
     bool placed = _node->TakeHandedOver(s.userId, now);
     if (!s.seatToken.empty()) {
         const SeatClaim claim = _node->ClaimSeat(_options.shard, std::exchange(s.seatToken, {}), s.userId);
         if (!claim.granted) {
+            spendJoin();
             ++_refusedSeats;
             if (MayLog(now)) log::Info("[rooms] seat of user {} refused: {}", LogSafe(s.userId), claim.reason);
             return fail(claim.reason);
@@ -328,7 +340,10 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
         }
         if (p.kind == Placement::Kind::Elsewhere && HandOver(s, p, now)) return;
     }
-    if (room == nullptr && join.mode == wire::JoinMode::Random) return fail("No match found");
+    if (room == nullptr && join.mode == wire::JoinMode::Random) {
+        spendJoin();
+        return fail("No match found");
+    }
     if (const std::string why = JoinBudget(s, room, now); !why.empty()) {
         ++_refusedJoins;
         Error(s, why, now);
