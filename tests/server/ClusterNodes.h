@@ -11,10 +11,10 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <httplib.h>
 
 #include "tests/cluster/RedisServer.h"
-#include "tests/server/ServerProcess.h"
+#include "tests/server/MetricsScrape.h"
+#include "tests/support/ServerProcess.h"
 
 namespace sa::test {
 
@@ -36,15 +36,7 @@ struct ClusterNodeProcess {
     std::string RoomsAddress() const { return fmt::format("127.0.0.1:{}", roomsPort); }
 
     // A figure from /metrics (labels included in the name), or -1.
-    long Metric(const std::string& name) const {
-        httplib::Client client("127.0.0.1", metricsPort);
-        client.set_connection_timeout(1, 0);
-        client.set_read_timeout(2, 0);
-        const auto answer = client.Get("/metrics");
-        if (!answer || answer->status != 200) return -1;
-        const std::size_t at = answer->body.find("\n" + name + " ");
-        return at == std::string::npos ? -1 : std::stol(answer->body.substr(at + name.size() + 2));
-    }
+    long Metric(const std::string& name) const { return ScrapeMetric(metricsPort, name); }
 };
 
 class ClusterNodes {

@@ -43,7 +43,10 @@ bool ClusterNode::Configure(const ClusterOptions& options, const std::string& bi
     }
     // A node bound to every interface cannot tell clients "0.0.0.0": the host name is the next best.
     _publicHost = options.publicAddress.empty() ? bindAddress : options.publicAddress;
-    if (_publicHost.empty() || _publicHost == "0.0.0.0") _publicHost = "127.0.0.1";
+    if (_publicHost.empty() || _publicHost == "0.0.0.0") {
+        _publicHost = "127.0.0.1";
+        log::Warning("[cluster] no cluster.public_address: node {} tells clients 127.0.0.1, reachable from this machine only", _id);
+    }
     return true;
 }
 
