@@ -10,6 +10,9 @@ RoomPlayer FromRecord(const wire::PlayerRecord& r, int32_t localActor) {
     return RoomPlayer{r.actor, r.userId, r.nickname, r.number, r.actor == localActor, false};
 }
 
+// Actor numbers start at 1; 0 means "nobody" everywhere else, so a player record holding it is dropped.
+bool Seated(const wire::PlayerRecord& r) { return r.actor > 0; }
+
 InstantiateInfo FromWire(const wire::Instantiate& m) {
     return InstantiateInfo{m.viewId,
                            m.owner,
@@ -28,7 +31,8 @@ void RoomsClient::OnRejoinedRoom(const wire::JoinedRoom& m) {
     _roomOptions = m.options;
     _localActor = m.localActor;
     std::map<int32_t, RoomPlayer> now;
-    for (const auto& r : m.players) now[r.actor] = FromRecord(r, _localActor);
+    for (const auto& r : m.players)
+        if (Seated(r)) now[r.actor] = FromRecord(r, _localActor);
     std::vector<RoomPlayer> left, entered;
     for (const auto& [actor, p] : _players) {
         if (now.count(actor) == 0) left.push_back(Player(actor));
@@ -133,7 +137,8 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
                 _roomOptions = m.options;
                 _localActor = m.localActor;
                 _masterActor = m.masterActor;
-                for (const auto& r : m.players) _players[r.actor] = FromRecord(r, _localActor);
+                for (const auto& r : m.players)
+                    if (Seated(r)) _players[r.actor] = FromRecord(r, _localActor);
                 if (m.viewIdCount > 0) _viewIds.emplace_back(m.viewIdFirst, m.viewIdFirst + m.viewIdCount);
                 _nextTickMs = 0;
                 Notify([](RoomsListener& l) { l.OnJoinedRoom(); });
@@ -164,7 +169,7 @@ void RoomsClient::HandlePacket(const void* data, std::size_t size) {
             case wire::PlayerEntered::kType: {
                 wire::PlayerEntered m;
                 if (!reader.Read(m)) break;
-                if (!InRoom()) break;
+                if (!InRoom() || !Seated(m.player)) break;
                 _players[m.player.actor] = FromRecord(m.player, _localActor);
                 const RoomPlayer p = Player(m.player.actor);
                 Notify([&](RoomsListener& l) { l.OnPlayerEnteredRoom(p); });
