@@ -191,7 +191,11 @@ void PlayerControl::Update() {
     }
 }
 
-std::int32_t PlayerControl::NowMs() { return static_cast<std::int32_t>(Time::unscaledTime() * 1000.0); }
+// The clock of states and pings: the monotonic one, not the frame clock, which drops the time past
+// a frame's longest step (a stalled frame would otherwise move this client's clock against the
+// others' and misplace every remote snake until the next fast trip). Under a fixed step, the same.
+double PlayerControl::MotionNow() { return Time::realtimeSinceStartup(); }
+std::int32_t PlayerControl::NowMs() { return static_cast<std::int32_t>(MotionNow() * 1000.0); }
 
 void PlayerControl::DrawRemoteHead() {
     if (!_snakeHead || !Sync) return;
@@ -204,9 +208,12 @@ void PlayerControl::DrawRemoteHead() {
         head.SetRotation(math::Slerp(head.rotation(), Sync->rotation(), f));
         return;
     }
-    if (const NetworkView* view = networkView(); view && Mine)
-        _motion.SetBaseDelay(Mine->_delays.OneWay(view->CreatorActorNr()).value_or(0.0));
-    const auto pose = _motion.Display(Time::unscaledTime());
+    if (const NetworkView* view = networkView(); view && Mine) {
+        const std::int32_t owner = view->CreatorActorNr();
+        _motion.SetBaseDelay(Mine->_delays.OneWay(owner).value_or(0.0));
+        _motion.SetClockOffset(Mine->_delays.ClockOffset(owner));
+    }
+    const auto pose = _motion.Display(MotionNow());
     if (!pose) return;
     const Vec3 at = head.position();
     head.SetPosition(Vec3{pose->position.x, at.y, pose->position.y});
@@ -229,12 +236,13 @@ void PlayerControl::Ping(const RpcInfo& info, const std::int32_t sentMs) {
     if (_lastPongAt >= 0.0 && now - _lastPongAt < kMinPongGap) return;
     _lastPongAt = now;
     if (const NetworkView* mine = Mine->networkView())
-        mine->RPC("Pong", RpcTarget::Others, sentMs, static_cast<std::int32_t>(info.Sender.actorNumber));
+        mine->RPC("Pong", RpcTarget::Others, sentMs, static_cast<std::int32_t>(info.Sender.actorNumber), NowMs());
 }
 
-void PlayerControl::Pong(const RpcInfo& info, const std::int32_t sentMs, const std::int32_t toActor) {
+void PlayerControl::Pong(const RpcInfo& info, const std::int32_t sentMs, const std::int32_t toActor,
+                         const std::int32_t answeredMs) {
     if (!FromOwner(info.Sender, "Pong") || !Mine || toActor != Network::LocalPlayer().actorNumber) return;
-    Mine->_delays.Answered(info.Sender.actorNumber, sentMs, NowMs());
+    Mine->_delays.Answered(info.Sender.actorNumber, sentMs, answeredMs, NowMs());
 }
 
 std::optional<Vec3> PlayerControl::DrawnHead() const {
@@ -439,7 +447,7 @@ void PlayerControl::TakeMotion(const std::int32_t sentMs, const Vec3& head, cons
     // A sender's speed past the fastest boost would only fling its snake further ahead.
     const float pace = std::clamp(speed, 0.0f, MaxSpeed * kBoostFactor);
     ++_statesTaken;
-    _motion.Add({static_cast<double>(sentMs) / 1000.0, {head.x, head.z}, {forwardX, forwardZ}, pace}, Time::unscaledTime());
+    _motion.Add({static_cast<double>(sentMs) / 1000.0, {head.x, head.z}, {forwardX, forwardZ}, pace}, MotionNow());
 }
 
 void PlayerControl::OnSerializeView(StateStream& stream) {

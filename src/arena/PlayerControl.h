@@ -86,7 +86,7 @@ public:
     void Die(const RpcInfo& info);
     void InvokeDie(const RpcInfo& info);
     void Ping(const RpcInfo& info, std::int32_t sentMs);
-    void Pong(const RpcInfo& info, std::int32_t sentMs, std::int32_t toActor);
+    void Pong(const RpcInfo& info, std::int32_t sentMs, std::int32_t toActor, std::int32_t answeredMs);
 
     // The head as this client draws it (a remote one placed by dead reckoning); none before the snake.
     std::optional<Vec3> DrawnHead() const;
@@ -114,6 +114,7 @@ private:
     void TakeMotion(std::int32_t sentMs, const Vec3& head, float forwardX, float forwardZ, float speed);
     void ReportScore() const;
     void PingPeers();
+    static double MotionNow();
     static std::int32_t NowMs();
     std::int32_t OwnerNumber() const;
 

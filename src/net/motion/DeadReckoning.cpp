@@ -65,7 +65,9 @@ void DeadReckoning::Add(MotionSample sample, const double receivedAt) {
     }
 }
 
-double DeadReckoning::SenderNow(const double now) const { return now - _minTransit + _baseDelay; }
+double DeadReckoning::SenderNow(const double now) const {
+    return _clockOffset ? now + *_clockOffset : now - _minTransit + _baseDelay;
+}
 
 double DeadReckoning::Age(const double now) const {
     return _samples.empty() ? 0.0 : std::max(0.0, SenderNow(now) - _samples.back().sentAt);

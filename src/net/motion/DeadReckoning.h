@@ -4,9 +4,10 @@
 // time it spent on the way, is closer to the truth than the last state itself. A correction that a
 // new state brings is blended in over a short time instead of jumping.
 //
-// Works on the arena floor (x, z); clocks need not agree: the sender's clock is placed against ours
-// by the smallest transit seen recently, plus the base one-way delay the caller measures (its round
-// trip to the server stands for the two half trips a relayed state takes).
+// Works on the arena floor (x, z); clocks need not agree. The caller places the sender's clock
+// against ours when it can (the midpoint of a fast round trip: it does not move when the link gets
+// slower); until then, the smallest transit seen recently, less the base one-way delay the caller
+// measures, stands for it (but a link that gets slower leaves that behind for a few seconds).
 #include <deque>
 #include <optional>
 
@@ -36,6 +37,8 @@ public:
     void Add(MotionSample sample, double receivedAt);
     // The base one-way delay, seconds (e.g. our round trip to the server).
     void SetBaseDelay(double seconds) { _baseDelay = seconds; }
+    // The sender's clock less ours, seconds, when the caller knows it; nullopt: placed by transits.
+    void SetClockOffset(std::optional<double> seconds) { _clockOffset = seconds; }
     void Reset();
 
     bool HasState() const { return !_samples.empty(); }
@@ -53,6 +56,7 @@ private:
     double _correctionSeconds;
     double _maxCarry;
     double _baseDelay = 0;
+    std::optional<double> _clockOffset;
     std::deque<MotionSample> _samples;            // the last two
     std::deque<std::pair<double, double>> _transits;  // (receivedAt, receivedAt - sentAt), last few seconds
     double _minTransit = 0;
