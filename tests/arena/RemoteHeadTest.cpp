@@ -1,5 +1,6 @@
 // Another player's snake as this client draws it: its head placed from the owner's timed states,
-// carried forward along its heading between them, and never flung far when the states stop.
+// carried forward along its heading between them, never flung far when the states stop, and kept
+// where it is when the link gets slower.
 
 #include "MatchFixture.h"
 
@@ -93,6 +94,61 @@ TEST_F(RemoteHeadOverWireTest, ASendersPaceIsBoundedByTheFastestBoost) {
     Frames(1.0);
     const float fastest = remote.control->MaxSpeed * PlayerControl::kBoostFactor;
     EXPECT_LE(Drawn().x, 10.0f + fastest * 0.5f + 0.05f) << "a sender's pace flung its snake";
+}
+
+// The owner runs along +x at kPace; its clock is ours plus 987 s. Its states and its answers to our
+// pings travel `delay` each way (held back by the test, as a slow link would).
+TEST_F(RemoteHeadOverWireTest, ALinkThatGetsSlowerLeavesTheHeadWhereTheOwnerHasIt) {
+    Snake mine = MakeSnake(*gm, 1, 15, Vec3{-20.0f, 0.0f, -20.0f});
+    PlayerControl::Mine = mine.control;
+    constexpr double kOffset = 987.0;
+    const auto ourNow = [] { return Time::realtimeSinceStartup(); };
+    const auto ownerX = [](const double ourTime) { return 10.0f + kPace * static_cast<float>(ourTime); };
+    WirePeer& peer = Other();
+    std::size_t pingsSeen = 0;
+    std::vector<std::pair<double, std::int32_t>> heldPongs;  // (due on our clock, ping's stamp)
+    double delay = 0.0;
+    int step = 0;
+    const auto playFor = [&](const double seconds) {
+        const double until = ourNow() + seconds;
+        while (ourNow() < until) {
+            peer.Pump();
+            for (; pingsSeen < peer.rpcCalls.size(); ++pingsSeen) {
+                const auto& [method, args] = peer.rpcCalls[pingsSeen];
+                if (method.find("Ping") == std::string::npos || args.empty()) continue;
+                heldPongs.emplace_back(ourNow() + 2.0 * delay, std::get<std::int32_t>(args[0]));
+            }
+            std::erase_if(heldPongs, [&](const auto& pong) {
+                if (pong.first > ourNow()) return false;
+                const double answeredAt = static_cast<double>(pong.second) / 1000.0 + delay + kOffset;
+                PeerRpc(peer, *remote.control->networkView(), "Pong", RpcTarget::Others,
+                        {pong.second, static_cast<std::int32_t>(Network::LocalPlayer().actorNumber),
+                         static_cast<std::int32_t>(answeredAt * 1000.0)});
+                return true;
+            });
+            if (step++ % kFramesPerState == 0) {
+                const double sentAt = ourNow() - delay;  // what arrives now left the owner `delay` ago
+                PeerStream(peer, *remote.control->networkView(),
+                           {false, false, kPace, static_cast<std::int32_t>((sentAt + kOffset) * 1000.0), ownerX(sentAt), 0.0f,
+                            5.0f, 1.0f, 0.0f});
+            }
+            Frame();
+            mine.control->Update();
+        }
+    };
+    playFor(6.0);
+    EXPECT_NEAR(Drawn().x, ownerX(ourNow()), 0.1f) << "on a fast link";
+    // 150 ms each way from now on. Once the new trips are all that is left of the last few seconds,
+    // the drawn head is still where the owner is now, not where it was a delay ago.
+    delay = 0.150;
+    playFor(5.0);
+    float worst = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        playFor(0.5);
+        worst = std::max(worst, std::abs(Drawn().x - ownerX(ourNow())));
+    }
+    EXPECT_LT(worst, 0.15f) << "drawn off the owner's head by " << worst << " (a delay's worth is " << kPace * delay << ")";
+    PlayerControl::Mine = nullptr;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct RoomsPeer final : RoomsListener {
     std::unique_ptr<RoomsClient> link;
     std::vector<InstantiateInfo> spawns;
     std::vector<std::string> rpcs;  // "<view>:<method>/<argument count> from <user id>"
+    std::vector<std::pair<std::string, RpcArgs>> rpcCalls;  // each RPC's method and arguments
     std::vector<std::pair<uint32_t, RpcArgs>> states;
     std::vector<uint32_t> despawns;
     std::vector<std::string> notices;
@@ -35,6 +36,7 @@ struct RoomsPeer final : RoomsListener {
     void OnDestroy(uint32_t id) override { despawns.push_back(id); }
     void OnRpc(uint32_t id, const std::string& method, const RpcArgs& args, const RpcInfo& info) override {
         rpcs.push_back(fmt::format("{}:{}/{} from {}", id, method, args.size(), info.Sender.userId));
+        rpcCalls.emplace_back(method, args);
     }
     void OnState(uint32_t id, const RpcArgs& values) override { states.emplace_back(id, values); }
     void OnMasterClientSwitched(const RoomPlayer& p) override { notices.push_back("master:" + p.userId); }
