@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # How far a remote snake's head, as drawn, is from where its owner has it at the same moment:
-#   scripts/measure-remote-motion.sh [seconds per normal case] [runs]   (defaults 10 and 1)
+#   scripts/measure-remote-motion.sh [seconds per normal case] [runs]   (defaults 6 and 1)
 # Starts a snake-arena-server on loopback and two games under the automation driver, each behind its
 # own snake-arena-netsim relay, on the real clock: both games play at once, in real time, as players'
 # games would. For every link (0, 50 and 100 +- 20 ms one way) and pace (normal, boosting) both
@@ -24,7 +24,7 @@
 # real seconds steering round, answering "track") and the match reachable from the menu as a guest
 # (PLAY AS GUEST, PLAY, START). Loopback only; every process stops by itself.
 set -euo pipefail
-seconds="${1:-10}"
+seconds="${1:-6}"
 runs="${2:-1}"
 [[ "$seconds" =~ ^[0-9]+$ && "$seconds" -ge 2 && "$seconds" -le 50 ]] || { echo "measure-remote-motion: seconds per case: 2..50" >&2; exit 2; }
 [[ "$runs" =~ ^[0-9]+$ && "$runs" -ge 1 && "$runs" -le 5 ]] || { echo "measure-remote-motion: runs: 1..5" >&2; exit 2; }
@@ -236,7 +236,8 @@ if [[ "$runs" -gt 1 ]]; then
   echo "median of $runs runs"
   printf '%-22s %-9s %8s %8s %8s\n' "link (one way)" "pace" "samples" "mean" "p95"
   # Cells by row: the link takes two words, so the figures are fields 4, 5 and 6.
-  awk 'FNR > 1 { key = $1 " " $2; order[key] = FNR; pace[key] = $3; s[key] = s[key] " " $4; m[key] = m[key] " " $5; p[key] = p[key] " " $6 }
+  awk 'FNR > 1 { key = $1 " " $2 " " $3; order[key] = FNR; link[key] = $1 " " $2; pace[key] = $3
+                 s[key] = s[key] " " $4; m[key] = m[key] " " $5; p[key] = p[key] " " $6 }
     function median(list,   a, n, i, j, tmp) {
       n = split(list, a, " ")
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { tmp = a[i]; a[i] = a[j]; a[j] = tmp }
@@ -245,6 +246,6 @@ if [[ "$runs" -gt 1 ]]; then
     END {
       for (key in order) line[order[key]] = key
       for (i = 2; i in line; i++) { key = line[i]
-        printf "%-22s %-9s %8d %8.3f %8.3f\n", key, pace[key], median(s[key]), median(m[key]), median(p[key]) }
+        printf "%-22s %-9s %8d %8.3f %8.3f\n", link[key], pace[key], median(s[key]), median(m[key]), median(p[key]) }
     }' "$work"/table*
 fi
