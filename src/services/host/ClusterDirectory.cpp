@@ -23,11 +23,13 @@ if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
 return 1
 )";
 
-// KEYS: user keys; ARGV: node, ttl ms. Renewed, or written again after a restart.
+// KEYS: user keys; ARGV: node, ttl ms, "1" to write missing keys again (Redis lost them). A plain renewal
+// never writes a missing key: the user may have been released (and handed to another node) since the
+// list was taken, and bringing its key back would lock the user out there.
 constexpr const char* kRenewUsers = R"(
 for _, k in ipairs(KEYS) do
   local holder = redis.call('GET', k)
-  if not holder or holder == ARGV[1] then redis.call('SET', k, ARGV[1], 'PX', ARGV[2]) end
+  if holder == ARGV[1] or (not holder and ARGV[3] == '1') then redis.call('SET', k, ARGV[1], 'PX', ARGV[2]) end
 end
 return 1
 )";
@@ -68,6 +70,7 @@ bool ClusterDirectory::ClaimUser(const std::string& userId, const uint64_t owner
     if (!_local.ClaimUser(userId, owner)) return false;
     ShardLink* link = Link(rooms::OwnerShard(owner));
     // Redis unreachable: the id is checked on this node only until it is back.
+    bool told = false;
     if (link != nullptr && Usable()) {
         const auto r = link->redis->Script(kClaimUser, {UserKey(userId)}, {_node.NodeId(), std::to_string(kUserTtl.count())});
         if (!r) Failed(*link->redis);
@@ -75,9 +78,11 @@ bool ClusterDirectory::ClaimUser(const std::string& userId, const uint64_t owner
             _local.ReleaseUser(userId, owner);
             return false;  // live on another node
         }
+        told = r.has_value();
     }
     const std::lock_guard lock(_mutex);
     _users[userId] = owner;
+    if (!told) _stale = true;  // its key is written with the next renewal that gets through
     return true;
 }
 
@@ -207,12 +212,14 @@ void ClusterDirectory::Renew(cluster::RedisConnection& redis, const bool keysLos
     std::vector<std::string> users;
     std::vector<std::pair<std::string, Listing>> listings;
     std::vector<std::pair<std::string, std::string>> ended;
+    bool rewrite = false;
     {
         const std::lock_guard lock(_mutex);
         users.reserve(_users.size());
         for (const auto& entry : _users) users.push_back(UserKey(entry.first));
         // Rooms are listed again after Redis lost them, and what changed while it could not be told.
         if (keysLost || _stale) listings.assign(_listings.begin(), _listings.end());
+        rewrite = keysLost || _stale;
         ended.swap(_ended);
         _stale = false;
     }
@@ -221,7 +228,7 @@ void ClusterDirectory::Renew(cluster::RedisConnection& redis, const bool keysLos
     for (std::size_t i = 0; i < users.size(); i += kUsersPerRenewal) {
         const std::vector<std::string> batch(users.begin() + static_cast<std::ptrdiff_t>(i),
                                              users.begin() + static_cast<std::ptrdiff_t>(std::min(users.size(), i + kUsersPerRenewal)));
-        if (!redis.Script(kRenewUsers, batch, {_node.NodeId(), std::to_string(kUserTtl.count())})) return;
+        if (!redis.Script(kRenewUsers, batch, {_node.NodeId(), std::to_string(kUserTtl.count()), rewrite ? "1" : "0"})) return;
     }
     for (const auto& [key, listing] : listings) {
         if (!seats.Publish(ToListing(key, listing))) {
