@@ -38,6 +38,7 @@ public:
         while (enet_host_service(_host.get(), &ev, 0) > 0) {
             switch (ev.type) {
                 case ENET_EVENT_TYPE_CONNECT:
+                    wire::KeepUnreliableFlowing(ev.peer);
                     event = TransportEvent{TransportEvent::Kind::Connected, {}, 0};
                     return true;
                 case ENET_EVENT_TYPE_RECEIVE: {

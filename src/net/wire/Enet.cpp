@@ -64,6 +64,16 @@ EnetHostPtr CreateClientHost() {
     return host;
 }
 
+void KeepUnreliableFlowing(ENetPeer* peer) {
+    if (peer == nullptr) return;
+    // ENet's throttle drops unreliable packets whenever a round trip comes in above the last one plus
+    // twice its variance: on a jittery link that stops snake states for a second at a time. Each side
+    // throttles what it sends, so this is set on each side; our own send budgets bound the rate.
+    peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+    peer->packetThrottleAcceleration = ENET_PEER_PACKET_THROTTLE_SCALE;
+    peer->packetThrottleDeceleration = 0;
+}
+
 uint16_t BoundPort(const ENetHost* host) {
     if (host == nullptr) return 0;
     ENetAddress a{};

@@ -55,6 +55,9 @@ using EnetHostPtr = std::unique_ptr<ENetHost, EnetHostDeleter>;
 EnetHostPtr CreateServerHost(const std::string& address, uint16_t port, std::size_t maxPeers);
 // An outgoing host for one connection.
 EnetHostPtr CreateClientHost();
+// Unreliable state is never thinned out because a round trip wobbles. Call once the connect event has
+// come: the handshake checks that both sides proposed the same throttle, so changing it earlier fails it.
+void KeepUnreliableFlowing(ENetPeer* peer);
 // The port a host is bound to.
 uint16_t BoundPort(const ENetHost* host);
 

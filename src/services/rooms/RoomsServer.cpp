@@ -222,6 +222,7 @@ void RoomsServer::Impl::OnEvent(const ENetEvent& ev, int64_t now) {
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(session));
         // A silent peer is dropped after a while, but not so soon that a short outage of its link ends it.
         enet_peer_timeout(ev.peer, 0, wire::kPeerTimeoutMinMs, wire::kPeerTimeoutMaxMs);
+        wire::KeepUnreliableFlowing(ev.peer);
         _links[session].peer = ev.peer;
         _peerTable->Fit(_links.size());
     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
