@@ -83,6 +83,39 @@ struct TestClient {
     ~TestClient() { client.RemoveListener(&seen); }
 };
 
+// Clients a test drives together against a service it started elsewhere: each pass services and
+// flushes every one of them.
+class TestClients {
+public:
+    // Connects a new client and waits (bounded) until the service has answered.
+    TestClient& Connect(const std::string& address, const std::string& appId, const std::string& userId,
+                        const std::chrono::milliseconds patience) {
+        TestClient& c = Add();
+        EXPECT_TRUE(c.client.Connect(RoomsSettings{address, appId, "1.0", userId, userId}));
+        EXPECT_TRUE(PumpUntil([&] { return c.seen.connected; }, patience));
+        return c;
+    }
+
+    // A client not yet connected, pumped with the others.
+    TestClient& Add() { return *_clients.emplace_back(std::make_unique<TestClient>()); }
+
+    bool PumpUntil(const std::function<bool()>& done, const std::chrono::milliseconds patience) {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto& c : _clients) {
+                c->client.Service();
+                c->client.Flush();
+            }
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+private:
+    std::vector<std::unique_ptr<TestClient>> _clients;
+};
+
 class RoomsFixture : public ::testing::Test {
 public:
     static constexpr const char* kAppId = "test-app";

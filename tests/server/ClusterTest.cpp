@@ -118,24 +118,11 @@ protected:
     }
 
     TestClient& Connect(const ClusterNodeProcess& node, const std::string& userId) {
-        _clients.push_back(std::make_unique<TestClient>());
-        TestClient& c = *_clients.back();
-        EXPECT_TRUE(c.client.Connect(RoomsSettings{node.RoomsAddress(), test::kClusterAppId, "1.0", userId, userId}));
-        EXPECT_TRUE(PumpUntil([&] { return c.seen.connected; }));
-        return c;
+        return _clients.Connect(node.RoomsAddress(), test::kClusterAppId, userId, 8s);
     }
 
     bool PumpUntil(const std::function<bool()>& done, const std::chrono::milliseconds patience = 8s) {
-        const auto end = std::chrono::steady_clock::now() + patience;
-        while (std::chrono::steady_clock::now() < end) {
-            for (auto& c : _clients) {
-                c->client.Service();
-                c->client.Flush();
-            }
-            if (done()) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
+        return _clients.PumpUntil(done, patience);
     }
 
     // A seat reserved through `via` for this user, as the node answers it.
@@ -158,7 +145,7 @@ protected:
     }
 
     ClusterNodes cluster;
-    std::vector<std::unique_ptr<TestClient>> _clients;
+    testing::TestClients _clients;
 };
 
 RoomOptions Room(const int maxPlayers) {
@@ -229,8 +216,7 @@ TEST_F(ClusterTest, PlayersInRoomsIsTheSumOverNodesAndUserIdsAreClusterWide) {
     EXPECT_EQ(watcher.client.CountOfPlayersInRooms(), 3) << "what the bot fill reads";
 
     // One live connection per user id over every node.
-    _clients.push_back(std::make_unique<TestClient>());
-    TestClient& twin = *_clients.back();
+    TestClient& twin = _clients.Add();
     ASSERT_TRUE(twin.client.Connect(RoomsSettings{nodes[2]->RoomsAddress(), test::kClusterAppId, "1.0", "player-0", "twin"}));
     EXPECT_TRUE(PumpUntil([&] { return twin.seen.disconnected; }));
     EXPECT_EQ(twin.seen.cause, DisconnectCause::Refused);

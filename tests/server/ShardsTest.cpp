@@ -37,25 +37,11 @@ protected:
     }
 
     TestClient& Connect(const int shard, const std::string& userId) {
-        _clients.push_back(std::make_unique<TestClient>());
-        TestClient& c = *_clients.back();
-        EXPECT_TRUE(c.client.Connect(RoomsSettings{fmt::format("127.0.0.1:{}", _shards[static_cast<std::size_t>(shard)]), kAppId,
-                                                   "1.0", userId, userId}));
-        EXPECT_TRUE(PumpUntil([&] { return c.seen.connected; }));
-        return c;
+        return _clients.Connect(fmt::format("127.0.0.1:{}", _shards[static_cast<std::size_t>(shard)]), kAppId, userId, 5s);
     }
 
     bool PumpUntil(const std::function<bool()>& done, const std::chrono::milliseconds patience = 5s) {
-        const auto end = std::chrono::steady_clock::now() + patience;
-        while (std::chrono::steady_clock::now() < end) {
-            for (auto& c : _clients) {
-                c->client.Service();
-                c->client.Flush();
-            }
-            if (done()) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
+        return _clients.PumpUntil(done, patience);
     }
 
     // A figure from /metrics (labels included in the name), or -1.
@@ -63,7 +49,7 @@ protected:
 
     std::unique_ptr<test::LoopbackServer> _server;
     std::vector<int> _shards;
-    std::vector<std::unique_ptr<TestClient>> _clients;
+    testing::TestClients _clients;
 };
 
 TEST_F(ShardsTest, PlayersOnDifferentShardsMeetInOneRoomAndPlay) {
@@ -124,8 +110,7 @@ TEST_F(ShardsTest, PlayersInRoomsIsTheSumOverShardsAndUserIdsAreNodeWide) {
     EXPECT_EQ(watcher.client.CountOfPlayersInRooms(), 3);
 
     // One live connection per user id over the whole node.
-    _clients.push_back(std::make_unique<TestClient>());
-    TestClient& twin = *_clients.back();
+    TestClient& twin = _clients.Add();
     ASSERT_TRUE(twin.client.Connect(RoomsSettings{fmt::format("127.0.0.1:{}", _shards[1]), kAppId, "1.0", "player-0", "twin"}));
     EXPECT_TRUE(PumpUntil([&] { return twin.seen.disconnected; }));
     EXPECT_EQ(twin.seen.cause, DisconnectCause::Refused);
