@@ -7,6 +7,7 @@
 #
 #   scripts/hostile-load.sh [--build DIR] [--clients N] [--seconds S] [--attacks "a b ..."]
 set -euo pipefail
+. "$(dirname "$0")/lib/processes.sh"
 
 build=build
 clients=200
@@ -38,24 +39,6 @@ count=$(wc -w <<< "$attacks")
 limit=$(( (seconds * 2 + 60) * (count + 1) + 60 ))   # the longest the server may live
 rss_mib() { awk '/^VmRSS:/ { printf "%d\n", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo -1; }
 
-wait_for() {
-  local file="$1" pattern="$2" tries="$3"
-  for _ in $(seq "$tries"); do
-    if grep -q "$pattern" "$file" 2>/dev/null; then return 0; fi
-    sleep 0.05
-  done
-  echo "hostile-load: gave up waiting for '$pattern' in $file" >&2
-  return 1
-}
-child_of() {
-  local kids=""
-  for _ in $(seq 100); do
-    kids=$(cat "/proc/$1/task/$1/children" 2>/dev/null || true)
-    [ -n "$kids" ] && break
-    sleep 0.02
-  done
-  echo "${kids%% *}"
-}
 
 printf 'server.bind_address = "127.0.0.1"\nrooms.app_id = "hostile-load"\n' > "$work/settings.toml"
 timeout "$limit" "$bin/snake-arena-server" --config "$work/settings.toml" --rooms-port 0 --chat-port 0 \

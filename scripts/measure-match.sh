@@ -7,6 +7,7 @@
 #
 # Every process it starts is bounded by `timeout` and stopped by this script.
 set -euo pipefail
+. "$(dirname "$0")/lib/processes.sh"
 
 build=build
 runs=3
@@ -39,15 +40,6 @@ trap cleanup EXIT
 
 limit=$((seconds * 3 + 60))   # the longest any process here may live
 
-wait_for() {
-  local file="$1" pattern="$2" tries="$3"
-  for _ in $(seq "$tries"); do
-    if grep -q "$pattern" "$file" 2>/dev/null; then return 0; fi
-    sleep 0.05
-  done
-  echo "measure-match: gave up waiting for '$pattern' in $file" >&2
-  return 1
-}
 
 refused=0
 # usable REPORT: true for a report of a match that got into a room. Any other is refused, because

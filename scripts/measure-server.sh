@@ -8,6 +8,7 @@
 #
 # Every process it starts is bounded by `timeout` and stopped by this script.
 set -euo pipefail
+. "$(dirname "$0")/lib/processes.sh"
 
 build=build
 clients=2000
@@ -45,26 +46,8 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 # Waits (bounded) until a file holds a line matching a pattern.
-wait_for() {
-  local file="$1" pattern="$2" tries="$3"
-  for _ in $(seq "$tries"); do
-    if grep -q "$pattern" "$file" 2>/dev/null; then return 0; fi
-    sleep 0.05
-  done
-  echo "measure-server: gave up waiting for '$pattern' in $file" >&2
-  return 1
-}
 
 # The program `timeout` started (its only child), for reading its /proc figures.
-child_of() {
-  local kids=""
-  for _ in $(seq 100); do
-    kids=$(cat "/proc/$1/task/$1/children" 2>/dev/null || true)
-    [ -n "$kids" ] && break
-    sleep 0.02
-  done
-  echo "${kids%% *}"
-}
 
 # start_server rooms|echo: sets server_pid (the timeout wrapper), proc_pid (the server) and port.
 start_server() {

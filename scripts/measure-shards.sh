@@ -15,6 +15,7 @@
 # --cores keeps every process on that range of cores (the machine's other work on the rest); --tries
 # (2) is how often a load that failed with no shard thread saturated is tried.
 set -euo pipefail
+. "$(dirname "$0")/lib/processes.sh"
 
 build=build
 seconds=6
@@ -79,15 +80,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() {
-  local file="$1" pattern="$2" tries="$3"
-  for _ in $(seq "$tries"); do
-    if grep -q "$pattern" "$file" 2>/dev/null; then return 0; fi
-    sleep 0.05
-  done
-  echo "measure-shards: gave up waiting for '$pattern' in $file" >&2
-  return 1
-}
 
 # start_server SHARDS|echo: sets server_pid and servers (the load generator's --servers list).
 start_server() {
@@ -124,11 +116,6 @@ wait_line() {
 }
 
 # The program behind a `timeout` (which runs it as its child).
-child_of() {
-  local pid=""
-  for _ in $(seq 100); do pid=$(pgrep -P "$1" | head -n 1) && [ -n "$pid" ] && break; sleep 0.02; done
-  echo "$pid"
-}
 
 # CPU ticks of every thread of PID, one "tid ticks" line each (fields after the command name's ")").
 thread_ticks() {
