@@ -192,19 +192,24 @@ bool WaitFor(GameProcess& game, F&& done, const double limit) {
     return done();
 }
 
-TEST_P(MenuLayout, TheGameOverPanelFitsTheScreen) {
-    const Shape shape = GetParam();
-    GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z"});
-    // A spin was just taken: the menu opens on its home panel.
+// From the menu into a match as a guest. A spin was just taken (at the game's fixed clock), so the
+// menu opens on its home panel; true once the arena is loaded.
+bool IntoTheMatch(GameProcess& game) {
     const auto now = WallClock::ParseIso("2026-06-01T12:00:00.000Z");
-    ASSERT_TRUE(now.has_value());
+    if (!now.has_value()) return false;
     game.Ok({{"cmd", "pref.set"}, {"key", "LastDateSpin"}, {"value", std::to_string(LocalTicks::FromUtcMs(*now))}});
     game.Seconds(2.2);
     game.Click("PLAY AS GUEST");
     game.Frames(1);
     game.Click("PLAY");
     game.Click("START");
-    ASSERT_TRUE(WaitFor(game, [&] { return game.Ok({{"cmd", "scene"}})["index"] == 2 && !game.Active("LoadingCanvas/LoadingScreen"); }, 20.0));
+    return WaitFor(game, [&] { return game.Ok({{"cmd", "scene"}})["index"] == 2 && !game.Active("LoadingCanvas/LoadingScreen"); }, 20.0);
+}
+
+TEST_P(MenuLayout, TheGameOverPanelFitsTheScreen) {
+    const Shape shape = GetParam();
+    GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z"});
+    ASSERT_TRUE(IntoTheMatch(game));
     // Straight east until the wall ends the match.
     game.Ok({{"cmd", "joystick"}, {"h", 1.0}, {"v", 0.0}});
     ASSERT_TRUE(WaitFor(game, [&] { return game.Shows("HOME"); }, 150.0)) << "the game-over panel offers home";
@@ -228,15 +233,7 @@ bool WaitReal(GameProcess& game, F&& done, const double seconds) {
 TEST_P(MenuLayout, TheChatWindowKeepsClearOfTheHudAndLongMessagesReadable) {
     const Shape shape = GetParam();
     GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z"});
-    const auto now = WallClock::ParseIso("2026-06-01T12:00:00.000Z");
-    ASSERT_TRUE(now.has_value());
-    game.Ok({{"cmd", "pref.set"}, {"key", "LastDateSpin"}, {"value", std::to_string(LocalTicks::FromUtcMs(*now))}});
-    game.Seconds(2.2);
-    game.Click("PLAY AS GUEST");
-    game.Frames(1);
-    game.Click("PLAY");
-    game.Click("START");
-    ASSERT_TRUE(WaitFor(game, [&] { return game.Ok({{"cmd", "scene"}})["index"] == 2 && !game.Active("LoadingCanvas/LoadingScreen"); }, 20.0));
+    ASSERT_TRUE(IntoTheMatch(game));
     // The button is usable once the chat client has joined the room's channel.
     ASSERT_TRUE(WaitReal(game, [&] { return game.Send({{"cmd", "click"}, {"text", "CHAT"}}).value("ok", false); }, 20.0));
     const std::string field = "Canvas/VantorChat/ChatUI/ChatWindow/MessageField";
