@@ -1,11 +1,14 @@
 // Chat across nodes through a redis-server the test starts itself: history with ids that count
-// across nodes, fan-out to the nodes that listen, private messages to the node a user is on.
+// across nodes, fan-out to the nodes that listen, private messages to the node a user is on while
+// that node is in the directory.
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "RedisServer.h"
 #include "services/cluster/ChatBus.h"
+#include "services/cluster/NodeRegistry.h"
 
 namespace sa::cluster {
 namespace {
@@ -35,14 +38,29 @@ bool WaitListening(ChatBus& bus, const std::string& channel) {
     return bus.IsListening(channel);
 }
 
+// Both nodes are in the directory for the whole test unless a test says otherwise.
 struct TwoNodes : ::testing::Test {
     test::RedisServer server;
     RedisEndpoint endpoint{"127.0.0.1", server.Port()};
+    RedisConnection directory{endpoint};
     ChatBus a{endpoint, "a", 100};
     ChatBus b{endpoint, "b", 100};
     void SetUp() override {
         ASSERT_TRUE(server.Ok());
+        ASSERT_TRUE(Announce("a", 60s) && Announce("b", 60s));
         ASSERT_TRUE(WaitListening(a) && WaitListening(b));
+    }
+    bool Announce(const std::string& id, const std::chrono::milliseconds ttl) {
+        return NodeRegistry(directory, ttl).Announce({id, "127.0.0.1:1", "127.0.0.1:2", 0, 1});
+    }
+    bool NodeKeyGone(const std::string& id) {
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < end) {
+            const auto r = directory.Command({"EXISTS", NodeKey(id)});
+            if (r && r->Integer() && *r->Integer() == 0) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
     }
 };
 
@@ -93,6 +111,35 @@ TEST_F(TwoNodes, APrivateMessageGoesToTheNodeWhereItsUserIs) {
     EXPECT_EQ(a.SendToUser("u-7", "still there"), true);
     ASSERT_TRUE(b.SetAbsent("u-7"));
     EXPECT_EQ(a.SendToUser("u-7", "gone"), false);
+}
+
+// A presence that names a node gone from the directory is no presence, however long it has left.
+TEST_F(TwoNodes, AUserWhoseNodeLeftTheDirectoryIsNowhere) {
+    ASSERT_TRUE(b.SetPresent("u-8", 60s));
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+        bool taken;
+    } steps[] = {
+        {"node in the directory", [] { return true; }, true},
+        {"node withdrawn", [&] { return NodeRegistry(directory).Withdraw("b"); }, false},
+        {"node back", [&] { return Announce("b", 60s); }, true},
+        {"node stopped renewing", [&] { return Announce("b", 100ms) && NodeKeyGone("b"); }, false},
+        {"node announced again", [&] { return Announce("b", 60s); }, true},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(step.change()) << step.what;
+        EXPECT_EQ(a.SendToUser("u-8", step.what), step.taken) << step.what;
+        if (!step.taken) continue;
+        // Only this step's message: none refused before it was sent after all.
+        const auto got = Collect(b, 1);
+        ASSERT_EQ(got.size(), 1u) << step.what;
+        EXPECT_EQ(got[0].payload, step.what);
+    }
+    // A node that never announced itself holds nobody either.
+    ChatBus ghost{endpoint, "ghost", 100};
+    ASSERT_TRUE(ghost.SetPresent("u-9", 60s));
+    EXPECT_EQ(a.SendToUser("u-9", "hello"), false);
 }
 
 TEST_F(TwoNodes, ListeningComesBackAfterRedisRestarts) {

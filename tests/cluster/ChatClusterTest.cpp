@@ -1,10 +1,12 @@
 // Chat across two real snake-arena-server nodes that share a Redis of the test's own: channel
 // messages, history, private messages, status updates and membership notices cross between the
 // nodes; a chat ticket from one node's rooms service admits its user on the other node's chat and a
-// forged or absent one does not; one chat connection per user id across nodes; local chat goes on
-// while Redis is away, and crossing resumes once it is back.
+// forged or absent one does not; one chat connection per user id across nodes; the users of a node
+// that died are offline once the node leaves the directory; local chat goes on while Redis is away,
+// and crossing resumes once it is back.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,6 +217,51 @@ TEST_F(ChatClusterTest, PrivateMessagesAndStatusReachAUserOnTheOtherNode) {
     ASSERT_TRUE(ann.chat.PublishMessage("room-3", "fence"));  // everything bob's update sent is in by the time this is
     ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(bob.heard.lines, "room-3|ann|fence"); }));
     EXPECT_EQ(std::count(ann.heard.statuses.begin(), ann.heard.statuses.end(), "bob|4|"), 1);
+}
+
+// A node that dies (killed, or hung with its connections open) takes its users' presence with it
+// within its own time to live in the directory: a private message to one of them gets the answer a
+// message to an offline user gets, long before the user's presence would lapse by itself.
+TEST_F(ChatClusterTest, UsersOfANodeThatDiedAreOfflineWithinTheNodesTimeToLive) {
+    Player ann("ann", *a);
+    ASSERT_TRUE(ann.ConnectChat(*a, ann.rooms.ChatTicket()));
+    ASSERT_TRUE(ann.Until([&] { return ann.chat.CanChat(); }));
+    ASSERT_TRUE(ann.chat.SendPrivateMessage("nobody", "hello?"));
+    ASSERT_TRUE(ann.Until([&] { return !ann.heard.errors.empty(); }));
+    const std::string offline = ann.heard.errors.back();
+
+    const struct {
+        const char* name;
+        int signal;
+    } deaths[] = {{"killed", SIGKILL}, {"hung", SIGSTOP}};
+    for (const auto& death : deaths) {
+        const Node doomed(folder, std::string("node-") + death.name, redis.Port());
+        ASSERT_GT(doomed.chat, 0) << doomed.Log();
+        Player bob(std::string("bob-") + death.name, doomed);
+        ASSERT_TRUE(bob.ConnectChat(doomed, bob.rooms.ChatTicket()));
+        ASSERT_TRUE(bob.Until([&] { return bob.chat.CanChat(); })) << doomed.Log();
+        ASSERT_TRUE(ann.chat.SendPrivateMessage(bob.id, "still there?"));
+        ASSERT_TRUE(AllUntil({&ann, &bob}, [&] { return Contains(bob.heard.privates, "ann|still there?"); }))
+            << death.name << "\n" << doomed.Log();
+
+        ann.heard.errors.clear();
+        ASSERT_EQ(::kill(doomed.process->Pid(), death.signal), 0);
+        const auto diedAt = std::chrono::steady_clock::now();
+        auto lastSent = diedAt - 1s;
+        const bool told = ann.Until([&] {
+            if (std::chrono::steady_clock::now() - lastSent > 200ms) {
+                ann.chat.SendPrivateMessage(bob.id, "anyone?");
+                lastSent = std::chrono::steady_clock::now();
+            }
+            return !ann.heard.errors.empty();
+        }, 15s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
+        ASSERT_TRUE(told) << death.name;
+        EXPECT_EQ(ann.heard.errors.back(), offline) << death.name;
+        // The node's time to live (3 s), one renewal (1 s) and the test's own pace; a user's presence
+        // alone would last 10 s.
+        EXPECT_LE(took.count(), 3000 + 1000 + 1000) << death.name;
+    }
 }
 
 TEST_F(ChatClusterTest, ATicketFromOneNodeAdmitsOnTheOtherAndNothingElseDoes) {

@@ -49,7 +49,7 @@ public:
     virtual bool SetPresent(const std::vector<std::string>& users, std::chrono::milliseconds ttl) = 0;
     virtual bool SetAbsent(const std::string& user) = 0;
     // Hands the payload to the node where the user is present: true when a node took it, false when
-    // the user is nowhere, nullopt when unreachable.
+    // the user is nowhere (a user on a node that died is nowhere), nullopt when unreachable.
     virtual std::optional<bool> SendToUser(const std::string& user, const std::string& payload) = 0;
 
     // What arrived from other nodes since the last call.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "services/cluster/NodeRegistry.h"
+
 namespace sa::cluster {
 
 namespace {
@@ -29,10 +31,14 @@ redis.call('PUBLISH', ARGV[1], ARGV[2] .. '\n' .. id .. '\n' .. ARGV[3])
 return id
 )";
 
-// KEYS: presence; ARGV: node topic prefix, origin, user, payload. 1 when a node took it.
+// KEYS: presence; ARGV: node topic prefix, origin, user, payload, node key prefix. 1 when a node took it.
+// A presence whose node left the directory (killed, hung, cut off) is no presence: that node's users
+// go with it within the node's short time to live, not their own longer one, and nothing is sent to
+// a node that may still hold its subscription open without reading it. The node's key comes from the
+// stored node id, so it cannot be named in KEYS: this script needs both keys on one Redis.
 constexpr const char* kToUser = R"(
 local node = redis.call('GET', KEYS[1])
-if not node then return 0 end
+if not node or redis.call('EXISTS', ARGV[5] .. node) == 0 then return 0 end
 return redis.call('PUBLISH', ARGV[1] .. node, ARGV[2] .. '\n' .. ARGV[3] .. '\n' .. ARGV[4])
 )";
 
@@ -175,7 +181,7 @@ bool ChatBus::SetAbsent(const std::string& userId) {
 }
 
 std::optional<bool> ChatBus::SendToUser(const std::string& userId, const std::string& payload) {
-    const auto r = Script(kToUser, {PresenceKey(userId)}, {kNodeTopic, _node, userId, payload});
+    const auto r = Script(kToUser, {PresenceKey(userId)}, {kNodeTopic, _node, userId, payload, kNodeKeyPrefix});
     if (!r || !r->Integer()) return std::nullopt;
     return *r->Integer() > 0;
 }

@@ -49,8 +49,8 @@ public:
     // The same for many users in one round trip.
     bool SetPresent(const std::vector<std::string>& users, std::chrono::milliseconds ttl) override;
     bool SetAbsent(const std::string& userId) override;
-    // Hands a payload to the node where the user is present; false when they are nowhere, nullopt
-    // when Redis cannot be reached.
+    // Hands a payload to the node where the user is present; false when they are nowhere or only on
+    // a node that left the directory, nullopt when Redis cannot be reached.
     std::optional<bool> SendToUser(const std::string& userId, const std::string& payload) override;
 
     // What arrived from other nodes since the last call.

@@ -19,7 +19,8 @@ redis.call('ZADD', KEYS[1], now + tonumber(ARGV[3]), ARGV[1])
 return 1
 )";
 
-// KEYS[1] nodes set; returns the json of every live node.
+// KEYS[1] nodes set; ARGV[1] node key prefix. Returns the json of every live node. The node keys come
+// from the ids in the set, so they cannot be named in KEYS: this one needs all keys on one Redis.
 constexpr const char* kList = R"(
 local t = redis.call('TIME')
 local now = t[1] * 1000 + math.floor(t[2] / 1000)
@@ -27,13 +28,11 @@ redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now)
 local ids = redis.call('ZRANGE', KEYS[1], 0, -1)
 local out = {}
 for _, id in ipairs(ids) do
-  local v = redis.call('GET', 'sa:node:' .. id)
+  local v = redis.call('GET', ARGV[1] .. id)
   if v then table.insert(out, v) end
 end
 return out
 )";
-
-std::string NodeKey(const std::string& id) { return "sa:node:" + id; }
 
 }  // namespace
 
@@ -53,7 +52,7 @@ bool NodeRegistry::Withdraw(const std::string& id) {
 }
 
 std::optional<std::vector<NodeInfo>> NodeRegistry::Nodes() {
-    const auto r = _redis.Script(kList, {kNodes}, {});
+    const auto r = _redis.Script(kList, {kNodes}, {kNodeKeyPrefix});
     if (!r || !r->Array()) return std::nullopt;
     std::vector<NodeInfo> nodes;
     for (const auto& item : *r->Array()) {

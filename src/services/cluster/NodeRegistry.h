@@ -21,6 +21,11 @@ struct NodeInfo {
     bool operator==(const NodeInfo&) const = default;
 };
 
+// The key that says a node is alive: written with the node's time to live on every announcement,
+// gone once it stops renewing. Scripts that must tell whether a stored node id is alive check it.
+inline constexpr const char* kNodeKeyPrefix = "sa:node:";
+inline std::string NodeKey(const std::string& id) { return kNodeKeyPrefix + id; }
+
 class NodeRegistry {
 public:
     NodeRegistry(RedisConnection& redis, std::chrono::milliseconds ttl = std::chrono::milliseconds(3000));

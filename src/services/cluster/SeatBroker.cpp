@@ -2,18 +2,26 @@
 
 #include <openssl/rand.h>
 
+#include "services/cluster/NodeRegistry.h"
+
 namespace sa::cluster {
 
 namespace {
 
 std::string OpenKey(const std::string& version) { return "sa:open:" + version; }
-std::string RoomKey(const std::string& name) { return "sa:room:" + name; }
-std::string SeatsKey(const std::string& name) { return "sa:seats:" + name; }
+constexpr const char* kRoomPrefix = "sa:room:";
+constexpr const char* kSeatsPrefix = "sa:seats:";
+constexpr const char* kRoomCounter = "sa:roomseq";
 
-// KEYS[1] open set, KEYS[2] room hash; ARGV: name, version, node, max, players, open, visible, address.
+std::string RoomKey(const std::string& name) { return kRoomPrefix + name; }
+std::string SeatsKey(const std::string& name) { return kSeatsPrefix + name; }
+std::string SeatKey(const std::string& token) { return "sa:seat:" + token; }
+
+// KEYS[1] open set, KEYS[2] room hash, KEYS[3] room counter; ARGV: name, version, node, max, players,
+// open, visible, address.
 constexpr const char* kPublish = R"(
 if redis.call('EXISTS', KEYS[2]) == 0 then
-  redis.call('HSET', KEYS[2], 'seq', redis.call('INCR', 'sa:roomseq'))
+  redis.call('HSET', KEYS[2], 'seq', redis.call('INCR', KEYS[3]))
 end
 redis.call('HSET', KEYS[2], 'version', ARGV[2], 'node', ARGV[3], 'max', ARGV[4], 'players', ARGV[5],
            'open', ARGV[6], 'visible', ARGV[7], 'address', ARGV[8])
@@ -25,27 +33,30 @@ end
 return 1
 )";
 
-// KEYS[1] open set; ARGV: user, token, seat ttl ms. Returns {room, node, address} or nil.
+// KEYS[1] open set, KEYS[2] the new seat; ARGV: user, token, seat ttl ms, then the key prefixes of
+// nodes, rooms and seats. Returns {room, node, address} or nil. Each room's hash, its seats and its
+// node's key come from the names in the open set, so they cannot be named in KEYS: this script needs
+// all keys on one Redis.
 constexpr const char* kReserve = R"(
 local t = redis.call('TIME')
 local now = t[1] * 1000 + math.floor(t[2] / 1000)
 local names = redis.call('ZRANGE', KEYS[1], 0, -1)
 for _, name in ipairs(names) do
-  local room = 'sa:room:' .. name
+  local room = ARGV[5] .. name
   local node = redis.call('HGET', room, 'node')
-  if not node or redis.call('EXISTS', 'sa:node:' .. node) == 0 then
+  if not node or redis.call('EXISTS', ARGV[4] .. node) == 0 then
     -- the room's node is gone: so is the room
     redis.call('ZREM', KEYS[1], name)
-    redis.call('DEL', room, 'sa:seats:' .. name)
+    redis.call('DEL', room, ARGV[6] .. name)
   else
-    local seats = 'sa:seats:' .. name
+    local seats = ARGV[6] .. name
     redis.call('ZREMRANGEBYSCORE', seats, '-inf', now)
     local taken = tonumber(redis.call('HGET', room, 'players')) + redis.call('ZCARD', seats)
     if taken < tonumber(redis.call('HGET', room, 'max')) then
       redis.call('ZADD', seats, now + tonumber(ARGV[3]), ARGV[2])
       redis.call('PEXPIRE', seats, tonumber(ARGV[3]) * 2)
-      redis.call('HSET', 'sa:seat:' .. ARGV[2], 'user', ARGV[1], 'room', name, 'node', node)
-      redis.call('PEXPIRE', 'sa:seat:' .. ARGV[2], ARGV[3])
+      redis.call('HSET', KEYS[2], 'user', ARGV[1], 'room', name, 'node', node)
+      redis.call('PEXPIRE', KEYS[2], ARGV[3])
       return {name, node, redis.call('HGET', room, 'address') or ''}
     end
   end
@@ -53,14 +64,15 @@ end
 return false
 )";
 
-// KEYS[1] seat hash; ARGV: token, user, room. 1 granted, 0 unknown, -1 wrong user, -2 wrong room.
+// KEYS[1] seat hash, KEYS[2] the room's seats; ARGV: token, user, room. 1 granted, 0 unknown, -1 wrong
+// user, -2 wrong room (so the seats touched are always the named room's).
 constexpr const char* kClaim = R"(
 local seat = redis.call('HMGET', KEYS[1], 'user', 'room')
 if not seat[1] then return 0 end
 if seat[1] ~= ARGV[2] then return -1 end
 if seat[2] ~= ARGV[3] then return -2 end
 redis.call('DEL', KEYS[1])
-redis.call('ZREM', 'sa:seats:' .. seat[2], ARGV[1])
+redis.call('ZREM', KEYS[2], ARGV[1])
 return 1
 )";
 
@@ -71,15 +83,16 @@ redis.call('PEXPIRE', KEYS[1], ARGV[3])
 return 1
 )";
 
-// KEYS[1] seat hash; ARGV: token, user, node. {1, room} granted, {0} unknown, {-1} wrong user,
-// {-2} another node's.
+// KEYS[1] seat hash; ARGV: token, user, node, seats key prefix. {1, room} granted, {0} unknown, {-1}
+// wrong user, {-2} another node's. The room's seats come from the room stored in the seat, so they
+// cannot be named in KEYS: this script needs all keys on one Redis.
 constexpr const char* kClaimOnNode = R"(
 local seat = redis.call('HMGET', KEYS[1], 'user', 'room', 'node')
 if not seat[1] then return {0} end
 if seat[1] ~= ARGV[2] then return {-1} end
 if seat[3] ~= ARGV[3] then return {-2} end
 redis.call('DEL', KEYS[1])
-if seat[2] ~= '' then redis.call('ZREM', 'sa:seats:' .. seat[2], ARGV[1]) end
+if seat[2] ~= '' then redis.call('ZREM', ARGV[4] .. seat[2], ARGV[1]) end
 return {1, seat[2]}
 )";
 
@@ -100,7 +113,7 @@ std::string NewSeatToken() {
 SeatBroker::SeatBroker(RedisConnection& redis, std::chrono::milliseconds seatTtl) : _redis(redis), _seatTtl(seatTtl) {}
 
 bool SeatBroker::Publish(const RoomListing& room) {
-    const auto r = _redis.Script(kPublish, {OpenKey(room.gameVersion), RoomKey(room.name)},
+    const auto r = _redis.Script(kPublish, {OpenKey(room.gameVersion), RoomKey(room.name), kRoomCounter},
                                  {room.name, room.gameVersion, room.node, std::to_string(room.maxPlayers),
                                   std::to_string(room.players), room.open ? "1" : "0", room.visible ? "1" : "0", room.address});
     return r && !r->IsError();
@@ -115,7 +128,8 @@ bool SeatBroker::Remove(const std::string& name, const std::string& gameVersion)
 std::optional<Seat> SeatBroker::Reserve(const std::string& gameVersion, const std::string& userId) {
     std::string token = NewSeatToken();
     if (token.empty()) return std::nullopt;
-    const auto r = _redis.Script(kReserve, {OpenKey(gameVersion)}, {userId, token, std::to_string(_seatTtl.count())});
+    const auto r = _redis.Script(kReserve, {OpenKey(gameVersion), SeatKey(token)},
+                                 {userId, token, std::to_string(_seatTtl.count()), kNodeKeyPrefix, kRoomPrefix, kSeatsPrefix});
     if (!r || !r->Array() || r->Array()->size() != 3) return std::nullopt;
     const auto& items = *r->Array();
     if (!items[0].Text() || !items[1].Text() || !items[2].Text()) return std::nullopt;
@@ -123,7 +137,7 @@ std::optional<Seat> SeatBroker::Reserve(const std::string& gameVersion, const st
 }
 
 ClaimResult SeatBroker::Claim(const std::string& token, const std::string& userId, const std::string& room) {
-    const auto r = _redis.Script(kClaim, {"sa:seat:" + token}, {token, userId, room});
+    const auto r = _redis.Script(kClaim, {SeatKey(token), SeatsKey(room)}, {token, userId, room});
     if (!r) return ClaimResult::Unreachable;
     const auto* v = r->Integer();
     if (!v) return ClaimResult::Unreachable;
@@ -138,12 +152,12 @@ ClaimResult SeatBroker::Claim(const std::string& token, const std::string& userI
 std::string SeatBroker::ReserveNew(const std::string& userId, const std::string& node) {
     std::string token = NewSeatToken();
     if (token.empty()) return {};
-    const auto r = _redis.Script(kReserveNew, {"sa:seat:" + token}, {userId, node, std::to_string(_seatTtl.count())});
+    const auto r = _redis.Script(kReserveNew, {SeatKey(token)}, {userId, node, std::to_string(_seatTtl.count())});
     return r && !r->IsError() ? token : std::string();
 }
 
 ClaimedSeat SeatBroker::ClaimOnNode(const std::string& token, const std::string& userId, const std::string& node) {
-    const auto r = _redis.Script(kClaimOnNode, {"sa:seat:" + token}, {token, userId, node});
+    const auto r = _redis.Script(kClaimOnNode, {SeatKey(token)}, {token, userId, node, kSeatsPrefix});
     if (!r || !r->Array() || r->Array()->empty() || !(*r->Array())[0].Integer()) return {ClaimResult::Unreachable, {}};
     const auto& items = *r->Array();
     switch (*items[0].Integer()) {

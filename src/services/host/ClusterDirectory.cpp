@@ -9,10 +9,11 @@ namespace {
 constexpr std::chrono::milliseconds kUserTtl{10000};  // renewed every second by the holder
 constexpr std::size_t kUsersPerRenewal = 500;         // keys per script call
 
-// KEYS[1] user key; ARGV: node, ttl ms. A holder whose node is gone holds nothing.
+// KEYS[1] user key; ARGV: node, ttl ms, node key prefix. A holder whose node is gone holds nothing. The
+// holder's node key comes from the stored id, so it cannot be named in KEYS: both must be on one Redis.
 constexpr const char* kClaimUser = R"(
 local holder = redis.call('GET', KEYS[1])
-if holder and holder ~= ARGV[1] and redis.call('EXISTS', 'sa:node:' .. holder) == 1 then return 0 end
+if holder and holder ~= ARGV[1] and redis.call('EXISTS', ARGV[3] .. holder) == 1 then return 0 end
 redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
 return 1
 )";
@@ -72,7 +73,7 @@ bool ClusterDirectory::ClaimUser(const std::string& userId, const uint64_t owner
     // Redis unreachable: the id is checked on this node only until it is back.
     bool told = false;
     if (link != nullptr && Usable()) {
-        const auto r = link->redis->Script(kClaimUser, {UserKey(userId)}, {_node.NodeId(), std::to_string(kUserTtl.count())});
+        const auto r = link->redis->Script(kClaimUser, {UserKey(userId)}, {_node.NodeId(), std::to_string(kUserTtl.count()), cluster::kNodeKeyPrefix});
         if (!r) Failed(*link->redis);
         if (r && r->Integer() && *r->Integer() == 0) {
             _local.ReleaseUser(userId, owner);

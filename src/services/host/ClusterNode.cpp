@@ -105,7 +105,7 @@ bool ClusterNode::Renew(cluster::RedisConnection& redis) {
     cluster::NodeRegistry registry(redis, _options.ttl);
     // Our own key gone while we kept renewing: Redis restarted (or lost it), so what this node keeps
     // there is written again.
-    const auto known = redis.Command({"EXISTS", "sa:node:" + _id});
+    const auto known = redis.Command({"EXISTS", cluster::NodeKey(_id)});
     const bool lost = !known || !known->Integer() || *known->Integer() == 0;
     const int localPlayers = _localPlayers ? _localPlayers() : 0;
     const cluster::NodeInfo info{_id, ShardAddress(0), ChatAddress(), localPlayers, static_cast<int>(_addresses.shardPorts.size())};
