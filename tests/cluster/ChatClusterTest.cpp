@@ -257,6 +257,7 @@ TEST_F(ChatClusterTest, UsersOfANodeThatDiedAreOfflineWithinTheNodesTimeToLive) 
         }, 15s);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
         ASSERT_TRUE(told) << death.name;
+        RecordProperty(std::string("offline_after_ms_") + death.name, std::to_string(took.count()));
         EXPECT_EQ(ann.heard.errors.back(), offline) << death.name;
         // The node's time to live (3 s), one renewal (1 s) and the test's own pace; a user's presence
         // alone would last 10 s.
