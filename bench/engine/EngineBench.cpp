@@ -15,6 +15,14 @@ public:
     void Update() override { transform().SetLocalPosition(transform().localPosition() + Vec3(0.0f, 0.0f, 0.001f)); }
 };
 
+// Hears trigger events and does nothing with them, as a head's handler does for most contacts.
+class Hearer : public Component {
+public:
+    int heard = 0;
+    void OnTriggerEnter(Collider& /*other*/) override { ++heard; }
+    void OnTriggerExit(Collider& /*other*/) override { ++heard; }
+};
+
 void BM_FrameLoop5000Objects(benchmark::State& state) {
     Engine::Reset();
     Time::UseFixedStep(1.0 / 60.0);
@@ -38,6 +46,7 @@ void BM_TriggerStep5000Colliders(benchmark::State& state) {
         auto& c = go.AddComponent<SphereCollider>();
         c.radius = Random::Range(0.25f, 0.5f);
         c.isTrigger = i % 4 == 0;  // heads and food are triggers; most body parts are not
+        if (c.isTrigger) go.AddComponent<Hearer>();  // every trigger heard: no pair goes untested
         moving.push_back(&go.transform());
         velocity.push_back(Vec3(Random::Range(-0.1f, 0.1f), 0.0f, Random::Range(-0.1f, 0.1f)));
     }
@@ -75,6 +84,7 @@ void BM_TriggerStep5000ChildColliders(benchmark::State& state) {
             auto& c = part.AddComponent<SphereCollider>();
             c.radius = 0.3f;
             c.isTrigger = i == 0;
+            if (i == 0) part.AddComponent<Hearer>();
         }
     }
     Physics::RunTriggerStep();
@@ -106,11 +116,45 @@ void BM_TriggerStep5000StillColliders(benchmark::State& state) {
         auto& c = go.AddComponent<SphereCollider>();
         c.radius = Random::Range(0.25f, 0.5f);
         c.isTrigger = i % 4 == 0;
+        if (c.isTrigger) go.AddComponent<Hearer>();
     }
     for (auto _ : state) Physics::RunTriggerStep();
     state.counters["contacts"] = Physics::contactCount();
     Engine::Reset();
 }
 BENCHMARK(BM_TriggerStep5000StillColliders)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}  // namespace
+}  // namespace sa
+
+namespace sa {
+namespace {
+// A long body dropped as food on one spot: 2,000 overlapping pieces that hear nothing, and one head
+// sweeping back and forth through them.
+void BM_TriggerStepFoodPile(benchmark::State& state) {
+    Engine::Reset();
+    Random::InitState(11);
+    for (int i = 0; i < 2000; ++i) {
+        auto& piece = GameObject::Create("food");
+        piece.transform().SetPosition({Random::Range(-1.0f, 1.0f), 0.0f, Random::Range(-1.0f, 1.0f)});
+        auto& c = piece.AddComponent<SphereCollider>();
+        c.radius = 0.3f;
+        c.isTrigger = true;
+    }
+    auto& head = GameObject::Create("head");
+    auto& volume = head.AddComponent<SphereCollider>();
+    volume.radius = 0.5f;
+    volume.isTrigger = true;
+    head.AddComponent<Hearer>();
+    Physics::RunTriggerStep();
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.05f;
+        head.transform().SetPosition({3.0f * std::sin(t), 0.0f, 0.0f});
+        Physics::RunTriggerStep();
+    }
+    state.counters["contacts"] = Physics::contactCount();
+    Engine::Reset();
+}
+BENCHMARK(BM_TriggerStepFoodPile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 }  // namespace sa

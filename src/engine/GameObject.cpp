@@ -1,6 +1,7 @@
 #include "platform/engine_gameobject.h"
 
 #include "core/Log.h"
+#include "engine/Internal.h"
 #include "engine/TaskScheduler.h"
 #include "engine/World.h"
 #include "platform/engine_scene.h"
@@ -81,6 +82,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c, unsigned hooks, Comp
     ComponentAccess::SetHooks(*c, hooks, clone);
     Component& ref = *c;
     _components.push_back(std::move(c));
+    if (!_isTemplate && (hooks & (Component::kTrigger | Component::kTrigger2D))) detail::AddTriggerReceiver(*this, hooks);
     World& w = World::Get();
     if (!_isTemplate && !_pendingWake && _activeInHierarchy && !_destroyed) w.Wake(ref);
     return ref;

@@ -1,5 +1,10 @@
 #pragma once
-// Entry points the frame loop and Engine::Reset use inside the engine; not part of the platform.
+// Entry points the engine's own files call across components (frame loop, Engine::Reset, objects);
+// not part of the platform.
+
+namespace sa {
+class GameObject;
+}
 
 namespace sa::detail {
 
@@ -7,6 +12,8 @@ void BeginInputFrame(float unscaledDeltaTime);  // applies fed events, updates a
 void ResetInput();
 void ResetTemplates();
 void ResetPhysics();
+// A component with trigger hooks (`hooks`) was attached to `owner`, which may already hold volumes.
+void AddTriggerReceiver(const GameObject& owner, unsigned hooks);
 void ResetScenes();
 
 }  // namespace sa::detail

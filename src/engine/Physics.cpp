@@ -79,6 +79,11 @@ int Physics::contactCount() { return State().world3D.contactCount() + State().wo
 
 namespace detail {
 
+void AddTriggerReceiver(const GameObject& owner, unsigned hooks) {
+    if (hooks & Component::kTrigger) State().world3D.AddReceiver(owner);
+    if (hooks & Component::kTrigger2D) State().world2D.AddReceiver(owner);
+}
+
 void ResetPhysics() {
     State().world3D.Clear();
     State().world2D.Clear();

@@ -67,6 +67,10 @@ void TriggerWorld::Add(Component& collider, int& slot) {
                                                                     : ShapeData::Box;
     const ObjectId id = collider.id();
     _volumes.push_back({&collider, &slot, &collider.transform(), kind});
+    const unsigned mask = _is2D ? Component::kTrigger2D : Component::kTrigger;
+    for (const auto& c : collider.gameObject().components()) {
+        if (ComponentAccess::hooks(*c) & mask) _volumes.back().receiver = true;
+    }
     _ids.push_back({(static_cast<std::uint64_t>(id.slot) << 32) | id.generation, &collider.gameObject(), kind != ShapeData::Box});
     _shapes.emplace_back();
     _balls.emplace_back();
@@ -88,6 +92,29 @@ void TriggerWorld::Remove(int& slot) {
     _balls.pop_back();
     _hotOf.pop_back();
     slot = -1;
+}
+
+void TriggerWorld::AddReceiver(const GameObject& owner) {
+    for (std::uint32_t i = 0; i < _volumes.size(); ++i) {
+        Volume& v = _volumes[i];
+        if (_ids[i].owner != &owner || v.receiver) continue;
+        v.receiver = true;
+        v.receiverFrom = _step + 1;
+        if (TookPartLastStep(i)) KeepUnheardContacts(i);
+    }
+}
+
+void TriggerWorld::KeepUnheardContacts(std::uint32_t i) {
+    // The last step's contacts of a volume nobody heard were never recorded. Recorded now, as of that
+    // step (the cached shapes are still its), they end with an exit and never start with an enter,
+    // as if they had been heard all along.
+    for (std::uint32_t j = 0; j < _volumes.size(); ++j) {
+        const Volume& w = _volumes[j];
+        if (j == i || !TookPartLastStep(j)) continue;
+        if (w.receiver && w.receiverFrom <= _step) continue;  // heard then: recorded if touching
+        if (!_volumes[i].trigger && !w.trigger) continue;
+        if (Touching(i, j)) Record(i, j, _step);
+    }
 }
 
 void TriggerWorld::Clear() {
@@ -167,6 +194,8 @@ void TriggerWorld::Refresh(float cellSize) {
         }
         _hotOf[i].volume = i;
         _hotOf[i].trigger = v.trigger ? 1u : 0u;
+        _hotOf[i].receiver = v.receiver ? 1u : 0u;
+        v.lastStep = _step;
         const float width = _hotOf[i].box.width();
         if (width <= cellSize * kLargeInCells) widest = std::max(widest, width);
         _active.push_back(i);
@@ -248,13 +277,18 @@ void TriggerWorld::SortByCell() {
         }
     }
     _triggersAt.resize(n);
+    _receiversAt.resize(n);
     std::uint32_t* triggers = _triggersAt.data();
-    std::size_t t = 0;
+    std::uint32_t* receivers = _receiversAt.data();
+    std::size_t t = 0, r = 0;
     for (std::uint32_t k = 0; k < n; ++k) {
         triggers[t] = k;  // branch-free: which volumes are triggers is unpredictable
         t += hot[k].trigger;
+        receivers[r] = k;
+        r += hot[k].receiver;
     }
     _triggersAt.resize(t);
+    _receiversAt.resize(r);
 }
 
 void TriggerWorld::Seek(Range& r, std::uint64_t lo, std::uint64_t hi) const {
@@ -285,7 +319,7 @@ void TriggerWorld::SearchHalfNeighbourhoods() {
             for (std::size_t q = from; q < to; ++q) {
                 const Hot& o = _hot[q];
                 // Branch-free: most candidates fail and which ones do is unpredictable.
-                const bool hit = ((a.trigger | o.trigger) != 0) & a.box.Meets(o.box);
+                const bool hit = a.Reports(o) & a.box.Meets(o.box);
                 _candidates[found] = static_cast<std::uint32_t>(q);
                 found += hit ? 1 : 0;
             }
@@ -296,22 +330,28 @@ void TriggerWorld::SearchHalfNeighbourhoods() {
     }
 }
 
-void TriggerWorld::SearchAroundTriggers() {
-    // Only pairs with a trigger count: with few triggers it is cheaper that each trigger looks at all
-    // nine cells around it. A trigger-trigger pair is taken by the one placed first.
+template <bool kByReceivers>
+void TriggerWorld::SearchAround() {
+    // Every reported pair holds a trigger and a heard volume: with few of either it is cheaper that
+    // each of them looks at all nine cells around it. A pair of two of them is taken by the one
+    // placed first.
     const std::uint64_t stride = _columnStride;
     Range left, mid, right;
-    for (const std::uint32_t p : _triggersAt) {
+    for (const std::uint32_t p : kByReceivers ? _receiversAt : _triggersAt) {
         const std::uint64_t key = _keys[p];
         Seek(left, key - stride - 1, key - stride + 1);
         Seek(mid, key - 1, key + 1);
         Seek(right, key + stride - 1, key + stride + 1);
         const Hot a = _hot[p];
+        // The anchor brings one half of what a report needs; the other half may be either's.
+        const unsigned brings = kByReceivers ? a.trigger : a.receiver;
         std::size_t found = 0;
         auto scan = [&](std::size_t from, std::size_t to) {
             for (std::size_t q = from; q < to; ++q) {
                 const Hot& o = _hot[q];
-                const bool hit = (o.trigger == 0 || q > p) & a.box.Meets(o.box);
+                const unsigned alsoAnchor = kByReceivers ? o.receiver : o.trigger;
+                const unsigned completes = brings | (kByReceivers ? o.trigger : o.receiver);
+                const bool hit = ((alsoAnchor == 0) | (q > p)) & (completes != 0) & a.box.Meets(o.box);
                 _candidates[found] = static_cast<std::uint32_t>(q);
                 found += hit ? 1 : 0;
             }
@@ -328,33 +368,42 @@ void TriggerWorld::SearchLarge() {
         const Box& lb = _hotOf[l].box;
         for (const std::uint32_t i : _active) {
             if (i == l || (_isLarge[i] && i < l)) continue;  // large-large pairs once
-            if (!_volumes[l].trigger && !_volumes[i].trigger) continue;
+            if (!_hotOf[l].Reports(_hotOf[i])) continue;
             if (!lb.Meets(_hotOf[i].box)) continue;
             TryPair(l, i);
         }
     }
 }
 
-void TriggerWorld::TryPair(std::uint32_t i, std::uint32_t j) {
+bool TriggerWorld::Touching(std::uint32_t i, std::uint32_t j) const {
     const Ident& a = _ids[i];
     const Ident& b = _ids[j];
-    if (a.owner == b.owner) return;  // an object never touches itself
+    if (a.owner == b.owner) return false;  // an object never touches itself
     if (a.round && b.round) {
         const Vec3 d = _balls[i].center - _balls[j].center;
         const float r = _balls[i].radius + _balls[j].radius;
-        if (glm::dot(d, d) > r * r) return;
-    } else if (!Overlaps(_shapes[i], _shapes[j])) {
-        return;
+        return glm::dot(d, d) <= r * r;
     }
+    return Overlaps(_shapes[i], _shapes[j]);
+}
+
+Contact* TriggerWorld::Record(std::uint32_t i, std::uint32_t j, std::uint32_t step) {
+    const Ident& a = _ids[i];
+    const Ident& b = _ids[j];
     const bool aFirst = a.key < b.key;
     const std::uint64_t lo = aFirst ? a.key : b.key, hi = aFirst ? b.key : a.key;
-    Contact* fresh = _contacts.Mark(lo, hi, _step);
-    if (!fresh) return;
+    Contact* fresh = _contacts.Mark(lo, hi, step);
+    if (!fresh) return nullptr;
     auto idOf = [](std::uint64_t key) { return ObjectId{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}; };
     Component* ca = _volumes[i].collider;
     Component* cb = _volumes[j].collider;
     *fresh = {lo, hi, aFirst ? ca : cb, aFirst ? cb : ca, idOf(lo), idOf(hi)};
-    _entered.push_back(*fresh);
+    return fresh;
+}
+
+void TriggerWorld::TryPair(std::uint32_t i, std::uint32_t j) {
+    if (!Touching(i, j)) return;
+    if (const Contact* fresh = Record(i, j, _step)) _entered.push_back(*fresh);
 }
 
 void TriggerWorld::Deliver(const Contact& c, bool enter) {
@@ -396,9 +445,15 @@ void TriggerWorld::Step(float cellSize) {
     Refresh(cellSize);
     SortByCell();
     _candidates.resize(_hot.size());
-    // Both searches find the same pairs; pick the one that reads fewer cells.
-    if (_triggersAt.size() * 9 < _hot.size() * 5) {
-        SearchAroundTriggers();
+    // The searches find the same pairs; pick the one that reads fewer cells.
+    const bool byReceivers = _receiversAt.size() < _triggersAt.size();
+    const std::size_t anchors = byReceivers ? _receiversAt.size() : _triggersAt.size();
+    if (anchors * 9 < _hot.size() * 5) {
+        if (byReceivers) {
+            SearchAround<true>();
+        } else {
+            SearchAround<false>();
+        }
     } else {
         SearchHalfNeighbourhoods();
     }

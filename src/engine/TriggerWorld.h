@@ -2,7 +2,10 @@
 // Finds overlapping trigger volumes and turns overlap changes into enter/exit events. One instance
 // for 3D volumes and one for 2D circles. Each volume keeps its world shape in one contiguous array,
 // recomputed only when its transform chain or its own fields changed; the pair search sorts the
-// volumes by grid cell and walks neighbouring cells with running pointers.
+// volumes by grid cell and walks neighbouring cells with running pointers. A pair is tested only
+// when its events would reach someone: one of the two is a trigger and one of the two objects has a
+// component that receives this world's trigger events. A pile of food that hears nothing then costs
+// one pass, not a test of every piece against every other.
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +32,9 @@ public:
 
     void Add(Component& collider, int& slot);
     void Remove(int& slot);
+    // A component receiving this world's events was attached to `owner`: its volumes are heard from
+    // the next step on. Contacts they already had go on without a new enter.
+    void AddReceiver(const GameObject& owner);
     // Finds the contacts of this step and delivers enter and exit events.
     void Step(float cellSize);
     int contactCount() const { return _contacts.size(); }
@@ -43,6 +49,9 @@ private:
         ShapeData::Kind kind;
         bool cached = false;  // the shape and box are valid for the inputs below
         bool trigger = false;
+        bool receiver = false;          // its object has a component receiving this world's events
+        std::uint32_t receiverFrom = 0; // the first step that heard it
+        std::uint32_t lastStep = 0;     // the last step it took part in
         std::uint64_t stamp = 0;  // highest transform stamp up the chain when cached
         Vec3 inA{0.0f}, inB{0.0f};
         float inR = 0.0f;
@@ -70,7 +79,10 @@ private:
     struct Hot {
         Box box;
         std::uint32_t volume;
-        std::uint32_t trigger;
+        std::uint16_t trigger;   // 0 or 1
+        std::uint16_t receiver;  // 0 or 1
+        // Whether a contact of the two would be reported at all (branch-free).
+        bool Reports(const Hot& o) const { return ((trigger | o.trigger) & (receiver | o.receiver)) != 0; }
     };
     struct Keyed {
         std::uint64_t key;
@@ -87,9 +99,14 @@ private:
     void SortByCell();
     void Seek(Range& r, std::uint64_t lo, std::uint64_t hi) const;
     void SearchHalfNeighbourhoods();
-    void SearchAroundTriggers();
+    template <bool kByReceivers>
+    void SearchAround();
     void SearchLarge();
+    bool Touching(std::uint32_t i, std::uint32_t j) const;
+    Contact* Record(std::uint32_t i, std::uint32_t j, std::uint32_t step);
     void TryPair(std::uint32_t i, std::uint32_t j);
+    bool TookPartLastStep(std::uint32_t i) const { return _step > 0 && _volumes[i].lastStep == _step; }
+    void KeepUnheardContacts(std::uint32_t i);
     void Deliver(const Contact& c, bool enter);
 
     bool _is2D;
@@ -104,7 +121,8 @@ private:
     std::vector<Keyed> _keyed, _keyedSpare;
     std::vector<std::uint64_t> _keys;  // sorted cell keys, parallel to _hot
     std::vector<Hot> _hot;
-    std::vector<std::uint32_t> _triggersAt;  // places in _hot of the triggers
+    std::vector<std::uint32_t> _triggersAt;   // places in _hot of the triggers
+    std::vector<std::uint32_t> _receiversAt;  // places in _hot of the heard volumes
     std::vector<std::uint32_t> _cellStart;   // dense grid: first sorted volume of each cell key
     bool _dense = false;
     std::vector<std::uint32_t> _candidates;

@@ -3,6 +3,10 @@
 // pairs). When two volumes start to overlap and at least one is a trigger, every component on each of
 // the two objects gets OnTriggerEnter with the other volume (one event per contact start); when they
 // stop overlapping, OnTriggerExit. Volumes on inactive objects or disabled volumes take no part.
+// A pair whose objects both lack a component receiving that kind of event (3D or 2D) is never
+// tested: nothing would hear it, and a pile of such volumes (food dropped on one spot) would cost a
+// test of every one against every other. A receiver attached to an object already in contact hears
+// that contact's exit, never its enter.
 // 3D volumes (spheres, boxes) meet only 3D volumes; 2D circles live on the X-Y plane (the plane of
 // 2D sprites and UI) and meet only 2D circles.
 #include "platform/engine_gameobject.h"
@@ -88,7 +92,7 @@ public:
     static float cellSize();
     // Finds contacts now and delivers their events (the fixed step calls this; tests may too).
     static void RunTriggerStep();
-    // Pairs in contact after the last step (3D and 2D).
+    // Pairs in contact after the last step whose events someone receives (3D and 2D).
     static int contactCount();
 };
 

@@ -151,6 +151,7 @@ TEST_F(EngineTest, SpatialHashFindsExactlyThePairsBruteForceFinds) {
         auto& c = go.AddComponent<SphereCollider>();
         c.radius = i % 50 == 0 ? 4.0f : Random::Range(0.1f, 0.8f);  // a few volumes span many cells
         c.isTrigger = true;
+        if (i % 2 == 0) go.AddComponent<Toucher>();  // a pair counts when one of the two hears it
         all.push_back(&c);
     }
     Physics::SetCellSize(0.5f);
@@ -158,6 +159,7 @@ TEST_F(EngineTest, SpatialHashFindsExactlyThePairsBruteForceFinds) {
     int expected = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         for (std::size_t j = i + 1; j < all.size(); ++j) {
+            if (i % 2 != 0 && j % 2 != 0) continue;
             const Vec3 d = all[i]->worldCenter() - all[j]->worldCenter();
             const float r = all[i]->worldRadius() + all[j]->worldRadius();
             if (glm::dot(d, d) <= r * r) ++expected;
@@ -211,10 +213,14 @@ struct CrowdCase {
     float cellSize;
     float farCluster;    // > 0: a third of the crowd sits this far away (a sparse grid)
     int largeEvery;      // every n-th volume spans many cells (0: none)
+    int heardPercent = 100;  // share of the volumes whose object hears its contacts
+
+    bool Heard(int i) const { return i * 37 % 100 < heardPercent; }
 };
 
-// Brute force over every pair: who must be touching whom after this step.
-std::set<std::pair<std::string, std::string>> ExpectedContacts(const std::vector<Component*>& all, bool circles) {
+// Brute force over every pair: who must hear of touching whom after this step.
+std::set<std::pair<std::string, std::string>> ExpectedContacts(const std::vector<Component*>& all, bool circles,
+                                                               const std::vector<bool>& heard) {
     std::set<std::pair<std::string, std::string>> out;
     auto centre = [&](Component* c) {
         return circles ? Vec3(static_cast<CircleCollider2D*>(c)->worldCenter(), 0.0f) : static_cast<SphereCollider*>(c)->worldCenter();
@@ -231,8 +237,8 @@ std::set<std::pair<std::string, std::string>> ExpectedContacts(const std::vector
             const Vec3 d = centre(all[i]) - centre(all[j]);
             const float r = radius(all[i]) + radius(all[j]);
             if (glm::dot(d, d) > r * r) continue;
-            out.insert({all[i]->name(), all[j]->name()});
-            out.insert({all[j]->name(), all[i]->name()});
+            if (heard[i]) out.insert({all[i]->name(), all[j]->name()});
+            if (heard[j]) out.insert({all[j]->name(), all[i]->name()});
         }
     }
     return out;
@@ -245,6 +251,11 @@ TEST_F(EngineTest, MovingCrowdsGetExactlyTheEventsBruteForceExpects) {
         {"circles, few triggers", 500, 25.0f, 4, true, 1.0f, 0.0f, 0},
         {"clusters far apart", 450, 10.0f, 3, false, 1.0f, 40000.0f, 0},
         {"wide volumes among small ones", 400, 20.0f, 2, false, 0.5f, 0.0f, 37},
+        {"all triggers, two thirds heard", 400, 20.0f, 1, false, 1.0f, 0.0f, 0, 67},
+        {"few heard among many triggers", 600, 15.0f, 2, false, 1.0f, 0.0f, 0, 10},
+        {"circles, half heard", 500, 25.0f, 1, true, 1.0f, 0.0f, 0, 50},
+        {"few triggers, most heard", 600, 30.0f, 5, false, 1.0f, 0.0f, 0, 80},
+        {"wide volumes, a third heard", 400, 20.0f, 2, false, 0.5f, 0.0f, 37, 33},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +266,7 @@ TEST_F(EngineTest, MovingCrowdsGetExactlyTheEventsBruteForceExpects) {
         Random::InitState(99);
         std::vector<Component*> all;
         std::vector<Transform*> moved;
+        std::vector<bool> heard;
         for (int i = 0; i < c.count; ++i) {
             auto& go = GameObject::Create("v" + std::to_string(i));
             const float off = c.farCluster > 0.0f && i % 3 == 0 ? c.farCluster * (i % 2 ? 1.0f : -1.0f) : 0.0f;
@@ -272,19 +284,22 @@ TEST_F(EngineTest, MovingCrowdsGetExactlyTheEventsBruteForceExpects) {
                 col.radius = r, col.isTrigger = trigger;
                 all.push_back(&col);
             }
-            go.AddComponent<LedgerKeeper>();
+            if (c.Heard(i)) go.AddComponent<LedgerKeeper>();
+            heard.push_back(c.Heard(i));
             moved.push_back(&go.transform());
         }
         for (int step = 0; step < 6; ++step) {
             FrameLoop::RunFrame();
-            const auto expected = ExpectedContacts(all, c.circles);
+            const auto expected = ExpectedContacts(all, c.circles, heard);
             if (step == 0) {
                 EXPECT_GT(expected.size(), 50u);  // crowded enough to mean something
             }
             EXPECT_EQ(Ledger().touching, expected) << "after step " << step;
             EXPECT_EQ(Ledger().doubleEnters, 0);
             EXPECT_EQ(Ledger().strayExits, 0);
-            EXPECT_EQ(Physics::contactCount(), static_cast<int>(expected.size() / 2));
+            std::set<std::pair<std::string, std::string>> pairs;
+            for (const auto& [self, other] : expected) pairs.insert(std::minmax(self, other));
+            EXPECT_EQ(Physics::contactCount(), static_cast<int>(pairs.size()));
             // Nudge a third, throw one across the arena, grow one: cached shapes must follow all three.
             for (std::size_t i = static_cast<std::size_t>(step) % 3; i < moved.size(); i += 3) {
                 moved[i]->Translate({Random::Range(-0.7f, 0.7f), 0.0f, Random::Range(-0.7f, 0.7f)}, true);
@@ -371,6 +386,111 @@ TEST_F(EngineTest, ANewVolumeWhereADestroyedOneWasEntersAfresh) {
     FrameLoop::RunFrame();
     EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("A enter B2 Untagged", "B2 enter A Untagged"));
     EXPECT_EQ(Physics::contactCount(), 1);
+}
+
+}  // namespace
+}  // namespace sa::test
+
+namespace sa::test {
+namespace {
+
+struct PileCase {
+    const char* name;
+    bool circles;      // 2D circles instead of spheres
+    bool headTrigger;  // a head volume, or a plain heard volume that only trigger pieces reach
+};
+
+// A long body turned into food on one spot: 2,000 overlapping trigger pieces that hear nothing. A head
+// sweeping through must hear exactly the pieces it overlaps, and no contact between two pieces may be
+// kept (every piece touches hundreds of others).
+TEST_F(EngineTest, AHeadCrossingAFoodPileHearsItsOwnContactsAndThePileKeepsNone) {
+    const std::vector<PileCase> cases = {
+        {"spheres", false, true},
+        {"circles", true, true},
+        {"heard solid volume", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Ledger() = {};
+        Random::InitState(5);
+        std::vector<Component*> pile;
+        for (int i = 0; i < 2000; ++i) {
+            auto& go = GameObject::Create("p" + std::to_string(i));
+            const float x = Random::Range(-1.0f, 1.0f), z = Random::Range(-1.0f, 1.0f);
+            if (c.circles) {
+                go.transform().SetPosition({x, z, 0.0f});
+                auto& col = go.AddComponent<CircleCollider2D>();
+                col.radius = 0.3f, col.isTrigger = true;
+                pile.push_back(&col);
+            } else {
+                go.transform().SetPosition({x, 0.0f, z});
+                auto& col = go.AddComponent<SphereCollider>();
+                col.radius = 0.3f, col.isTrigger = true;
+                pile.push_back(&col);
+            }
+        }
+        auto& head = GameObject::Create("Head");
+        Component* headVolume = nullptr;
+        if (c.circles) {
+            auto& col = head.AddComponent<CircleCollider2D>();
+            col.radius = 0.4f, col.isTrigger = c.headTrigger;
+            headVolume = &col;
+        } else {
+            auto& col = head.AddComponent<SphereCollider>();
+            col.radius = 0.4f, col.isTrigger = c.headTrigger;
+            headVolume = &col;
+        }
+        head.AddComponent<LedgerKeeper>();
+        // Only the head hears, so only its pairs need the brute force.
+        auto headContacts = [&] {
+            std::set<std::pair<std::string, std::string>> out;
+            for (Component* piece : pile) {
+                if (!ExpectedContacts({headVolume, piece}, c.circles, {true, false}).empty()) out.insert({"Head", piece->name()});
+            }
+            return out;
+        };
+        std::size_t most = 0;
+        for (float x = -3.0f; x <= 3.0f; x += 0.25f) {
+            head.transform().SetPosition(c.circles ? Vec3(x, 0.1f, 0.0f) : Vec3(x, 0.0f, 0.1f));
+            FrameLoop::RunFrame();
+            const auto expected = headContacts();
+            most = std::max(most, expected.size());
+            ASSERT_EQ(Ledger().touching, expected) << "head at " << x;
+            EXPECT_EQ(Physics::contactCount(), static_cast<int>(expected.size())) << "head at " << x;
+        }
+        EXPECT_GT(most, 100u);  // the head really went through the thick of it
+        EXPECT_TRUE(Ledger().touching.empty());  // and came out the other side
+        EXPECT_EQ(Ledger().doubleEnters, 0);
+        EXPECT_EQ(Ledger().strayExits, 0);
+    }
+}
+
+TEST_F(EngineTest, AReceiverAttachedDuringContactsHearsTheirExitsButNoEnters) {
+    auto plain = [](const std::string& name, Vec3 at) -> GameObject& {
+        auto& go = GameObject::Create(name);
+        go.transform().SetPosition(at);
+        auto& c = go.AddComponent<SphereCollider>();
+        c.radius = 0.5f;
+        c.isTrigger = true;
+        return go;
+    };
+    auto& a = plain("A", {0, 0, 0});
+    plain("B", {0.3f, 0, 0});
+    plain("C", {0, 0, 0.3f});
+    auto& d = plain("D", {10, 0, 0});
+    FrameLoop::RunFrame();  // A, B and C touch, unheard
+    EXPECT_EQ(Physics::contactCount(), 0);
+    a.AddComponent<Toucher>();
+    d.transform().SetPosition({-0.3f, 0, 0});  // D arrives as A starts to listen
+    FrameLoop::RunFrame();
+    EXPECT_THAT(Journal(), ::testing::ElementsAre("A enter D Untagged"));
+    EXPECT_EQ(Physics::contactCount(), 3);
+    Journal().clear();
+    a.transform().SetPosition({0, 0, 20});
+    FrameLoop::RunFrame();
+    EXPECT_THAT(Journal(), ::testing::UnorderedElementsAre("A exit B", "A exit C", "A exit D"));
+    EXPECT_EQ(Physics::contactCount(), 0);
 }
 
 }  // namespace
