@@ -1,5 +1,5 @@
 #pragma once
-// Entry points the engine's own files call across components (frame loop, Engine::Reset, objects);
+// Entry points the engine's own files call into each other (frame loop, Engine::Reset, objects);
 // not part of the platform.
 
 namespace sa {

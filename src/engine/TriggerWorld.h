@@ -49,9 +49,9 @@ private:
         ShapeData::Kind kind;
         bool cached = false;  // the shape and box are valid for the inputs below
         bool trigger = false;
-        bool receiver = false;          // its object has a component receiving this world's events
-        std::uint32_t receiverFrom = 0; // the first step that heard it
-        std::uint32_t lastStep = 0;     // the last step it took part in
+        bool receiver = false;  // its object has (or had) a component receiving this world's events
+        std::uint32_t receiverFrom = 0;  // the first step that heard it
+        std::uint32_t lastStep = 0;      // the last step it took part in
         std::uint64_t stamp = 0;  // highest transform stamp up the chain when cached
         Vec3 inA{0.0f}, inB{0.0f};
         float inR = 0.0f;
