@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,14 +26,14 @@ TEST(NodeDirectoryTest, AnOpenRoomIsFoundOnAnotherShardOnly) {
     InProcessNodeDirectory node(3);
     for (int i = 0; i < 3; ++i) node.SetPort(i, static_cast<uint16_t>(6000 + i));
     EXPECT_FALSE(node.OpenElsewhere(0, "1.0"));
-    node.SetOpen(0, "1.0", true);
+    node.SetOpen(0, "1.0", 3);
     EXPECT_FALSE(node.OpenElsewhere(0, "1.0")) << "a shard's own rooms are its own business";
     EXPECT_EQ(node.OpenElsewhere(1, "1.0"), 6000);
     EXPECT_FALSE(node.OpenElsewhere(1, "2.0")) << "versions never mix";
-    node.SetOpen(2, "1.0", true);
-    node.SetOpen(0, "1.0", false);
+    node.SetOpen(2, "1.0", 1);
+    node.SetOpen(0, "1.0", 0);
     EXPECT_EQ(node.OpenElsewhere(1, "1.0"), 6002);
-    node.SetOpen(2, "1.0", false);
+    node.SetOpen(2, "1.0", 0);
     EXPECT_FALSE(node.OpenElsewhere(1, "1.0"));
 }
 
@@ -61,9 +62,36 @@ TEST(NodeDirectoryTest, AJoinIsHandedOnlyToAnOpenRoomOnAShardNotMuchBusier) {
             node.SetPort(static_cast<int>(i), static_cast<uint16_t>(6000 + i));
             node.SetPlayers(static_cast<int>(i), c.players[i]);
         }
-        for (const int shard : c.open) node.SetOpen(shard, "1.0", true);
+        for (const int shard : c.open) node.SetOpen(shard, "1.0", 3);
         EXPECT_EQ(node.OpenElsewhere(0, "1.0"), c.expected) << c.what;
     }
+}
+
+// In a rush of joins none has arrived when the next is placed: without counting those on their way, the
+// shard whose room was open first would be sent every join of the rush (seen: 1,580 against 520 players
+// over six shards), and its room overfilled would make it start the next rooms itself.
+TEST(NodeDirectoryTest, JoinsOnTheirWayTakeTheSeatsAndCountAsPlayersWhereTheyGo) {
+    InProcessNodeDirectory node(3);
+    for (int i = 0; i < 3; ++i) node.SetPort(i, static_cast<uint16_t>(6000 + i));
+    node.SetOpen(1, "1.0", 3);
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(node.OpenElsewhere(0, "1.0"), 6001) << "seat " << n;
+        node.HandedOver("player-" + std::to_string(n), 6001, 1000);
+    }
+    EXPECT_FALSE(node.OpenElsewhere(0, "1.0")) << "every seat of the open room is on its way: a room starts here";
+    EXPECT_TRUE(node.TakeHandedOver("player-0", 1010));
+    node.SetOpen(1, "1.0", 2);
+    EXPECT_FALSE(node.OpenElsewhere(0, "1.0")) << "the one who arrived took a seat; two are still on their way";
+
+    // On their way, they make the shard busier: past the slack, the next open room there is passed over.
+    node.SetOpen(1, "1.0", 4);
+    for (int n = 0; n < 9; ++n) node.HandedOver("rush-" + std::to_string(n), 6002, 2000);
+    node.SetOpen(2, "1.0", 20);
+    EXPECT_EQ(node.OpenElsewhere(0, "1.0"), 6001) << "shard 2 holds nobody yet, but nine are on their way there";
+    node.SetOpen(1, "1.0", 0);
+    EXPECT_FALSE(node.OpenElsewhere(0, "1.0"));
+    EXPECT_FALSE(node.TakeHandedOver("rush-0", 2000 + 60000)) << "a hand-over not followed is forgotten ...";
+    EXPECT_EQ(node.OpenElsewhere(0, "1.0"), 6002) << "... and its seat with it";
 }
 
 TEST(NodeDirectoryTest, PlayersInRoomsIsTheSumOfWhatEveryShardLastSaid) {
@@ -82,13 +110,13 @@ TEST(NodeDirectoryTest, PlayersInRoomsIsTheSumOfWhatEveryShardLastSaid) {
 
 TEST(NodeDirectoryTest, AHandOverIsTakenOnceAndForgottenWhenNotFollowed) {
     InProcessNodeDirectory node(2);
-    node.HandedOver("alex", 1000);
+    node.HandedOver("alex", 0, 1000);
     EXPECT_TRUE(node.TakeHandedOver("alex", 1100));
     EXPECT_FALSE(node.TakeHandedOver("alex", 1200)) << "taken once";
-    node.HandedOver("sam", 2000);
+    node.HandedOver("sam", 0, 2000);
     EXPECT_FALSE(node.TakeHandedOver("sam", 2000 + 60000)) << "a client that never came is forgotten";
-    node.HandedOver("kim", 3000);
-    node.HandedOver("kim", 12000);
+    node.HandedOver("kim", 0, 3000);
+    node.HandedOver("kim", 0, 12000);
     EXPECT_TRUE(node.TakeHandedOver("kim", 14000)) << "the newer hand-over outlives the older one's expiry";
 }
 

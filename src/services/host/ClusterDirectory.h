@@ -27,14 +27,14 @@ public:
 
     bool ClaimUser(const std::string& userId, uint64_t owner) override;
     void ReleaseUser(const std::string& userId, uint64_t owner) override;
-    void SetOpen(int shard, const std::string& gameVersion, bool open) override { _local.SetOpen(shard, gameVersion, open); }
+    void SetOpen(int shard, const std::string& gameVersion, int freeSeats) override { _local.SetOpen(shard, gameVersion, freeSeats); }
     std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const override {
         return _local.OpenElsewhere(except, gameVersion);
     }
     void SetPlayers(int shard, int playersInRooms) override { _local.SetPlayers(shard, playersInRooms); }
     int PlayersInRooms() const override;
     int LocalPlayersInRooms() const { return _local.PlayersInRooms(); }
-    void HandedOver(const std::string& userId, int64_t nowMs) override { _local.HandedOver(userId, nowMs); }
+    void HandedOver(const std::string& userId, uint16_t port, int64_t nowMs) override { _local.HandedOver(userId, port, nowMs); }
     bool TakeHandedOver(const std::string& userId, int64_t nowMs) override { return _local.TakeHandedOver(userId, nowMs); }
     rooms::Placement PlaceJoin(int shard, const std::string& gameVersion, const std::string& userId, bool openHere) override;
     rooms::SeatClaim ClaimSeat(int shard, const std::string& token, const std::string& userId) override;

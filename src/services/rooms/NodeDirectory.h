@@ -63,17 +63,19 @@ public:
     virtual bool ClaimUser(const std::string& userId, uint64_t owner) = 0;
     // Gives the user id back, only if that owner still holds it.
     virtual void ReleaseUser(const std::string& userId, uint64_t owner) = 0;
-    // Whether the shard holds at least one open, visible room of the game version with space.
-    virtual void SetOpen(int shard, const std::string& gameVersion, bool open) = 0;
-    // Another shard (not `except`) with an open room of that version, the least busy one, and only if it
-    // holds at most a few players more than `except` (so joins fill rooms yet spread over the shards):
-    // its rooms port.
+    // The free seats of the shard's oldest open, visible room of the game version (0: it has none): a
+    // join handed there takes one of them.
+    virtual void SetOpen(int shard, const std::string& gameVersion, int freeSeats) = 0;
+    // Another shard (not `except`) with an open room of that version and a seat no hand-over on its way
+    // there has taken yet, the least busy one, and only if it holds at most a few players more than
+    // `except` (so joins fill rooms yet spread over the shards): its rooms port. Hand-overs on their way
+    // count as players where they go.
     virtual std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const = 0;
     virtual void SetPlayers(int shard, int playersInRooms) = 0;
     virtual int PlayersInRooms() const = 0;
-    // A join handed to another shard is carried out there, never handed on again (two shards whose
-    // open rooms fill meanwhile would otherwise send the player back and forth).
-    virtual void HandedOver(const std::string& userId, int64_t nowMs) = 0;
+    // A join handed to the shard behind `port` is carried out there, never handed on again (two shards
+    // whose open rooms fill meanwhile would otherwise send the player back and forth).
+    virtual void HandedOver(const std::string& userId, uint16_t port, int64_t nowMs) = 0;
     // Whether the user's join was handed here (and forgets it).
     virtual bool TakeHandedOver(const std::string& userId, int64_t nowMs) = 0;
 
@@ -96,22 +98,29 @@ public:
 
     bool ClaimUser(const std::string& userId, uint64_t owner) override;
     void ReleaseUser(const std::string& userId, uint64_t owner) override;
-    void SetOpen(int shard, const std::string& gameVersion, bool open) override;
+    void SetOpen(int shard, const std::string& gameVersion, int freeSeats) override;
     std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const override;
     void SetPlayers(int shard, int playersInRooms) override;
     int PlayersInRooms() const override;
-    void HandedOver(const std::string& userId, int64_t nowMs) override;
+    void HandedOver(const std::string& userId, uint16_t port, int64_t nowMs) override;
     bool TakeHandedOver(const std::string& userId, int64_t nowMs) override;
 
 private:
     static constexpr int kHandOverSlackPlayers = 8;  // two rooms of four
     static constexpr int64_t kHandOverMs = 10000;  // a hand-over the client did not follow in time is forgotten
+    struct HandOver {
+        int64_t at = 0;
+        int shard = -1;  // where it went; -1: not a shard of this node
+    };
     void ForgetOldHandOvers(int64_t nowMs);
-    std::unordered_map<std::string, int64_t> _handedOver;  // user id -> when
+    void Settle(const HandOver& handOver);  // the hand-over arrived or was given up: its seat is free
+    int Load(int shard) const;
+    std::unordered_map<std::string, HandOver> _handedOver;  // by user id
     std::deque<std::pair<int64_t, std::string>> _handOverOrder;
+    std::vector<int> _onTheWay;  // per shard: hand-overs sent there that have not arrived
     mutable std::mutex _mutex;
     std::unordered_map<std::string, uint64_t> _users;
-    std::unordered_map<std::string, std::set<int>> _open;  // game version -> shards with an open room
+    std::unordered_map<std::string, std::map<int, int>> _open;  // game version -> shard -> free seats
     std::vector<uint16_t> _ports;
     std::unique_ptr<std::atomic<int>[]> _players;
     int _shards;

@@ -42,7 +42,7 @@ RoomsRelay::RoomsRelay(const RoomsServerOptions& options, uint64_t seed)
 }
 
 RoomsRelay::~RoomsRelay() {
-    for (const auto& [version, open] : _publishedOpen) _node->SetOpen(_options.shard, version, false);
+    for (const auto& [version, seats] : _publishedOpen) _node->SetOpen(_options.shard, version, 0);
     _node->SetPlayers(_options.shard, 0);
     for (const auto& [id, s] : _peers) {
         if (s.welcomed && !s.handedOver) _node->ReleaseUser(s.userId, Owner(s));
@@ -379,7 +379,7 @@ bool RoomsRelay::HandOver(Peer& s, const Placement& placement, const int64_t now
     _tickets.Revoke(s.userId);
     _node->ReleaseUser(s.userId, Owner(s));
     s.handedOver = true;
-    if (!placement.acrossNodes) _node->HandedOver(s.userId, now);
+    if (!placement.acrossNodes) _node->HandedOver(s.userId, placement.port, now);
     ++_handedOver;
     if (placement.acrossNodes) ++_handedToNodes;
     _out.Send(s.id, wire::kReliableChannel, wire::JoinElsewhere{placement.port, placement.host, placement.token});
@@ -397,11 +397,13 @@ void RoomsRelay::Filed(Room& room) {
 }
 
 void RoomsRelay::PublishOpen(const std::string& gameVersion) {
-    const bool open = _directory.FindOpen(gameVersion) != nullptr;
+    // The room a join handed here takes is the oldest open one: its free seats are what may be sent.
+    const Room* open = _directory.FindOpen(gameVersion);
+    const int seats = open == nullptr ? 0 : std::max(0, static_cast<int>(open->Options().maxPlayers) - open->Seats());
     const auto it = _publishedOpen.find(gameVersion);
-    if (it != _publishedOpen.end() && it->second == open) return;
-    _node->SetOpen(_options.shard, gameVersion, open);
-    if (open) _publishedOpen[gameVersion] = true;
+    if (it != _publishedOpen.end() && it->second == seats) return;
+    _node->SetOpen(_options.shard, gameVersion, seats);
+    if (seats > 0) _publishedOpen[gameVersion] = seats;
     else if (it != _publishedOpen.end()) _publishedOpen.erase(it);
 }
 

@@ -139,7 +139,7 @@ private:
     std::unordered_map<SessionId, Peer> _peers;
     std::unique_ptr<InProcessNodeDirectory> _ownNode;  // when the service is a node of its own
     NodeDirectory* _node = nullptr;
-    std::unordered_map<std::string, bool> _publishedOpen;  // by game version
+    std::unordered_map<std::string, int> _publishedOpen;  // free seats told, by game version
     std::unordered_map<uint32_t, AddressBudget> _addresses;
     std::unordered_map<uint32_t, int64_t> _turnedAwayUntil;  // addresses whose connects are dropped unseen
     std::deque<std::pair<int64_t, SessionId>> _helloDeadlines;  // in connect order
