@@ -62,12 +62,18 @@ cores=$(( last_core - first_core + 1 ))
 max_shards=0
 for n in $shard_counts; do [ "$n" -gt "$max_shards" ] && max_shards=$n; done
 [ "$cores" -gt $((max_shards + 1)) ] || { echo "measure-shards: needs more than $((max_shards + 1)) cores" >&2; exit 1; }
-# use_cores SERVER_CORES: the servers on the first N cores, the load generator (about a core per
-# thousand clients) on all the rest, one thread per core.
+# use_cores SERVER_CORES CLIENTS: the servers on the first N cores, the load generator (about a core per
+# thousand clients) on all the rest, a thread per 700 clients at most one per core. More threads than
+# the load needs cost it and the servers both: each thread sleeps and is woken more often (measured at
+# 3,000 clients on 13 cores: 13 threads 2.4 cores of load generator and 1.8 of server, 5 threads 1.8
+# and 1.5, the same p99).
 use_cores() {
   loadgen_cores="$((first_core + $1))-$last_core"
   loadgen_cores_count=$((cores - $1))
-  loadgen_threads=$(( loadgen_cores_count > 16 ? 16 : loadgen_cores_count ))
+  loadgen_threads=$(( ($2 + 699) / 700 ))
+  [ "$loadgen_threads" -gt "$loadgen_cores_count" ] && loadgen_threads=$loadgen_cores_count
+  [ "$loadgen_threads" -gt 16 ] && loadgen_threads=16
+  true
 }
 ticks=$(getconf CLK_TCK)
 deadline=$(( $(date +%s) + budget_s ))
@@ -173,7 +179,7 @@ probe() {
   start_server "$what"
   local extra=(--app-id loadgen-measure) server_cores="$what"
   [ "$what" = echo ] && { extra=(--echo); server_cores=1; }
-  use_cores "$server_cores"
+  use_cores "$server_cores" "$clients"
   : > "$work/loadgen.err"
   timeout $((seconds + clients / 50 + 60)) taskset -c "$loadgen_cores" "$bin/snake-arena-loadgen" \
     --servers "$servers" --clients "$clients" --room-size 4 --seconds "$seconds" --rate 20 --threads "$loadgen_threads" \
@@ -200,7 +206,7 @@ probe() {
   read -r top server_busy loadgen_busy per_datagram <<< "$figures"
   [ "$what" = echo ] && per_datagram=null  # the echo server has no metrics
   probed["$what $clients"]="$top $loadgen_busy $loadgen_cores_count"
-  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"messages_per_datagram\":$per_datagram,\"clients_per_shard\":[$spread]}" >&2
+  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"loadgen_threads\":$loadgen_threads,\"messages_per_datagram\":$per_datagram,\"clients_per_shard\":[$spread]}" >&2
   [ -n "$p99" ] && [ "${ready:-0}" -eq "$clients" ] && awk -v p="$p99" -v l="$limit_ms" 'BEGIN { exit !(p <= l) }'
 }
 

@@ -182,18 +182,25 @@ void LoadWorker::Wait(int64_t untilUs) {
     const int got = _epoll < 0 ? 0 : epoll_pwait2(_epoll, events, 256, &timeout, nullptr);
     for (int e = 0; e < got; ++e) {
         const auto local = static_cast<std::size_t>(events[e].data.u64);
-        if (local < _slots.size() && _slots[local].client) _slots[local].client->Pump();
+        if (local < _slots.size() && _slots[local].client) {
+            _slots[local].client->Pump();
+            _slots[local].pumpedUs = now;
+        }
     }
 }
 
 void LoadWorker::PumpSlice() {
     const std::size_t slice = (_slots.size() + kPumpSlices - 1) / kPumpSlices;
+    const int64_t now = NowUs();
     for (std::size_t n = 0; n < slice && !_slots.empty(); ++n) {
         const std::size_t local = _nextPump;
         _nextPump = (_nextPump + 1) % _slots.size();
         Slot& s = _slots[local];
         if (!s.client || s.client->Closed()) continue;
+        // A client its arrivals keep serviced needs no round of its own (a streaming one, mostly).
+        if (s.watchedInRoom && now - s.pumpedUs < kPumpAllEveryUs) continue;
         s.client->Pump();
+        s.pumpedUs = now;
         Watch(s, local);
     }
 }

@@ -52,6 +52,7 @@ private:
         int64_t nextStateUs = 0;
         int64_t nextPingUs = 0;
         bool watchedInRoom = false;  // the socket it plays on is in the epoll set
+        int64_t pumpedUs = 0;        // last serviced, for an arrival or the round
     };
 
     void Begin(Slot& slot, std::size_t local);

@@ -35,7 +35,18 @@ public:
     bool Poll(TransportEvent& event) override {
         if (!_host) return false;
         ENetEvent ev;
-        while (enet_host_service(_host.get(), &ev, 0) > 0) {
+        for (;;) {
+            // What one read of the socket brought is handed out first; the socket is read (and what is
+            // due is sent) once per round of polls, not once more for every event.
+            int got = enet_host_check_events(_host.get(), &ev);
+            if (got == 0 && !_readThisRound) {
+                _readThisRound = true;
+                got = enet_host_service(_host.get(), &ev, 0);
+            }
+            if (got <= 0) {
+                _readThisRound = false;
+                return false;
+            }
             switch (ev.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     wire::KeepUnreliableFlowing(ev.peer);
@@ -55,7 +66,6 @@ public:
                     break;
             }
         }
-        return false;
     }
 
     void Disconnect(wire::DisconnectCode code) override {
@@ -83,6 +93,7 @@ private:
     wire::EnetLibrary _library;
     wire::EnetHostPtr _host;
     ENetPeer* _peer = nullptr;
+    bool _readThisRound = false;
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ public:
     // Queues one packet on a channel; sent at Flush().
     virtual void Send(wire::Channel channel, const std::vector<char>& bytes) = 0;
     virtual void Flush() = 0;
-    // The next event, if any.
+    // The next event, if any. A round of polls, until one returns false, reads the socket once.
     virtual bool Poll(TransportEvent& event) = 0;
     // Ends the connection once what is queued has gone; the service answers with Disconnected.
     virtual void Disconnect(wire::DisconnectCode code) = 0;
