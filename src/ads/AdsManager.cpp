@@ -140,8 +140,13 @@ Task AdsManager::Start() {
     if (_instance.get() != this) return {};
     OrvaneAdsNetwork& first = AdNetworks::Orvane();
     first.AddListener(_relay.get());
-    first.Initialize(ORVANE_GAME_ID(), IS_TEST_MODE);
-    for (const char* placement : {kBannerPlacement, kInterstitialPlacement, kRewardedVideoPlacement}) first.Load(placement);
+    if (ORVANE_GAME_ID().empty()) {
+        // No id is a deployment's choice, not a fault: the network is left alone rather than made to fail.
+        log::Info("### AdsManager ### No game id is set for the first ad network: its adverts stay off.");
+    } else {
+        first.Initialize(ORVANE_GAME_ID(), IS_TEST_MODE);
+        for (const char* placement : {kBannerPlacement, kInterstitialPlacement, kRewardedVideoPlacement}) first.Load(placement);
+    }
     QuillmarkNetwork& second = AdNetworks::Quillmark();
     second.AddDelegate(_relay.get());
     second.CacheInterstitial(kDefaultLocation);

@@ -97,6 +97,15 @@ TEST_F(AdsManagerTest, AGameIdThatIsNotSevenDigitsIsRefused) {
     EXPECT_EQ(AdsManager::ORVANE_GAME_ID(), "7654321");
 }
 
+TEST_F(AdsManagerTest, WithoutAGameIdTheFirstNetworkIsLeftAloneAndTheSecondStillServes) {
+    DestroyImmediate(&manager->gameObject());
+    AdsManager::UseSettings(DeploymentSettings::Parse("ads.orvane.game_id = \"\""));
+    journal.calls.clear();
+    AdsManager::Instance();
+    FrameLoop::RunFrames(1);
+    EXPECT_THAT(journal.calls, ElementsAre("listen", "subscribe", "cache interstitial Default", "cache rewarded Default"));
+}
+
 // ---- banner -----------------------------------------------------------------------------------
 
 struct BannerCase {
