@@ -9,9 +9,10 @@
 #
 #   scripts/measure-shards.sh [--build DIR] [--seconds S] [--start N] [--limit-ms MS] [--shards "1 2 4"]
 #                             [--step N] [--budget-s S] [--cores FIRST-LAST] [--tries N] [--send-interval-us US]
-#                             [--at N]
+#                             [--at N] [--clients-per-thread N]
 # --at N probes every target once at N clients instead of searching (side-by-side figures);
 # --send-interval-us sets the shards' rooms.send_interval_us (0: what they relay leaves at every pass);
+# --clients-per-thread N gives the load generator a thread per N clients instead of one per core;
 # --cores keeps every process on that range of cores (the machine's other work on the rest); --tries
 # (2) is how often a load that failed with no shard thread saturated is tried.
 set -euo pipefail
@@ -28,6 +29,7 @@ min_step=100
 budget_s=840
 core_range=""
 max_tries=2
+clients_per_thread=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -41,6 +43,7 @@ while [ $# -gt 0 ]; do
     --budget-s) budget_s="$2"; shift 2 ;;
     --cores) core_range="$2"; shift 2 ;;
     --tries) max_tries="$2"; shift 2 ;;
+    --clients-per-thread) clients_per_thread="$2"; shift 2 ;;
     *) echo "measure-shards: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -63,18 +66,23 @@ max_shards=0
 for n in $shard_counts; do [ "$n" -gt "$max_shards" ] && max_shards=$n; done
 [ "$cores" -gt $((max_shards + 1)) ] || { echo "measure-shards: needs more than $((max_shards + 1)) cores" >&2; exit 1; }
 # use_cores SERVER_CORES CLIENTS: the servers on the first N cores, the load generator (about a core per
-# thousand clients) on all the rest, a thread per 700 clients at most one per core. More threads than
-# the load needs cost it and the servers both: each thread sleeps and is woken more often (measured at
-# 3,000 clients on 13 cores: 13 threads 2.4 cores of load generator and 1.8 of server, 5 threads 1.8
-# and 1.5, the same p99).
+# thousand clients) on all the rest, one thread per core, or one per --clients-per-thread clients (at most
+# one per core). Fewer threads cost less CPU on both sides (each sleeps and is woken less often: at 3,000
+# clients on 13 cores, 5 threads took 1.8 cores of load generator and 1.5 of server against 2.4 and 1.8),
+# but each thread's own queue then adds to the p99 at many shards, and the echo server, which sends as it
+# reads, gains most from fewer sleeping receivers; so the default is a thread per core.
 use_cores() {
   loadgen_cores="$((first_core + $1))-$last_core"
   loadgen_cores_count=$((cores - $1))
-  loadgen_threads=$(( ($2 + 699) / 700 ))
-  [ "$loadgen_threads" -gt "$loadgen_cores_count" ] && loadgen_threads=$loadgen_cores_count
+  loadgen_threads=$loadgen_cores_count
+  if [ "$clients_per_thread" -gt 0 ]; then
+    loadgen_threads=$(( ($2 + clients_per_thread - 1) / clients_per_thread ))
+    [ "$loadgen_threads" -gt "$loadgen_cores_count" ] && loadgen_threads=$loadgen_cores_count
+  fi
   [ "$loadgen_threads" -gt 16 ] && loadgen_threads=16
   true
 }
+
 ticks=$(getconf CLK_TCK)
 deadline=$(( $(date +%s) + budget_s ))
 
