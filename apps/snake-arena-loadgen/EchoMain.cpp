@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     const timespec limit{maxSeconds, 0};
     const int got = sigtimedwait(&signals, nullptr, &limit);
     server.Stop();
-    fmt::print(stderr, "[echo] stopped ({}); packets in {} out {}\n", got < 0 ? "time limit" : "signal",
-               server.PacketsIn(), server.PacketsOut());
+    fmt::print(stderr, "[echo] stopped ({}); packets in {} out {}, datagrams out {}\n", got < 0 ? "time limit" : "signal",
+               server.PacketsIn(), server.PacketsOut(), server.DatagramsOut());
     return 0;
 }

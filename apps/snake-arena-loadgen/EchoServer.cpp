@@ -46,6 +46,7 @@ void EchoServer::Loop() {
             got = enet_host_check_events(_host.get(), &ev);
         }
         // As there: the next service call sends what was queued before it waits.
+        _datagramsOut = _host->totalSentPackets;
     }
     for (auto& group : _groups) {
         for (ENetPeer* peer : group) enet_peer_disconnect(peer, static_cast<uint32_t>(wire::DisconnectCode::ServerShutdown));

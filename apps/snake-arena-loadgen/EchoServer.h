@@ -32,6 +32,8 @@ public:
     uint64_t PacketsIn() const { return _packetsIn; }
     uint64_t PacketsOut() const { return _packetsOut; }
     uint64_t ConnectedPeers() const { return _connected; }
+    // Datagrams the host sent (ENet puts every command queued for a peer since its last send in one).
+    uint64_t DatagramsOut() const { return _datagramsOut; }
 
 private:
     void Loop();
@@ -46,7 +48,7 @@ private:
     std::thread _thread;
     std::atomic<bool> _stop{false};
     std::vector<std::vector<ENetPeer*>> _groups;  // index + 1 is kept in each peer's data
-    std::atomic<uint64_t> _packetsIn{0}, _packetsOut{0}, _connected{0};
+    std::atomic<uint64_t> _packetsIn{0}, _packetsOut{0}, _connected{0}, _datagramsOut{0};
 };
 
 }  // namespace sa::loadgen
