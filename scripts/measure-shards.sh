@@ -206,15 +206,17 @@ probe() {
   fi
   wait "$loadgen_timeout" 2> /dev/null || true
   stop_server
-  local line p99 stream_p99 ready top server_busy loadgen_busy per_datagram
+  local line p99 stream_p99 ready top server_busy loadgen_busy per_datagram wake_p99 wake_max
   line=$(tail -n 1 "$work/loadgen.out")
   p99=$(sed -n 's/.*"latency_ms_p99":\([0-9.]*\).*/\1/p' <<< "$line")
   stream_p99=$(sed -n 's/.*"stream_latency_ms_p99":\([0-9.]*\).*/\1/p' <<< "$line")
   ready=$(sed -n 's/.*"ready":\([0-9]*\).*/\1/p' <<< "$line")
+  wake_p99=$(sed -n 's/.*"wake_late_ms_p99":\([0-9.]*\).*/\1/p' <<< "$line")
+  wake_max=$(sed -n 's/.*"wake_late_ms_max":\([0-9.]*\).*/\1/p' <<< "$line")
   read -r top server_busy loadgen_busy per_datagram <<< "$figures"
   [ "$what" = echo ] && per_datagram=null  # the echo server has no metrics
-  probed["$what $clients"]="$top $loadgen_busy $loadgen_cores_count"
-  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"loadgen_threads\":$loadgen_threads,\"messages_per_datagram\":$per_datagram,\"clients_per_shard\":[$spread]}" >&2
+  probed["$what $clients"]="$top $loadgen_busy $loadgen_cores_count ${wake_max:-0} ${wake_p99:-0}"
+  echo "{\"target\":\"$what\",\"clients\":$clients,\"ready\":${ready:-0},\"p99_ms\":${p99:-null},\"stream_p99_ms\":${stream_p99:-null},\"busiest_shard_thread\":$top,\"server_cores_busy\":$server_busy,\"loadgen_cores_busy\":$loadgen_busy,\"loadgen_threads\":$loadgen_threads,\"messages_per_datagram\":$per_datagram,\"wake_late_ms_p99\":${wake_p99:-null},\"wake_late_ms_max\":${wake_max:-null},\"clients_per_shard\":[$spread]}" >&2
   [ -n "$p99" ] && [ "${ready:-0}" -eq "$clients" ] && awk -v p="$p99" -v l="$limit_ms" 'BEGIN { exit !(p <= l) }'
 }
 
@@ -306,15 +308,17 @@ awk -v one="$one" -v four="$four" -v echo_best="$echo_best" 'BEGIN {
 # What stopped the biggest run: the load just over its best, and how busy the cores were meanwhile.
 biggest=$max_shards
 over=${failed[$biggest]:-0}
-read -r top loadgen_busy lc <<< "${probed["$biggest $over"]:-0 0 0}"
+read -r top loadgen_busy lc wake_max wake_p99 <<< "${probed["$biggest $over"]:-0 0 0 0 0}"
 measured=${probed["$biggest $over"]:+yes}
 # Other work on the machine starves the threads without showing as their busy time: say how loaded it was.
 load=$(cut -d' ' -f1 /proc/loadavg)
-awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$lc" -v load="$load" -v measured="$measured" 'BEGIN {
+awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$lc" -v load="$load" -v measured="$measured" \
+    -v wmax="$wake_max" -v wp99="$wake_p99" -v limit="$limit_ms" 'BEGIN {
   if (c == 0) why = "the cap of 4,000 peers per shard: every load up to it passed"
   else if (measured != "yes") why = "not measured: no load over the best was probed"
   else if (top >= 0.9) why = "the server cores: a shard thread was saturated"
   else if (lg >= 0.5) why = "the load generator: its cores half busy or more (its threads stall before they read full)"
+  else if (wmax + 0 >= limit / 2) why = sprintf("the machine: neither saturated, but a thread sleeping 1 ms woke up to %.1f ms late (p99 %.2f ms)", wmax, wp99)
   else why = "neither saturated: latency rose first"
-  printf "{\"biggest\":\"%s shards\",\"first_failing_clients\":%d,\"busiest_shard_thread\":%.2f,\"loadgen_cores_busy\":%.2f,\"loadgen_cores\":%d,\"load_average\":%s,\"bound_by\":\"%s\"}\n", n, c, top, lg, lc, load, why
+  printf "{\"biggest\":\"%s shards\",\"first_failing_clients\":%d,\"busiest_shard_thread\":%.2f,\"loadgen_cores_busy\":%.2f,\"loadgen_cores\":%d,\"wake_late_ms_max\":%.2f,\"load_average\":%s,\"bound_by\":\"%s\"}\n", n, c, top, lg, lc, wmax, load, why
 }'

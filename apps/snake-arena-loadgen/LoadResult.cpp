@@ -40,6 +40,8 @@ std::string ToJsonLine(const LoadResult& r) {
     j["states_received"] = s.statesReceived;
     j["rpcs_received"] = s.rpcsReceived;
     j["states_lost"] = s.statesLost;
+    j["wake_late_ms_p99"] = Round(r.wakeLateness.PercentileMs(0.99), 3);
+    j["wake_late_ms_max"] = Round(r.wakeLateness.MaxMs(), 3);
     j["error_kinds"] = {{"connect_failures", s.connectFailures}, {"refused", s.refused},
                         {"drops", s.drops},                       {"timeouts", s.timeouts},
                         {"rpcs_lost", s.rpcsLost},                {"rpcs_out_of_order", s.rpcsOutOfOrder},

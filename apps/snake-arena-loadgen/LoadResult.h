@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "LatencyHistogram.h"
 #include "TrafficStats.h"
 
 namespace sa::loadgen {
@@ -15,6 +16,7 @@ struct LoadResult {
     int rate = 0;
     double connectSeconds = 0;     // from the first connect until every client was ready (or gave up)
     TrafficStats stats;
+    LatencyHistogram wakeLateness;  // how late a sleeping thread woke while streaming (see WakeProbe)
 
     // Messages delivered to clients per second of streaming (stream ticks and pings).
     double MessagesPerSecond() const;

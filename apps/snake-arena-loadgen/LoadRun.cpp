@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LoadWorker.h"
+#include "WakeProbe.h"
 
 namespace sa::loadgen {
 namespace {
@@ -54,9 +55,13 @@ LoadResult RunLoad(const LoadOptions& options, const PhaseHook& onPhase) {
     control.phase = RunControl::kStreaming;
 
     const int settled = control.settled.load();
+    WakeProbe probe;
+    probe.Start(start);
     SleepUntil(start);
     if (onPhase) onPhase(PhaseInfo{"streaming", settled, result.connectSeconds});
     SleepUntil(control.window.endUs.load());
+    probe.Stop();
+    result.wakeLateness = probe.Lateness();
     if (onPhase) onPhase(PhaseInfo{"streamed", settled, result.connectSeconds});
 
     for (auto& t : running) t.join();
