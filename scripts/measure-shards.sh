@@ -12,7 +12,7 @@
 #                             [--at N] [--clients-per-thread N]
 # --at N probes every target once at N clients instead of searching (side-by-side figures);
 # --send-interval-us sets the shards' rooms.send_interval_us (0: what they relay leaves at every pass);
-# --clients-per-thread N gives the load generator a thread per N clients instead of one per core;
+# --clients-per-thread N gives the load generator a thread per N clients (at most one per core);
 # --cores keeps every process on that range of cores (the machine's other work on the rest); --tries
 # (2) is how often a load that failed with no shard thread saturated is tried.
 set -euo pipefail
@@ -66,20 +66,24 @@ max_shards=0
 for n in $shard_counts; do [ "$n" -gt "$max_shards" ] && max_shards=$n; done
 [ "$cores" -gt $((max_shards + 1)) ] || { echo "measure-shards: needs more than $((max_shards + 1)) cores" >&2; exit 1; }
 # use_cores SERVER_CORES CLIENTS: the servers on the first N cores, the load generator (about a core per
-# thousand clients) on all the rest, one thread per core, or one per --clients-per-thread clients (at most
-# one per core). Fewer threads cost less CPU on both sides (each sleeps and is woken less often: at 3,000
-# clients on 13 cores, 5 threads took 1.8 cores of load generator and 1.5 of server against 2.4 and 1.8),
-# but each thread's own queue then adds to the p99 at many shards, and the echo server, which sends as it
-# reads, gains most from fewer sleeping receivers; so the default is a thread per core.
+# thousand clients) on all the rest: a thread per core, and more, up to two per core, once a thread would
+# hold over 300 clients. A thread's clients wait for each other (measured at 5,000 clients over 6 shards
+# on 9 cores: 9 threads p99 6.4 ms, 16 threads 3.8-4.0 ms, twice each), which a real player on a
+# machine of their own never does; fewer threads than cores would cost less CPU on both sides (each
+# sleeps and is woken less often) but add that wait. --clients-per-thread N sets a thread per N clients
+# (at most one per core) instead.
 use_cores() {
   loadgen_cores="$((first_core + $1))-$last_core"
   loadgen_cores_count=$((cores - $1))
-  loadgen_threads=$loadgen_cores_count
   if [ "$clients_per_thread" -gt 0 ]; then
     loadgen_threads=$(( ($2 + clients_per_thread - 1) / clients_per_thread ))
     [ "$loadgen_threads" -gt "$loadgen_cores_count" ] && loadgen_threads=$loadgen_cores_count
+  else
+    loadgen_threads=$(( ($2 + 299) / 300 ))
+    [ "$loadgen_threads" -lt "$loadgen_cores_count" ] && loadgen_threads=$loadgen_cores_count
+    [ "$loadgen_threads" -gt $((2 * loadgen_cores_count)) ] && loadgen_threads=$((2 * loadgen_cores_count))
   fi
-  [ "$loadgen_threads" -gt 16 ] && loadgen_threads=16
+  [ "$loadgen_threads" -gt 64 ] && loadgen_threads=64
   true
 }
 

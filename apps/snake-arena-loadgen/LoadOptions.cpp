@@ -56,7 +56,7 @@ std::string Validate(const LoadOptions& o) {
     const int maxClients = 4000 * static_cast<int>(std::clamp<std::size_t>(o.servers.size(), 1, 4));
     for (const auto& why : {Range("--clients", o.clients, 1, maxClients), Range("--room-size", o.roomSize, 1, 64),
                             Range("--seconds", o.seconds, 1, 1800), Range("--rate", o.rate, 1, 100),
-                            Range("--threads", o.threads, 1, 16), Range("--connect-rate", o.connectsPerSecond, 1, 100000),
+                            Range("--threads", o.threads, 1, 64), Range("--connect-rate", o.connectsPerSecond, 1, 100000),
                             Range("--connect-timeout", o.connectTimeoutS, 0, 120), Range("drain", o.drainMs, 0, 10000)}) {
         if (!why.empty()) return why;
     }
