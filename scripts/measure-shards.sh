@@ -322,7 +322,7 @@ awk -v n="$biggest" -v c="$over" -v top="$top" -v lg="$loadgen_busy" -v lc="$lc"
   else if (measured != "yes") why = "not measured: no load over the best was probed"
   else if (top >= 0.9) why = "the server cores: a shard thread was saturated"
   else if (lg >= 0.5) why = "the load generator: its cores half busy or more (its threads stall before they read full)"
-  else if (wmax + 0 >= limit / 2) why = sprintf("the machine: neither saturated, but a thread sleeping 1 ms woke up to %.1f ms late (p99 %.2f ms)", wmax, wp99)
+  else if (wmax + 0 >= limit / 2) why = sprintf("scheduling: no core saturated, but a thread sleeping 1 ms beside the load generator woke up to %.1f ms late (p99 %.2f ms): its threads crowd their cores, or the host takes them", wmax, wp99)
   else why = "neither saturated: latency rose first"
   printf "{\"biggest\":\"%s shards\",\"first_failing_clients\":%d,\"busiest_shard_thread\":%.2f,\"loadgen_cores_busy\":%.2f,\"loadgen_cores\":%d,\"wake_late_ms_max\":%.2f,\"load_average\":%s,\"bound_by\":\"%s\"}\n", n, c, top, lg, lc, wmax, load, why
 }'

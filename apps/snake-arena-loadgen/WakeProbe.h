@@ -2,7 +2,7 @@
 // How late a thread that sleeps wakes up on this machine while the load runs: a thread of its own sleeps
 // 1 ms again and again and counts how much later than asked it woke. Every client's latency includes
 // such a wake-up (its worker's, and a server thread's), so a p99 that rises while no core is busy shows
-// here first: scheduling on a crowded machine, or a virtual machine's host taking its cores away.
+// here first: threads crowding their cores, or a virtual machine's host taking the cores away.
 #include <atomic>
 #include <cstdint>
 #include <thread>
