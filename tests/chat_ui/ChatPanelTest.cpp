@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "services/chat/ChatServer.h"
+#include "../support/SilentChatListener.h"
 
 namespace sa {
 namespace {
@@ -25,24 +26,14 @@ using ::testing::ElementsAre;
 constexpr auto kPatience = std::chrono::seconds(5);
 
 // Another player: a chat client that keeps what it hears.
-struct Other final : IChatClientListener {
+struct Other final : test::SilentChatListener {
     explicit Other(std::string n) : name(std::move(n)) {}
     std::string name;
     std::vector<std::string> heard;
     ChatClient client{*this};
-    void DebugReturn(DebugLevel, const std::string&) override {}
-    void OnDisconnected() override {}
-    void OnConnected() override {}
-    void OnChatStateChange(ChatState) override {}
     void OnGetMessages(const std::string&, const std::vector<std::string>& senders, const std::vector<std::string>& texts) override {
         for (std::size_t i = 0; i < senders.size(); ++i) heard.push_back(senders[i] + ": " + texts[i]);
     }
-    void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
-    void OnUnsubscribed(const std::vector<std::string>&) override {}
-    void OnStatusUpdate(const std::string&, int, bool, const std::string&) override {}
-    void OnUserSubscribed(const std::string&, const std::string&) override {}
-    void OnUserUnsubscribed(const std::string&, const std::string&) override {}
 };
 
 class ChatPanelTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "platform/chat.h"
 #include "platform/engine_time.h"
 #include "progression/LocalTicks.h"
+#include "../support/SilentChatListener.h"
 
 namespace sa::test {
 namespace {
@@ -89,7 +90,7 @@ struct ServerAndSettings {
 };
 
 // A chat client of the test's own that only sends.
-struct Sender final : IChatClientListener {
+struct Sender final : test::SilentChatListener {
     ChatClient client{*this};
     bool connected = false;
     // Connects as `userId`: with the ticket of a rooms connection of that id when `rooms` is given.
@@ -104,17 +105,7 @@ struct Sender final : IChatClientListener {
         }
         return connected;
     }
-    void DebugReturn(DebugLevel, const std::string&) override {}
-    void OnDisconnected() override {}
     void OnConnected() override { connected = true; }
-    void OnChatStateChange(ChatState) override {}
-    void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
-    void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
-    void OnUnsubscribed(const std::vector<std::string>&) override {}
-    void OnStatusUpdate(const std::string&, int, bool, const std::string&) override {}
-    void OnUserSubscribed(const std::string&, const std::string&) override {}
-    void OnUserUnsubscribed(const std::string&, const std::string&) override {}
 };
 
 TEST(MatchChat, TwoPlayersInOneRoomChatInItsChannelAndMarkupStaysText) {

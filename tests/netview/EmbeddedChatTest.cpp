@@ -11,23 +11,14 @@
 #include "platform/chat.h"
 #include "platform/engine.h"
 #include "services/host/LocalServices.h"
+#include "../support/SilentChatListener.h"
 
 namespace sa {
 namespace {
 
-struct ConnectProbe : IChatClientListener {
+struct ConnectProbe final : test::SilentChatListener {
     bool connected = false;
-    void DebugReturn(DebugLevel, const std::string&) override {}
-    void OnDisconnected() override {}
     void OnConnected() override { connected = true; }
-    void OnChatStateChange(ChatState) override {}
-    void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
-    void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
-    void OnUnsubscribed(const std::vector<std::string>&) override {}
-    void OnStatusUpdate(const std::string&, int, bool, const std::string&) override {}
-    void OnUserSubscribed(const std::string&, const std::string&) override {}
-    void OnUserUnsubscribed(const std::string&, const std::string&) override {}
 };
 
 class EmbeddedChatTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #pragma once
-// A chat client listener that hears nothing, for tests that only look at the client's state.
+// A chat client listener that hears nothing, for tests that only look at the client's state; a test
+// that listens for one event overrides just that one.
 #include <string>
 #include <vector>
 
@@ -7,7 +8,7 @@
 
 namespace sa::test {
 
-class SilentChatListener final : public IChatClientListener {
+class SilentChatListener : public IChatClientListener {
 public:
     void DebugReturn(DebugLevel, const std::string&) override {}
     void OnDisconnected() override {}
