@@ -101,6 +101,12 @@ private:
     std::vector<std::vector<char>> _packets;
 };
 
+RoomOptions Room(const int maxPlayers) {
+    RoomOptions options;
+    options.maxPlayers = static_cast<uint8_t>(maxPlayers);
+    return options;
+}
+
 class ClusterTest : public ::testing::Test {
 protected:
     ClusterTest() : cluster(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
@@ -123,6 +129,23 @@ protected:
 
     bool PumpUntil(const std::function<bool()>& done, const std::chrono::milliseconds patience = 8s) {
         return _clients.PumpUntil(done, patience);
+    }
+
+    // Creates a room of that size and waits until the client is in it.
+    bool Opens(TestClient& c, const int maxPlayers) {
+        c.client.CreateRoom(Room(maxPlayers));
+        return PumpUntil([&] { return c.client.InRoom(); });
+    }
+
+    // Joins an open room (or creates one) and waits until the client is in it ...
+    bool Joins(TestClient& c, const int maxPlayers) {
+        c.client.JoinRandomOrCreateRoom(Room(maxPlayers));
+        return PumpUntil([&] { return c.client.InRoom(); });
+    }
+    // ... and until `seenBy` lists that many players.
+    bool Joins(TestClient& c, const int maxPlayers, const TestClient& seenBy, const std::size_t players) {
+        c.client.JoinRandomOrCreateRoom(Room(maxPlayers));
+        return PumpUntil([&] { return c.client.InRoom() && seenBy.client.PlayerList().size() == players; });
     }
 
     // A seat reserved through `via` for this user, as the node answers it.
@@ -148,12 +171,6 @@ protected:
     testing::TestClients _clients;
 };
 
-RoomOptions Room(const int maxPlayers) {
-    RoomOptions options;
-    options.maxPlayers = static_cast<uint8_t>(maxPlayers);
-    return options;
-}
-
 TEST_F(ClusterTest, PlayersOnTwoNodesMeetInOneRoomAndPlay) {
     ClusterNodeProcess& a = Node("a");
     ClusterNodeProcess& b = Node("b");
@@ -161,15 +178,13 @@ TEST_F(ClusterTest, PlayersOnTwoNodesMeetInOneRoomAndPlay) {
     // No room anywhere: the least loaded node creates it (a and b tie, a's id comes first), so the
     // first player, who asked node b, is sent to node a.
     TestClient& first = Connect(b, "first");
-    first.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    ASSERT_TRUE(Joins(first, 4));
     EXPECT_EQ(first.seen.Count("joined"), 1u);
     const uint32_t view = first.client.Instantiate("Cluster/Player", {}, {}, {});
     ASSERT_NE(view, 0u);
 
     TestClient& second = Connect(b, "second");
-    second.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom() && first.client.PlayerList().size() == 2; }));
+    ASSERT_TRUE(Joins(second, 4, first, 2));
     EXPECT_EQ(second.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
     // Sent from node b to node a by the client library alone: one connect and one join.
     EXPECT_EQ(second.seen.Count("connected"), 1u);
@@ -188,8 +203,7 @@ TEST_F(ClusterTest, PlayersOnTwoNodesMeetInOneRoomAndPlay) {
 
     // A late joiner on node b is sent on too and replayed both objects.
     TestClient& late = Connect(b, "late");
-    late.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return late.client.InRoom() && first.client.PlayerList().size() == 3; }));
+    ASSERT_TRUE(Joins(late, 4, first, 3));
     EXPECT_EQ(late.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
     EXPECT_EQ(late.seen.Count("spawn:Cluster/Player"), 2u);
     EXPECT_EQ(late.seen.Count("connected"), 1u);
@@ -204,8 +218,7 @@ TEST_F(ClusterTest, PlayersInRoomsIsTheSumOverNodesAndUserIdsAreClusterWide) {
     ASSERT_TRUE(cluster.WaitForLiveNodes(3));
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         TestClient& c = Connect(*nodes[i], fmt::format("player-{}", i));
-        c.client.CreateRoom(Room(1));  // full at once: nobody is sent to it
-        ASSERT_TRUE(PumpUntil([&] { return c.client.InRoom(); }));
+        ASSERT_TRUE(Opens(c, 1));  // full at once: nobody is sent to it
     }
     EXPECT_TRUE(ClusterNodes::WaitUntil([&] {
         for (const auto* n : nodes)
@@ -232,8 +245,7 @@ TEST_F(ClusterTest, SeatTokensAreSingleUseBoundToTheirUserAndExpire) {
     ClusterNodeProcess& b = Node("b");
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
     TestClient& holder = Connect(a, "holder");
-    holder.client.CreateRoom(Room(8));
-    ASSERT_TRUE(PumpUntil([&] { return holder.client.InRoom(); }));
+    ASSERT_TRUE(Opens(holder, 8));
 
     const auto seat = SeatVia(b, "u1");
     ASSERT_TRUE(seat) << "node b sends the join to node a";
@@ -279,8 +291,7 @@ TEST_F(ClusterTest, GuessingSeatTokensIsBoundedByTheJoinBudgetAndHonestPlayersJo
     ClusterNodeProcess& b = Node("b");
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
     TestClient& holder = Connect(a, "holder");
-    holder.client.CreateRoom(Room(8));
-    ASSERT_TRUE(PumpUntil([&] { return holder.client.InRoom(); }));
+    ASSERT_TRUE(Opens(holder, 8));
 
     // One packet of two hundred guesses, each one a claim and a join: every join would ask Redis.
     WirePeer guesser("127.0.0.1", a.roomsPort);
@@ -295,8 +306,7 @@ TEST_F(ClusterTest, GuessingSeatTokensIsBoundedByTheJoinBudgetAndHonestPlayersJo
     EXPECT_LE(a.Metric("snake_arena_rooms_refused_seats_total"), 10) << "only the join burst reached the directory";
 
     TestClient& honest = Connect(b, "honest");
-    honest.client.JoinRandomOrCreateRoom(Room(8));
-    ASSERT_TRUE(PumpUntil([&] { return honest.client.InRoom() && holder.client.PlayerList().size() == 2; }));
+    ASSERT_TRUE(Joins(honest, 8, holder, 2));
     EXPECT_EQ(honest.client.CurrentRoom()->name, holder.client.CurrentRoom()->name);
 }
 
@@ -305,11 +315,9 @@ TEST_F(ClusterTest, NodeKilledMidMatchIsForgottenAndItsPlayersStartAgainElsewher
     ClusterNodeProcess& b = Node("b");
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
     TestClient& host = Connect(b, "host");
-    host.client.CreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return host.client.InRoom(); }));
+    ASSERT_TRUE(Opens(host, 4));
     TestClient& player = Connect(a, "player");
-    player.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return player.client.InRoom() && host.client.PlayerList().size() == 2; }));
+    ASSERT_TRUE(Joins(player, 4, host, 2));
     const std::string lostRoom = player.client.CurrentRoom()->name;
 
     b.Kill();
@@ -323,8 +331,7 @@ TEST_F(ClusterTest, NodeKilledMidMatchIsForgottenAndItsPlayersStartAgainElsewher
     EXPECT_EQ(player.seen.Count("reconnecting"), 1u);
     // Starting again where it first connected lands it in a room that lives (its snake starts afresh).
     TestClient& again = Connect(a, "player");
-    again.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return again.client.InRoom(); }));
+    ASSERT_TRUE(Joins(again, 4));
     EXPECT_NE(again.client.CurrentRoom()->name, lostRoom);
     EXPECT_EQ(a.Metric("snake_arena_rooms_players_in_rooms"), 1) << "the room is on node a";
 }
@@ -334,12 +341,10 @@ TEST_F(ClusterTest, RedisRestartedMidMatchThenTheNextJoinWorks) {
     ClusterNodeProcess& b = Node("b");
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
     TestClient& first = Connect(a, "first");
-    first.client.CreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    ASSERT_TRUE(Opens(first, 4));
     const uint32_t view = first.client.Instantiate("Cluster/Player", {}, {}, {});
     TestClient& second = Connect(b, "second");
-    second.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom() && first.client.PlayerList().size() == 2; }));
+    ASSERT_TRUE(Joins(second, 4, first, 2));
 
     ASSERT_TRUE(cluster.Redis().Restart());
     // Both nodes notice the empty Redis and register again, their rooms with them.
@@ -351,8 +356,7 @@ TEST_F(ClusterTest, RedisRestartedMidMatchThenTheNextJoinWorks) {
     EXPECT_TRUE(PumpUntil([&] { return second.seen.Count("rpc:StillHere") == 1; })) << "the match never stopped";
 
     TestClient& next = Connect(b, "next");
-    next.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return next.client.InRoom() && first.client.PlayerList().size() == 3; }));
+    ASSERT_TRUE(Joins(next, 4, first, 3));
     EXPECT_EQ(next.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
 }
 
@@ -361,12 +365,10 @@ TEST_F(ClusterTest, RedisUnreachableKeepsRoomsRunningRefusesSeatsOnceLoggedAndRe
     ClusterNodeProcess& b = Node("b");
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
     TestClient& first = Connect(a, "first");
-    first.client.CreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    ASSERT_TRUE(Opens(first, 4));
     const uint32_t view = first.client.Instantiate("Cluster/Player", {}, {}, {});
     TestClient& second = Connect(a, "second");
-    second.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom() && first.client.PlayerList().size() == 2; }));
+    ASSERT_TRUE(Joins(second, 4, first, 2));
     const auto seat = SeatVia(b, "traveller");  // reserved while Redis answered
     ASSERT_TRUE(seat);
 
@@ -382,8 +384,7 @@ TEST_F(ClusterTest, RedisUnreachableKeepsRoomsRunningRefusesSeatsOnceLoggedAndRe
     for (int i = 0; i < 3; ++i) {
         TestClient& local = Connect(b, fmt::format("local-{}", i));
         const auto asked = std::chrono::steady_clock::now();
-        local.client.JoinRandomOrCreateRoom(Room(1));
-        ASSERT_TRUE(PumpUntil([&] { return local.client.InRoom(); }));
+        ASSERT_TRUE(Joins(local, 1));
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
         std::printf("join on a node without Redis: %lld ms\n", static_cast<long long>(took.count()));
     }
@@ -400,8 +401,7 @@ TEST_F(ClusterTest, RedisUnreachableKeepsRoomsRunningRefusesSeatsOnceLoggedAndRe
     }, 10s));
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
     TestClient& next = Connect(b, "next");
-    next.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return next.client.InRoom() && first.client.PlayerList().size() == 3; }))
+    ASSERT_TRUE(Joins(next, 4, first, 3))
         << "a join across nodes works again";
     EXPECT_EQ(next.client.CurrentRoom()->name, first.client.CurrentRoom()->name);
 }
@@ -411,15 +411,13 @@ TEST_F(ClusterTest, RedisThatStopsAnsweringHoldsAJoinUpOnlyBriefly) {
     ClusterNodeProcess& b = Node("b");
     ASSERT_TRUE(cluster.WaitForLiveNodes(2));
     TestClient& first = Connect(a, "first");
-    first.client.CreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return first.client.InRoom(); }));
+    ASSERT_TRUE(Opens(first, 4));
 
     // Hung, not gone: connections stay open and nothing answers, so only the timeouts end a call.
     cluster.Redis().Pause();
     const auto paused = std::chrono::steady_clock::now();
     TestClient& second = Connect(b, "second");
-    second.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return second.client.InRoom(); }));
+    ASSERT_TRUE(Joins(second, 4));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paused);
     std::printf("connect and join on a node whose Redis hangs: %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_LT(took.count(), 3000) << "a hung Redis must not hold a shard up (no timeout would hang it for good)";
@@ -429,8 +427,7 @@ TEST_F(ClusterTest, RedisThatStopsAnsweringHoldsAJoinUpOnlyBriefly) {
     cluster.Redis().Resume();
     ASSERT_TRUE(ClusterNodes::WaitUntil([&] { return b.Metric("snake_arena_cluster_redis_reachable") == 1; }, 10s));
     TestClient& third = Connect(b, "third");
-    third.client.JoinRandomOrCreateRoom(Room(4));
-    ASSERT_TRUE(PumpUntil([&] { return third.client.InRoom(); }));
+    ASSERT_TRUE(Joins(third, 4));
     EXPECT_EQ(third.client.CurrentRoom()->name, first.client.CurrentRoom()->name) << "the oldest open room again";
 }
 
