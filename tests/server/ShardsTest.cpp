@@ -3,6 +3,7 @@
 // the node's, and the game side sees one join however many shards it was handed through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -93,6 +94,27 @@ TEST_F(ShardsTest, PlayersOnDifferentShardsMeetInOneRoomAndPlay) {
     EXPECT_GE(Metric("snake_arena_rooms_handed_over_total"), 2);
     EXPECT_EQ(Metric("snake_arena_rooms_rooms"), 1) << "one room in the whole node";
     EXPECT_EQ(Metric("snake_arena_shard_players_in_rooms{shard=\"1\"}"), 3) << "the room lives on the first player's shard";
+}
+
+// A rush of joins spread evenly over the shards stays even: a join handed to another shard takes a seat
+// there while on its way, so the shard whose room was open first does not collect the whole rush.
+TEST_F(ShardsTest, ARushOfJoinsOverTheShardsFillsThemEvenly) {
+    constexpr int kPlayers = 120;
+    RoomOptions four;
+    four.maxPlayers = 4;
+    std::vector<TestClient*> rush;
+    for (int i = 0; i < kPlayers; ++i) rush.push_back(&Connect((i / 4) % 3, fmt::format("rush-{}", i)));
+    for (TestClient* c : rush) c->client.JoinRandomOrCreateRoom(four);
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::all_of(rush.begin(), rush.end(), [](const TestClient* c) { return c->client.InRoom(); });
+    }, 15s));
+    ASSERT_TRUE(PumpUntil([&] { return Metric("snake_arena_rooms_players_in_rooms") == kPlayers; }));
+    std::vector<long> held;
+    for (int shard = 0; shard < 3; ++shard) held.push_back(Metric(fmt::format("snake_arena_shard_players_in_rooms{{shard=\"{}\"}}", shard)));
+    const auto [fewest, most] = std::minmax_element(held.begin(), held.end());
+    EXPECT_LE(*most - *fewest, 8 + 4) << "players per shard: " << held[0] << ", " << held[1] << ", " << held[2]
+                                      << " (the hand-over slack and one room apart at most)";
+    EXPECT_LE(Metric("snake_arena_rooms_handed_over_total"), kPlayers / 2) << "most joins stay where they landed";
 }
 
 TEST_F(ShardsTest, PlayersInRoomsIsTheSumOverShardsAndUserIdsAreNodeWide) {
