@@ -13,7 +13,9 @@ SeatClaim NodeDirectory::ClaimSeat(int, const std::string&, const std::string&) 
 }
 
 InProcessNodeDirectory::InProcessNodeDirectory(const int shards)
-    : _onTheWay(static_cast<std::size_t>(shards), 0), _ports(static_cast<std::size_t>(shards), 0), _players(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(shards))),
+    : _onTheWay(static_cast<std::size_t>(shards), 0),
+      _ports(static_cast<std::size_t>(shards), 0),
+      _players(std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(shards))),
       _shards(shards) {
     for (int i = 0; i < shards; ++i) _players[static_cast<std::size_t>(i)] = 0;
 }
