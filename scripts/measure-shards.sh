@@ -298,6 +298,10 @@ done
 most echo "$start"
 echo_best=$most_clients
 
+# Waking an idle core decides much of the latency here; a guest that halts its idle cores at once
+# (no halt polling) pays a slow wake-up for every datagram that finds its receiver asleep.
+halt_poll=/sys/module/haltpoll/parameters/guest_halt_poll_ns
+[ -r "$halt_poll" ] && echo "machine: $(nproc) cores, the guest polls an idle core for $(cat "$halt_poll") ns before halting it"
 echo "| target | clients at p99 <= ${limit_ms} ms$cut_short |"
 echo "|---|---|"
 # A load at the peers' cap that still passed is a floor, not the most.
