@@ -1,5 +1,5 @@
-// What the shards of one node share: user ids held by one connection, open rooms found on another
-// shard, the node-wide players count, and hand-overs that are carried out once.
+// What the shards of one node share: user ids held by one connection, room names held by one room,
+// open rooms found on another shard, the node-wide players count, and hand-overs that are carried out once.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,6 +20,61 @@ TEST(NodeDirectoryTest, AUserIdIsHeldByOneConnectionAndOnlyItsOwnerGivesItBack) 
     EXPECT_FALSE(node.ClaimUser("alex", 3)) << "a stranger's release is ignored";
     node.ReleaseUser("alex", 1);
     EXPECT_TRUE(node.ClaimUser("alex", 3));
+}
+
+// A room's name is one room's over every shard: the claims and releases of one node, in order.
+TEST(NodeDirectoryTest, ARoomNameIsHeldByOneShardAndOnlyThatShardGivesItBack) {
+    struct Step {
+        const char* what;
+        bool claim;  // false: a release
+        const char* name;
+        int shard;
+        bool expected;  // a claim's answer; for a release, whether the name is free after it
+    };
+    const std::vector<Step> steps = {
+        {"a free name", true, "friends", 0, true},
+        {"the same name on another shard", true, "friends", 1, false},
+        {"the same name on its own shard again", true, "friends", 0, false},
+        {"another name there", true, "rivals", 1, true},
+        {"a release by a shard that does not hold it is ignored", false, "friends", 1, false},
+        {"a release of a name nobody holds changes nothing", false, "strangers", 2, true},
+        {"released by its holder", false, "friends", 0, true},
+        {"free again for any shard", true, "friends", 2, true},
+        {"names differ by case", true, "Friends", 0, true},
+        {"the other name is still held", true, "rivals", 0, false},
+    };
+    InProcessNodeDirectory node(4);
+    constexpr int kProbe = 3;  // a shard that never holds a name of the table
+    for (const Step& step : steps) {
+        if (step.claim) {
+            EXPECT_EQ(node.ClaimRoomName(step.name, step.shard), step.expected) << step.what;
+            continue;
+        }
+        node.ReleaseRoomName(step.name, step.shard);
+        // Free means a claim by some shard succeeds; it is given back at once so the table goes on.
+        const bool free = node.ClaimRoomName(step.name, kProbe);
+        if (free) node.ReleaseRoomName(step.name, kProbe);
+        EXPECT_EQ(free, step.expected) << step.what;
+    }
+}
+
+// Shards that create rooms of one name at the same moment: exactly one of them gets it each time.
+TEST(NodeDirectoryTest, ShardsRacingForOneRoomNameGetItOnce) {
+    constexpr int kShards = 6;
+    constexpr int kRounds = 300;
+    InProcessNodeDirectory node(kShards);
+    std::vector<int> won(kShards, 0);
+    std::vector<std::thread> shards;
+    for (int shard = 0; shard < kShards; ++shard) {
+        shards.emplace_back([&node, &won, shard] {
+            for (int round = 0; round < kRounds; ++round)
+                if (node.ClaimRoomName("room-" + std::to_string(round), shard)) ++won[static_cast<std::size_t>(shard)];
+        });
+    }
+    for (auto& t : shards) t.join();
+    int total = 0;
+    for (const int w : won) total += w;
+    EXPECT_EQ(total, kRounds);
 }
 
 TEST(NodeDirectoryTest, AnOpenRoomIsFoundOnAnotherShardOnly) {

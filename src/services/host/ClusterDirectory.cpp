@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/Log.h"
+
 namespace sa {
 
 namespace {
@@ -55,6 +57,7 @@ ClusterDirectory::ClusterDirectory(ClusterNode& node, const int shards) : _node(
         link.redis = node.NewConnection();
         link.seats = std::make_unique<cluster::SeatBroker>(*link.redis);
         link.nodes = std::make_unique<cluster::NodeRegistry>(*link.redis);
+        link.names = std::make_unique<cluster::RoomNames>(*link.redis);
         _links.push_back(std::move(link));
     }
 }
@@ -97,6 +100,40 @@ void ClusterDirectory::ReleaseUser(const std::string& userId, const uint64_t own
     _local.ReleaseUser(userId, owner);
     ShardLink* link = Link(rooms::OwnerShard(owner));
     if (link != nullptr && Usable() && !link->redis->Script(kReleaseUser, {UserKey(userId)}, {_node.NodeId()})) Failed(*link->redis);
+}
+
+bool ClusterDirectory::ClaimRoomName(const std::string& name, const int shard) {
+    if (!_local.ClaimRoomName(name, shard)) return false;
+    ShardLink* link = Link(shard);
+    // Redis unreachable: the name is checked on this node only, and claimed with the next renewal
+    // that gets through.
+    if (link != nullptr && Usable()) {
+        const cluster::NameClaim claim = link->names->Claim(name, _node.NodeId());
+        if (claim == cluster::NameClaim::HeldElsewhere) {
+            _local.ReleaseRoomName(name, shard);
+            return false;  // a room of that name lives on another node
+        }
+        if (claim == cluster::NameClaim::Unreachable) Failed(*link->redis);
+    }
+    const std::lock_guard lock(_mutex);
+    _names[name] = NameHeld{shard, false};
+    _releasedNames.erase(name);
+    return true;
+}
+
+void ClusterDirectory::ReleaseRoomName(const std::string& name, const int shard) {
+    {
+        const std::lock_guard lock(_mutex);
+        const auto it = _names.find(name);
+        if (it == _names.end() || it->second.shard != shard) return;
+        _names.erase(it);
+    }
+    _local.ReleaseRoomName(name, shard);
+    ShardLink* link = Link(shard);
+    if (link != nullptr && Usable() && link->names->Release(name, _node.NodeId())) return;
+    if (link != nullptr) Failed(*link->redis);
+    const std::lock_guard lock(_mutex);
+    if (!_names.contains(name)) _releasedNames.insert(name);  // given back with the next renewal that gets through
 }
 
 int ClusterDirectory::PlayersInRooms() const {
@@ -231,6 +268,7 @@ void ClusterDirectory::Renew(cluster::RedisConnection& redis, const bool keysLos
                                              users.begin() + static_cast<std::ptrdiff_t>(std::min(users.size(), i + kUsersPerRenewal)));
         if (!redis.Script(kRenewUsers, batch, {_node.NodeId(), std::to_string(kUserTtl.count()), rewrite ? "1" : "0"})) return;
     }
+    if (!RenewRoomNames(redis)) return;
     for (const auto& [key, listing] : listings) {
         if (!seats.Publish(ToListing(key, listing))) {
             const std::lock_guard lock(_mutex);
@@ -240,17 +278,72 @@ void ClusterDirectory::Renew(cluster::RedisConnection& redis, const bool keysLos
     }
 }
 
+bool ClusterDirectory::RenewRoomNames(cluster::RedisConnection& redis) {
+    cluster::RoomNames names(redis);
+    std::vector<std::string> released;
+    {
+        const std::lock_guard lock(_mutex);
+        released.assign(_releasedNames.begin(), _releasedNames.end());
+        _releasedNames.clear();
+    }
+    for (std::size_t i = 0; i < released.size(); ++i) {
+        if (names.Release(released[i], _node.NodeId())) continue;
+        const std::lock_guard lock(_mutex);
+        for (std::size_t j = i; j < released.size(); ++j)
+            if (!_names.contains(released[j])) _releasedNames.insert(released[j]);
+        return false;
+    }
+    // Taken after the releases, so a name given back and claimed again meanwhile is claimed again here.
+    std::vector<std::string> held;
+    {
+        const std::lock_guard lock(_mutex);
+        held.reserve(_names.size());
+        for (const auto& entry : _names) held.push_back(entry.first);
+    }
+    const auto refused = names.Renew(held, _node.NodeId());
+    if (!refused) return false;
+    const std::unordered_set<std::string> elsewhere(refused->begin(), refused->end());
+    std::vector<std::string> gone;
+    {
+        const std::lock_guard lock(_mutex);
+        for (const auto& name : held) {
+            const bool elsewhereToo = elsewhere.contains(name);
+            const auto it = _names.find(name);
+            if (it == _names.end()) {
+                // Its room ended while this renewal ran, so the renewal claimed it again: let go of it.
+                if (!elsewhereToo) gone.push_back(name);
+                continue;
+            }
+            if (elsewhereToo == it->second.elsewhereToo) continue;
+            it->second.elsewhereToo = elsewhereToo;
+            // Both rooms keep their players and their name; new rooms of that name wait until one ends.
+            if (elsewhereToo)
+                log::Warning("[cluster] room name {:?} was taken on another node too while Redis was away: both rooms keep running, "
+                             "and the name is this node's once the other room ends",
+                             name);
+            else log::Info("[cluster] room name {:?} is this node's alone again", name);
+        }
+    }
+    for (const auto& name : gone) names.Release(name, _node.NodeId());
+    return true;
+}
+
 void ClusterDirectory::Withdraw(cluster::RedisConnection& redis) {
     std::vector<std::string> users;
+    std::vector<std::string> names;
     std::vector<std::pair<std::string, std::string>> rooms;  // key, version
     {
         const std::lock_guard lock(_mutex);
         for (const auto& entry : _users) users.push_back(entry.first);
+        for (const auto& entry : _names) names.push_back(entry.first);
+        names.insert(names.end(), _releasedNames.begin(), _releasedNames.end());
         for (const auto& [key, listing] : _listings) rooms.emplace_back(key, listing.figures.gameVersion);
     }
     cluster::SeatBroker seats(redis);
     for (const auto& [key, version] : rooms) seats.Remove(key, version);
     for (const auto& user : users) redis.Script(kReleaseUser, {UserKey(user)}, {_node.NodeId()});
+    cluster::RoomNames roomNames(redis);
+    for (const auto& name : names) roomNames.Release(name, _node.NodeId());
 }
 
 }  // namespace sa

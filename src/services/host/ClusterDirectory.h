@@ -3,17 +3,20 @@
 // memory (InProcessNodeDirectory), and what the cluster shares goes through Redis: a join takes the
 // oldest open room of its version with space on any node (a seat reserved there, the client sent
 // with its token), a node's rooms are listed with their figures, a user id is live on one node at a
-// time, and players in rooms are summed over the nodes. Each shard talks to Redis on a connection of
+// time, a room's name is one room's over every node, and players in rooms are summed over the nodes. Each shard talks to Redis on a connection of
 // its own; the announcing thread renews users and, after a Redis restart, lists the rooms again.
 // With Redis unreachable every call stays inside this node: its rooms keep running, joins and
-// creates here still work, and seats on other nodes are refused with a reason.
+// creates here still work (their names checked on this node only, and claimed in Redis once it is
+// back), and seats on other nodes are refused with a reason.
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "services/cluster/NodeRegistry.h"
+#include "services/cluster/RoomNames.h"
 #include "services/cluster/SeatBroker.h"
 #include "services/host/ClusterNode.h"
 #include "services/rooms/NodeDirectory.h"
@@ -27,6 +30,8 @@ public:
 
     bool ClaimUser(const std::string& userId, uint64_t owner) override;
     void ReleaseUser(const std::string& userId, uint64_t owner) override;
+    bool ClaimRoomName(const std::string& name, int shard) override;
+    void ReleaseRoomName(const std::string& name, int shard) override;
     void SetOpen(int shard, const std::string& gameVersion, int freeSeats) override { _local.SetOpen(shard, gameVersion, freeSeats); }
     std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const override {
         return _local.OpenElsewhere(except, gameVersion);
@@ -50,6 +55,7 @@ private:
         std::unique_ptr<cluster::RedisConnection> redis;
         std::unique_ptr<cluster::SeatBroker> seats;
         std::unique_ptr<cluster::NodeRegistry> nodes;
+        std::unique_ptr<cluster::RoomNames> names;
     };
     struct Listing {
         int shard = 0;
@@ -69,6 +75,8 @@ private:
     std::string Key(const std::string& room) const { return _node.NodeId() + "/" + room; }
     // The room's name here, or empty when the key is not this node's.
     std::string LocalName(const std::string& key) const;
+    // Every name this node's rooms hold, claimed (or renewed) in Redis; false when it could not be reached.
+    bool RenewRoomNames(cluster::RedisConnection& redis);
 
     ClusterNode& _node;
     rooms::InProcessNodeDirectory _local;
@@ -76,6 +84,12 @@ private:
     mutable std::mutex _mutex;
     std::unordered_map<std::string, Listing> _listings;   // by key
     std::unordered_map<std::string, uint64_t> _users;     // user id -> owner, as claimed in Redis
+    struct NameHeld {
+        int shard = 0;
+        bool elsewhereToo = false;  // claimed on another node as well while Redis was away
+    };
+    std::unordered_map<std::string, NameHeld> _names;     // room names of this node's rooms
+    std::unordered_set<std::string> _releasedNames;       // given back while Redis was away
     bool _stale = false;                                   // a listing Redis could not be told of
     std::vector<std::pair<std::string, std::string>> _ended;  // rooms gone while Redis was away: key, version
 };

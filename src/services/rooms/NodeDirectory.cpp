@@ -35,6 +35,16 @@ void InProcessNodeDirectory::ReleaseUser(const std::string& userId, const uint64
     if (const auto it = _users.find(userId); it != _users.end() && it->second == owner) _users.erase(it);
 }
 
+bool InProcessNodeDirectory::ClaimRoomName(const std::string& name, const int shard) {
+    const std::lock_guard lock(_mutex);
+    return _roomNames.emplace(name, shard).second;
+}
+
+void InProcessNodeDirectory::ReleaseRoomName(const std::string& name, const int shard) {
+    const std::lock_guard lock(_mutex);
+    if (const auto it = _roomNames.find(name); it != _roomNames.end() && it->second == shard) _roomNames.erase(it);
+}
+
 void InProcessNodeDirectory::SetOpen(const int shard, const std::string& gameVersion, const int freeSeats) {
     const std::lock_guard lock(_mutex);
     if (freeSeats > 0) {

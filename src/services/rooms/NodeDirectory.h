@@ -1,7 +1,7 @@
 #pragma once
-// What the room shards of one node share: whose user ids are live, which shards hold an open room of
-// a game version (so a join that lands on a shard without one is handed to a shard with one), and
-// the node-wide players-in-rooms count. Every shard thread calls it; every call is thread-safe.
+// What the room shards of one node share: whose user ids are live, which room names are taken,
+// which shards hold an open room of a game version (so a join that lands on a shard without one is
+// handed to a shard with one), and the node-wide players-in-rooms count. Every shard thread calls it; every call is thread-safe.
 // A node in a cluster answers them from Redis behind this same interface: which room of the whole
 // cluster a join takes, seats reserved on another node, and the rooms listed there.
 #include <atomic>
@@ -63,6 +63,11 @@ public:
     virtual bool ClaimUser(const std::string& userId, uint64_t owner) = 0;
     // Gives the user id back, only if that owner still holds it.
     virtual void ReleaseUser(const std::string& userId, uint64_t owner) = 0;
+    // Takes a room's name for the room a shard is creating; false when a room of that name exists on
+    // any shard (in a cluster: on any node). A name is one room's until that room ends.
+    virtual bool ClaimRoomName(const std::string& name, int shard) = 0;
+    // Gives the name back when its room ends, only if that shard holds it.
+    virtual void ReleaseRoomName(const std::string& name, int shard) = 0;
     // The free seats of the shard's oldest open, visible room of the game version (0: it has none): a
     // join handed there takes one of them.
     virtual void SetOpen(int shard, const std::string& gameVersion, int freeSeats) = 0;
@@ -98,6 +103,8 @@ public:
 
     bool ClaimUser(const std::string& userId, uint64_t owner) override;
     void ReleaseUser(const std::string& userId, uint64_t owner) override;
+    bool ClaimRoomName(const std::string& name, int shard) override;
+    void ReleaseRoomName(const std::string& name, int shard) override;
     void SetOpen(int shard, const std::string& gameVersion, int freeSeats) override;
     std::optional<uint16_t> OpenElsewhere(int except, const std::string& gameVersion) const override;
     void SetPlayers(int shard, int playersInRooms) override;
@@ -120,6 +127,7 @@ private:
     std::vector<int> _onTheWay;  // per shard: hand-overs sent there that have not arrived
     mutable std::mutex _mutex;
     std::unordered_map<std::string, uint64_t> _users;
+    std::unordered_map<std::string, int> _roomNames;  // name -> the shard whose room has it
     std::unordered_map<std::string, std::map<int, int>> _open;  // game version -> shard -> free seats
     std::vector<uint16_t> _ports;
     std::unique_ptr<std::atomic<int>[]> _players;

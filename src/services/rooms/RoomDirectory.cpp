@@ -32,6 +32,13 @@ void InMemoryRoomDirectory::Remove(const std::string& name) {
     _rooms.erase(it);
 }
 
+std::vector<std::string> InMemoryRoomDirectory::Names() const {
+    std::vector<std::string> names;
+    names.reserve(_rooms.size());
+    for (const auto& entry : _rooms) names.push_back(entry.first);
+    return names;
+}
+
 void InMemoryRoomDirectory::Update(Room& room) {
     const auto it = _rooms.find(room.Name());
     if (it == _rooms.end() || it->second.room.get() != &room) return;

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "services/rooms/Room.h"
 
@@ -31,6 +32,8 @@ public:
     virtual void Update(Room& room) = 0;
     // Visits the rooms that time alone can change: those with an inactive player or none.
     virtual void ForEachWaiting(const std::function<void(Room&)>& visit) = 0;
+    // Every room's name, for a shard that stops and gives them back.
+    virtual std::vector<std::string> Names() const = 0;
     virtual std::size_t RoomCount() const = 0;
     // The service-wide count of active players in rooms.
     virtual int PlayersInRooms() const = 0;
@@ -45,6 +48,7 @@ public:
     void Remove(const std::string& name) override;
     void Update(Room& room) override;
     void ForEachWaiting(const std::function<void(Room&)>& visit) override;
+    std::vector<std::string> Names() const override;
     std::size_t RoomCount() const override { return _rooms.size(); }
     int PlayersInRooms() const override { return _playersInRooms; }
 

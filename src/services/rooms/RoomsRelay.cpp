@@ -17,6 +17,7 @@ namespace {
 constexpr int64_t kHousekeepingMs = 100;
 constexpr int64_t kAddressSweepMs = 1000;
 constexpr int64_t kTurnAwayMs = 1000;
+constexpr int kNameAttempts = 8;  // generated names that are all taken: the create fails, nothing loops on
 
 // Peer-supplied text in a log line: control characters escaped, length capped.
 std::string LogSafe(const std::string& text) {
@@ -44,6 +45,7 @@ RoomsRelay::RoomsRelay(const RoomsServerOptions& options, uint64_t seed)
 RoomsRelay::~RoomsRelay() {
     for (const auto& [version, seats] : _publishedOpen) _node->SetOpen(_options.shard, version, 0);
     _node->SetPlayers(_options.shard, 0);
+    for (const auto& name : _directory.Names()) _node->ReleaseRoomName(name, _options.shard);
     for (const auto& [id, s] : _peers) {
         if (s.welcomed && !s.handedOver) _node->ReleaseUser(s.userId, Owner(s));
     }
@@ -350,8 +352,9 @@ void RoomsRelay::OnJoin(Peer& s, const wire::JoinRoom& join, int64_t now) {
         return fail(why);
     }
     if (room == nullptr) {
+        // A name is one room's over the whole node (and cluster), whichever shard a player asks.
         const std::string name = join.options.name.empty() ? NewRoomName() : join.options.name;
-        if (_directory.Find(name) != nullptr) return fail("a room of that name exists");
+        if (name.empty() || (!join.options.name.empty() && !ClaimRoomName(name))) return fail("a room of that name exists");
         auto created = std::make_unique<Room>(name, s.gameVersion, join.options, _options.room, this);
         room = created.get();
         _directory.Add(std::move(created));
@@ -535,6 +538,7 @@ void RoomsRelay::Housekeeping(int64_t now) {
     for (const auto& name : closing) {
         if (const Room* r = _directory.Find(name)) _node->RoomEnded(_options.shard, name, r->GameVersion());
         _directory.Remove(name);
+        _node->ReleaseRoomName(name, _options.shard);
         log::Info("[rooms] room closed {}", LogSafe(name));
     }
     if (!_keptSeats.empty()) ForgetLostSeats();
@@ -590,12 +594,19 @@ RoomsServerMetrics RoomsRelay::Metrics() const {
     return m;
 }
 
+bool RoomsRelay::ClaimRoomName(const std::string& name) {
+    // This shard's own rooms first: no call to the node (or the cluster's store) for a name in use here.
+    return _directory.Find(name) == nullptr && _node->ClaimRoomName(name, _options.shard);
+}
+
 std::string RoomsRelay::NewRoomName() {
-    std::string name;
-    do {
-        name = fmt::format("room-{}-{}-{:06x}", _options.shard, ++_roomCounter, _rng() & 0xffffffu);
-    } while (_directory.Find(name) != nullptr);
-    return name;
+    // The shard in the name keeps the shards' names apart, but a player may have chosen one of this
+    // form for a room elsewhere: a generated name is claimed like a chosen one.
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = fmt::format("room-{}-{}-{:06x}", _options.shard, ++_roomCounter, _rng() & 0xffffffu);
+        if (ClaimRoomName(name)) return name;
+    }
+    return {};
 }
 
 void RoomsRelay::UpdateGauges() {

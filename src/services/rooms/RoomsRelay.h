@@ -125,6 +125,9 @@ private:
     void SweepAddresses(int64_t now);
     void Housekeeping(int64_t now);
     void MoveQueued(std::vector<Outbox::Packet>& into, bool includeDropping);
+    // Takes the name for a room this shard creates; false when a room of that name exists anywhere.
+    bool ClaimRoomName(const std::string& name);
+    // A name of the shard's own form, claimed; empty when none could be.
     std::string NewRoomName();
     // Tells the node whether this shard has an open room of the version, when that changed.
     void PublishOpen(const std::string& gameVersion);
