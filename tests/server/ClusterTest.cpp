@@ -240,6 +240,95 @@ TEST_F(ClusterTest, PlayersInRoomsIsTheSumOverNodesAndUserIdsAreClusterWide) {
     EXPECT_TRUE(cluster.WaitForLiveNodes(2, 1800ms)) << "by the next renewal, well inside the three-second time to live";
 }
 
+// A room's name is one room's over every node: a chosen name, and one a node generated (a player may
+// choose a name of that form), until that room ends.
+TEST_F(ClusterTest, ARoomNameIsOneRoomsOverEveryNodeUntilThatRoomEnds) {
+    ClusterNodeProcess& a = Node("a", 2);
+    ClusterNodeProcess& b = Node("b", 2);
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    for (const std::string chosen : {"friends", ""}) {
+        RoomOptions options = Room(4);
+        options.name = chosen;
+        TestClient& owner = Connect(a, "owner-" + chosen);
+        owner.client.CreateRoom(options);
+        ASSERT_TRUE(PumpUntil([&] { return owner.client.InRoom(); })) << chosen;
+        options.name = owner.client.CurrentRoom()->name;
+
+        TestClient& rival = Connect(b, "rival-" + chosen);
+        rival.client.CreateRoom(options);
+        ASSERT_TRUE(PumpUntil([&] { return rival.seen.Count("createFailed:") == 1; })) << options.name;
+        EXPECT_TRUE(rival.seen.Has("createFailed:a room of that name exists")) << options.name;
+        EXPECT_EQ(b.Metric("snake_arena_rooms_rooms"), 0) << options.name;
+
+        // The room ends with its last player; then its name is free on every node.
+        owner.client.LeaveRoom();
+        ASSERT_TRUE(PumpUntil([&] { return a.Metric("snake_arena_rooms_rooms") == 0; })) << options.name;
+        rival.client.CreateRoom(options);
+        ASSERT_TRUE(PumpUntil([&] { return rival.client.InRoom(); })) << options.name;
+        EXPECT_EQ(rival.client.CurrentRoom()->name, options.name);
+        rival.client.LeaveRoom();
+        ASSERT_TRUE(PumpUntil([&] { return b.Metric("snake_arena_rooms_rooms") == 0; })) << options.name;
+    }
+}
+
+// With Redis away each node checks names on its own, so two nodes may both create one name. Once Redis
+// is back one of them holds it and the other says so once; both rooms play on, no third room of that
+// name starts anywhere, and the name passes to the other room when the holder's room ends.
+TEST_F(ClusterTest, ANameTakenOnTwoNodesDuringAnOutageIsResolvedWhenRedisIsBack) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    cluster.Redis().Stop();
+    ASSERT_TRUE(ClusterNodes::WaitUntil([&] {
+        return a.Metric("snake_arena_cluster_redis_reachable") == 0 && b.Metric("snake_arena_cluster_redis_reachable") == 0;
+    }, 5s));
+    RoomOptions friends = Room(4);
+    friends.name = "friends";
+    TestClient& onA = Connect(a, "on-a");
+    TestClient& onB = Connect(b, "on-b");
+    onA.client.CreateRoom(friends);
+    onB.client.CreateRoom(friends);
+    ASSERT_TRUE(PumpUntil([&] { return onA.client.InRoom() && onB.client.InRoom(); })) << "each node checks the name on its own";
+
+    ASSERT_TRUE(cluster.Redis().Restart());
+    const char* conflict = "was taken on another node too";
+    const auto said = [&](const ClusterNodeProcess& n, const char* what) { return n.process->Log().find(what) != std::string::npos; };
+    ASSERT_TRUE(ClusterNodes::WaitUntil([&] { return said(a, conflict) || said(b, conflict); }, 10s));
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    ClusterNodeProcess& c = Node("c");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(3));
+    TestClient& third = Connect(c, "third");
+    third.client.CreateRoom(friends);
+    ASSERT_TRUE(PumpUntil([&] { return third.seen.Count("createFailed:") == 1; }));
+    EXPECT_TRUE(third.seen.Has("createFailed:a room of that name exists"));
+
+    const bool aHolds = said(b, conflict);
+    ClusterNodeProcess& loser = aHolds ? b : a;
+    TestClient& holderRoom = aHolds ? onA : onB;
+    TestClient& loserRoom = aHolds ? onB : onA;
+    EXPECT_FALSE(said(aHolds ? a : b, conflict)) << "one node holds the name";
+    holderRoom.client.Rpc(holderRoom.client.Instantiate("Cluster/Player", {}, {}, {}), "StillHere", RpcTarget::All, {});
+    EXPECT_TRUE(PumpUntil([&] { return holderRoom.seen.Count("rpc:StillHere") == 1; }));
+
+    holderRoom.client.LeaveRoom();
+    EXPECT_TRUE(PumpUntil([&] { return said(loser, "is this node's alone again"); }))
+        << "the other room's node claims it with its next renewal";
+    third.client.CreateRoom(friends);
+    ASSERT_TRUE(PumpUntil([&] { return third.seen.Count("createFailed:") == 2; })) << "held by the room that is left";
+    EXPECT_TRUE(loserRoom.client.InRoom());
+    const auto count = [](const std::string& log, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(loser.process->Log(), conflict), 1u) << "said once, not with every renewal";
+
+    loserRoom.client.LeaveRoom();
+    ASSERT_TRUE(PumpUntil([&] { return loser.Metric("snake_arena_rooms_rooms") == 0; }));
+    third.client.CreateRoom(friends);
+    EXPECT_TRUE(PumpUntil([&] { return third.client.InRoom(); }));
+}
+
 TEST_F(ClusterTest, SeatTokensAreSingleUseBoundToTheirUserAndExpire) {
     ClusterNodeProcess& a = Node("a");
     ClusterNodeProcess& b = Node("b");

@@ -117,6 +117,47 @@ TEST_F(ShardsTest, ARushOfJoinsOverTheShardsFillsThemEvenly) {
     EXPECT_LE(Metric("snake_arena_rooms_handed_over_total"), kPlayers / 2) << "most joins stay where they landed";
 }
 
+// A room's name is one room's over the whole node, whichever shard a create lands on: a name a player
+// chose, and one the node generated (a player may choose a name of that form), until that room ends.
+TEST_F(ShardsTest, ARoomNameIsOneRoomsOverEveryShardUntilThatRoomEnds) {
+    struct Case {
+        const char* what;
+        const char* chosen;  // empty: the name the node gives the first room
+        int ownerShard, rivalShard;
+    };
+    const std::vector<Case> cases{
+        {"a chosen name", "friends", 0, 1},
+        {"a generated name", "", 2, 0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        RoomOptions options;
+        options.name = c.chosen;
+        options.maxPlayers = 4;
+        TestClient& owner = Connect(c.ownerShard, fmt::format("owner-{}", i));
+        owner.client.CreateRoom(options);
+        ASSERT_TRUE(PumpUntil([&] { return owner.client.InRoom(); })) << c.what;
+        const std::string name = owner.client.CurrentRoom()->name;
+
+        RoomOptions same = options;
+        same.name = name;
+        TestClient& rival = Connect(c.rivalShard, fmt::format("rival-{}", i));
+        rival.client.CreateRoom(same);
+        ASSERT_TRUE(PumpUntil([&] { return rival.seen.Count("createFailed:") == 1; })) << c.what;
+        EXPECT_TRUE(rival.seen.Has("createFailed:a room of that name exists")) << c.what;
+        EXPECT_FALSE(rival.client.InRoom()) << c.what;
+
+        // The room ends with its last player; then its name is free on every shard.
+        owner.client.LeaveRoom();
+        const std::string ownerRooms = fmt::format("snake_arena_shard_rooms{{shard=\"{}\"}}", c.ownerShard);
+        ASSERT_TRUE(PumpUntil([&] { return Metric(ownerRooms) == 0; })) << c.what;
+        rival.client.CreateRoom(same);
+        ASSERT_TRUE(PumpUntil([&] { return rival.client.InRoom(); })) << c.what << ": " << rival.seen.events.back();
+        EXPECT_EQ(rival.client.CurrentRoom()->name, name) << c.what;
+        rival.client.LeaveRoom();
+    }
+}
+
 TEST_F(ShardsTest, PlayersInRoomsIsTheSumOverShardsAndUserIdsAreNodeWide) {
     RoomOptions solo;
     solo.maxPlayers = 1;  // full at once: nobody is handed to it
