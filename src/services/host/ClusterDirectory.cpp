@@ -324,6 +324,7 @@ bool ClusterDirectory::RenewRoomNames(cluster::RedisConnection& redis) {
             else log::Info("[cluster] room name {:?} is this node's alone again", name);
         }
     }
+    // A name claimed again on a shard in the meantime is let go of too; the next renewal takes it back.
     for (const auto& name : gone) names.Release(name, _node.NodeId());
     return true;
 }

@@ -3,8 +3,9 @@
 // memory (InProcessNodeDirectory), and what the cluster shares goes through Redis: a join takes the
 // oldest open room of its version with space on any node (a seat reserved there, the client sent
 // with its token), a node's rooms are listed with their figures, a user id is live on one node at a
-// time, a room's name is one room's over every node, and players in rooms are summed over the nodes. Each shard talks to Redis on a connection of
-// its own; the announcing thread renews users and, after a Redis restart, lists the rooms again.
+// time, a room's name is one room's over every node, and players in rooms are summed over the
+// nodes. Each shard talks to Redis on a connection of its own; the announcing thread renews users
+// and room names and, after a Redis restart, lists the rooms again.
 // With Redis unreachable every call stays inside this node: its rooms keep running, joins and
 // creates here still work (their names checked on this node only, and claimed in Redis once it is
 // back), and seats on other nodes are refused with a reason.

@@ -1,7 +1,8 @@
 #pragma once
 // What the room shards of one node share: whose user ids are live, which room names are taken,
 // which shards hold an open room of a game version (so a join that lands on a shard without one is
-// handed to a shard with one), and the node-wide players-in-rooms count. Every shard thread calls it; every call is thread-safe.
+// handed to a shard with one), and the node-wide players-in-rooms count. Every shard thread calls
+// it; every call is thread-safe.
 // A node in a cluster answers them from Redis behind this same interface: which room of the whole
 // cluster a join takes, seats reserved on another node, and the rooms listed there.
 #include <atomic>
