@@ -271,6 +271,37 @@ TEST_F(ClusterTest, ARoomNameIsOneRoomsOverEveryNodeUntilThatRoomEnds) {
     }
 }
 
+// Every create under a name in use asks Redis: a peer that sends a hundred of them is held to the join
+// budget, and an honest player creates its own room meanwhile.
+TEST_F(ClusterTest, CreatesUnderANameInUseAreBoundedByTheJoinBudgetAndHonestPlayersCreateOn) {
+    ClusterNodeProcess& a = Node("a");
+    ClusterNodeProcess& b = Node("b");
+    ASSERT_TRUE(cluster.WaitForLiveNodes(2));
+    RoomOptions friends = Room(4);
+    friends.name = "friends";
+    TestClient& owner = Connect(a, "owner");
+    owner.client.CreateRoom(friends);
+    ASSERT_TRUE(PumpUntil([&] { return owner.client.InRoom(); }));
+
+    WirePeer spammer("127.0.0.1", b.roomsPort);
+    ASSERT_TRUE(spammer.Hello("spammer"));
+    wire::JoinRoom create{wire::JoinMode::Create, {}};
+    create.options.name = "friends";
+    wire::PacketWriter w;
+    for (int i = 0; i < 100; ++i) w.Add(create);
+    spammer.SendPacket(w.Take());
+    EXPECT_TRUE(ClusterNodes::WaitUntil([&] { return b.Metric("snake_arena_rooms_refused_joins_total") >= 90; }, 5s))
+        << "past the join burst, refused before the directory is asked";
+
+    RoomOptions own = Room(4);
+    own.name = "honest";
+    TestClient& honest = Connect(b, "honest");
+    honest.client.CreateRoom(own);
+    ASSERT_TRUE(PumpUntil([&] { return honest.client.InRoom(); }));
+    EXPECT_EQ(honest.client.CurrentRoom()->name, "honest");
+    EXPECT_EQ(b.Metric("snake_arena_rooms_rooms"), 1);
+}
+
 // With Redis away each node checks names on its own, so two nodes may both create one name. Once Redis
 // is back one of them holds it and the other says so once; both rooms play on, no third room of that
 // name starts anywhere, and the name passes to the other room when the holder's room ends.
