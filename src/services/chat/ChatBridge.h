@@ -25,6 +25,22 @@ struct BridgeStored {
     std::string payload;
 };
 
+// One user of this node in one channel, as the nodes share it.
+struct BridgeMember {
+    std::string channel;
+    std::string user;
+    bool operator==(const BridgeMember&) const = default;
+};
+
+// What renewing this node's memberships found: ones another node had taken as gone (it told the
+// channel the user left), and ones kept from before that this node no longer has (the user left
+// while the others could not be told).
+struct BridgeRenewal {
+    bool recorded = true;  // false: this node is not in the directory (yet), nothing was written
+    std::vector<BridgeMember> restored;
+    std::vector<BridgeMember> stale;
+};
+
 class ChatBridge {
 public:
     virtual ~ChatBridge() = default;
@@ -51,6 +67,22 @@ public:
     // Hands the payload to the node where the user is present: true when a node took it, false when
     // the user is nowhere (a user on a node that died is nowhere), nullopt when unreachable.
     virtual std::optional<bool> SendToUser(const std::string& user, const std::string& payload) = 0;
+
+    // Memberships are kept where every node sees them, so that when a node dies the others can tell
+    // its users' channel mates they left. A membership is recorded only while this node is in the
+    // directory (else a node that looks for dead ones would take it as gone at once).
+    // Records the membership and fans the joined notice out: whether it was recorded, nullopt when
+    // unreachable.
+    virtual std::optional<bool> Join(const BridgeMember& member, const std::string& notice) = 0;
+    // Forgets the membership and fans the left notice out, unless another node already told the
+    // channel (it took the membership from this node as gone); false when unreachable.
+    virtual bool Leave(const BridgeMember& member, const std::string& notice) = 0;
+    // Writes every membership this node has again and forgets the ones it had before and lost;
+    // nullopt when unreachable.
+    virtual std::optional<BridgeRenewal> RenewMembers(const std::vector<BridgeMember>& members) = 0;
+    // Takes the memberships of nodes that left the directory; each goes to one caller only, who tells
+    // its channel. Nullopt when unreachable.
+    virtual std::optional<std::vector<BridgeMember>> TakeDeparted() = 0;
 
     // What arrived from other nodes since the last call.
     virtual std::vector<BridgeArrival> Poll() = 0;

@@ -12,6 +12,10 @@ namespace {
 
 // How long a subscribe's answer waits for this node to listen to its new channels.
 constexpr std::int64_t kListenPatienceMs = 1000;
+// A membership written before this node was in the directory is written again this soon.
+constexpr std::int64_t kMembersRetryMs = 250;
+// Calls for dead nodes' memberships in one tick; each takes a bounded batch, the rest wait a tick.
+constexpr int kDepartedCallsPerTick = 16;
 
 // Compares without an early exit, so the time taken does not tell how much of an app id was right.
 bool SameSecret(const std::string_view a, const std::string_view b) {
@@ -219,7 +223,7 @@ bool ChatService::SubscribeOne(const SessionId id, Session& session, const std::
     it->second.Join(session.userId);
     session.channels.insert(name);
     Notify(it->second, UserSubscribedEvent{name, session.userId}, session.userId);
-    BroadcastNotice(name, {BusPayload::Kind::Joined, {}, UserSubscribedEvent{name, session.userId}});
+    JoinOnBridge(name, session.userId);
     return true;
 }
 
@@ -231,7 +235,7 @@ void ChatService::Handle(const SessionId id, Session& session, UnsubscribeOp& op
         ServiceChannel& channel = _channels.at(name);
         channel.Leave(session.userId, _nowMs);
         Notify(channel, UserUnsubscribedEvent{name, session.userId}, session.userId);
-        BroadcastNotice(name, {BusPayload::Kind::Left, {}, UserUnsubscribedEvent{name, session.userId}});
+        LeaveOnBridge(name, session.userId);
         answer.channels.push_back(item);
     }
     _outbox.Send(id, answer);
@@ -336,7 +340,7 @@ void ChatService::LeaveAll(Session& session) {
         ServiceChannel& channel = _channels.at(name);
         channel.Leave(session.userId, _nowMs);
         Notify(channel, UserUnsubscribedEvent{name, session.userId}, session.userId);
-        BroadcastNotice(name, {BusPayload::Kind::Left, {}, UserUnsubscribedEvent{name, session.userId}});
+        LeaveOnBridge(name, session.userId);
     }
     session.channels.clear();
 }
@@ -405,7 +409,72 @@ void ChatService::BridgeFailed() {
 void ChatService::RenewPresence() {
     _presenceDueMs = _nowMs + _options.presenceTtlMs / 3;
     if (!Reachable()) return;
-    _bridge->SetPresent(UserIds(), std::chrono::milliseconds(_options.presenceTtlMs)) ? BridgeWorked() : BridgeFailed();
+    if (!_bridge->SetPresent(UserIds(), std::chrono::milliseconds(_options.presenceTtlMs))) return BridgeFailed();
+    if (!_bridgeUp) return BridgeWorked();  // which renews everything, memberships included
+    RenewMembers();
+}
+
+void ChatService::RenewMembers() {
+    _membersDueMs = INT64_MAX;  // next with the presence
+    const auto renewal = _bridge->RenewMembers(LocalMembers());
+    if (!renewal) return BridgeFailed();
+    BridgeWorked();
+    if (!renewal->recorded) {
+        _membersDueMs = _nowMs + kMembersRetryMs;  // this node is not announced yet (a Redis that restarted)
+        return;
+    }
+    // Another node took these as gone and told their channels (this node was out of the directory for
+    // a while): the channels hear they are back. Members here were never told otherwise.
+    for (const BridgeMember& m : renewal->restored)
+        BroadcastNotice(m.channel, {BusPayload::Kind::Joined, {}, UserSubscribedEvent{m.channel, m.user}});
+    // Left while the other nodes could not be told.
+    for (const BridgeMember& m : renewal->stale)
+        BroadcastNotice(m.channel, {BusPayload::Kind::Left, {}, UserUnsubscribedEvent{m.channel, m.user}});
+}
+
+std::vector<BridgeMember> ChatService::LocalMembers() const {
+    std::vector<BridgeMember> members;
+    for (const auto& [name, channel] : _channels) {
+        for (const std::string& user : channel.Members()) members.push_back({name, user});
+    }
+    return members;
+}
+
+void ChatService::JoinOnBridge(const std::string& channel, const std::string& user) {
+    if (!Reachable()) return;  // written with the next renewal once Redis answers
+    const auto recorded = _bridge->Join({channel, user}, EncodeBusPayload({BusPayload::Kind::Joined, {}, UserSubscribedEvent{channel, user}}));
+    if (!recorded) return BridgeFailed();
+    ++_counters.bridgeOut;
+    BridgeWorked();
+    if (!*recorded) _membersDueMs = std::min(_membersDueMs, _nowMs + kMembersRetryMs);
+}
+
+void ChatService::LeaveOnBridge(const std::string& channel, const std::string& user) {
+    if (!Reachable()) return;  // the next renewal finds it stale and tells the others
+    if (!_bridge->Leave({channel, user}, EncodeBusPayload({BusPayload::Kind::Left, {}, UserUnsubscribedEvent{channel, user}})))
+        return BridgeFailed();
+    ++_counters.bridgeOut;
+    BridgeWorked();
+}
+
+void ChatService::TellDeparted() {
+    for (int call = 0; call < kDepartedCallsPerTick && Reachable(); ++call) {
+        const auto departed = _bridge->TakeDeparted();
+        if (!departed) return BridgeFailed();
+        BridgeWorked();
+        if (departed->empty()) return;
+        for (const BridgeMember& m : *departed) TellLeft(m);
+    }
+}
+
+// What a user's normal leave tells: the channel's members here, and the other nodes listening to it.
+void ChatService::TellLeft(const BridgeMember& member) {
+    const UserUnsubscribedEvent left{member.channel, member.user};
+    if (const auto it = _channels.find(member.channel); it != _channels.end()) {
+        if (it->second.HasMember(member.user)) return;  // subscribed here meanwhile: still in the channel
+        Notify(it->second, left, member.user);
+    }
+    BroadcastNotice(member.channel, {BusPayload::Kind::Left, {}, left});
 }
 
 void ChatService::TickBridge(const std::int64_t nowMs) {
@@ -419,6 +488,11 @@ void ChatService::TickBridge(const std::int64_t nowMs) {
     }
     _wasListening = listening;
     if (nowMs >= _presenceDueMs || (!_bridgeUp && nowMs >= _retryAtMs)) RenewPresence();
+    if (nowMs >= _membersDueMs && Reachable()) RenewMembers();
+    if (nowMs >= _departedDueMs && Reachable()) {
+        _departedDueMs = nowMs + _options.departedCheckMs;
+        TellDeparted();
+    }
 
     for (auto& [name, sync] : _sync) {
         if (!sync.awaiting || !Reachable() || !_bridge->IsListening(name)) continue;
@@ -521,9 +595,13 @@ void ChatService::ChannelArrived(ServiceChannel& channel, const std::int64_t id,
         case BusPayload::Kind::Joined:
             if (std::get<UserSubscribedEvent>(payload.event).channel == name) Notify(channel, payload.event, {});
             return;
-        case BusPayload::Kind::Left:
-            if (std::get<UserUnsubscribedEvent>(payload.event).channel == name) Notify(channel, payload.event, {});
+        case BusPayload::Kind::Left: {
+            // A member here is in the channel whatever another node took it for (it found this node
+            // out of the directory for a while).
+            const auto& left = std::get<UserUnsubscribedEvent>(payload.event);
+            if (left.channel == name && !channel.HasMember(left.user)) Notify(channel, payload.event, {});
             return;
+        }
         case BusPayload::Kind::Status: {
             // A member who shares an earlier listed channel with the user hears it on that one.
             const auto& listed = payload.channels;

@@ -3,6 +3,7 @@
 // channels with bounded history, publishing, private messages, status updates and membership notices,
 // and the limits every peer is held to. The transport feeds it peer events and carries out its answers.
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -122,6 +123,14 @@ private:
     void SeedHistory(ServiceChannel& channel, int count);
     void CloseOnBridge(const std::string& channel);
     void BroadcastNotice(const std::string& channel, BusPayload payload);
+    // The membership kept for the other nodes, with the notice to them.
+    void JoinOnBridge(const std::string& channel, const std::string& user);
+    void LeaveOnBridge(const std::string& channel, const std::string& user);
+    void RenewMembers();
+    // Tells the channels here and elsewhere that the users of nodes that died left them.
+    void TellDeparted();
+    void TellLeft(const BridgeMember& member);
+    std::vector<BridgeMember> LocalMembers() const;
     void Arrived(BridgeArrival& arrival);
     void ChannelArrived(ServiceChannel& channel, std::int64_t id, BusPayload& payload);
     void UserArrived(const std::string& user, BusPayload& payload);
@@ -150,6 +159,8 @@ private:
     bool _wasListening = false;
     std::int64_t _retryAtMs = 0;
     std::int64_t _presenceDueMs = 0;
+    std::int64_t _membersDueMs = INT64_MAX;  // sooner than with the presence: a join went unrecorded
+    std::int64_t _departedDueMs = 0;
     std::map<std::string, ChannelSync> _sync;
     struct PendingSubscribe {
         SessionId session = 0;

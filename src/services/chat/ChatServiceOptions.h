@@ -41,6 +41,9 @@ struct ChatServiceOptions {
     ChatBridge* bridge = nullptr;
     std::int64_t presenceTtlMs = 10000;  // a user's presence in the cluster, renewed at a third of it
     std::int64_t bridgeRetryMs = 1000;   // how long an unreachable bridge is left alone before a retry
+    // How often the node looks for nodes gone from the directory whose users' channels were not told
+    // yet: one Redis call, whatever the chat traffic.
+    std::int64_t departedCheckMs = 1000;
 };
 
 // Reads "chat.app_id" (else "rooms.app_id") and the "chat.*" limits of a deployment settings file.

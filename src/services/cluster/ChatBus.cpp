@@ -21,6 +21,126 @@ std::string SeqKey(const std::string& channel) { return "sa:chat:seq:" + channel
 std::string HistoryKey(const std::string& channel) { return "sa:chat:h:" + channel; }
 std::string PresenceKey(const std::string& user) { return "sa:chat:u:" + user; }
 
+// Memberships: per channel a hash of user -> node; per node a sorted set of its "channel\nuser"
+// entries (scored by when they were last written) and a set of the ones another node took as gone;
+// and the set of nodes that have any. Names hold no control characters, so "\n" splits an entry.
+const std::string kMembersPrefix = "sa:chat:members:";
+const std::string kNodeMembersPrefix = "sa:chat:node-members:";
+const std::string kGonePrefix = "sa:chat:gone:";
+const std::string kMemberNodes = "sa:chat:member-nodes";
+std::string MembersKey(const std::string& channel) { return kMembersPrefix + channel; }
+std::string Entry(const chat::BridgeMember& m) { return m.channel + "\n" + m.user; }
+
+// Long enough for many renewals of the nodes that keep them; what a node that died with nobody left
+// to clean up after it leaves behind goes with it.
+constexpr std::chrono::milliseconds kMembershipTtl{60000};
+// Entries one script call handles: keeps each call short for Redis whatever the membership.
+constexpr std::size_t kMemberBatch = 256;
+
+// KEYS: members, node entries, gone, member nodes, node key; ARGV: topic, message, node, user, entry, ttl.
+// Recorded only while the node is in the directory; 1 when recorded.
+constexpr const char* kJoin = R"(
+local recorded = 0
+if redis.call('EXISTS', KEYS[5]) == 1 then
+  local t = redis.call('TIME')
+  redis.call('HSET', KEYS[1], ARGV[4], ARGV[3])
+  redis.call('PEXPIRE', KEYS[1], ARGV[6])
+  redis.call('ZADD', KEYS[2], t[1] * 1000 + math.floor(t[2] / 1000), ARGV[5])
+  redis.call('PEXPIRE', KEYS[2], ARGV[6])
+  redis.call('SREM', KEYS[3], ARGV[5])
+  redis.call('SADD', KEYS[4], ARGV[3])
+  redis.call('PEXPIRE', KEYS[4], ARGV[6])
+  recorded = 1
+end
+redis.call('PUBLISH', ARGV[1], ARGV[2])
+return recorded
+)";
+
+// KEYS: members, node entries, gone; ARGV: topic, message, node, user, entry. The notice goes out
+// unless the node that took the membership as gone told the channel already.
+constexpr const char* kLeave = R"(
+redis.call('ZREM', KEYS[2], ARGV[5])
+if redis.call('SREM', KEYS[3], ARGV[5]) == 1 then return 0 end
+if redis.call('HGET', KEYS[1], ARGV[4]) == ARGV[3] then redis.call('HDEL', KEYS[1], ARGV[4]) end
+redis.call('PUBLISH', ARGV[1], ARGV[2])
+return 1
+)";
+
+// KEYS: node entries, gone, member nodes, node key; ARGV: node, ttl, stamp ('' for Redis's now),
+// members prefix, then channel and user pairs. Nil when the node is not in the directory; else the
+// stamp, then the entries that were taken as gone.
+constexpr const char* kRenew = R"(
+if redis.call('EXISTS', KEYS[4]) == 0 then return false end
+local stamp = ARGV[3]
+if stamp == '' then
+  local t = redis.call('TIME')
+  stamp = tostring(t[1] * 1000 + math.floor(t[2] / 1000))
+end
+local out = {stamp}
+for i = 5, #ARGV - 1, 2 do
+  local key, entry = ARGV[4] .. ARGV[i], ARGV[i] .. '\n' .. ARGV[i + 1]
+  redis.call('HSET', key, ARGV[i + 1], ARGV[1])
+  redis.call('PEXPIRE', key, ARGV[2])
+  redis.call('ZADD', KEYS[1], stamp, entry)
+  if redis.call('SREM', KEYS[2], entry) == 1 then table.insert(out, entry) end
+end
+redis.call('PEXPIRE', KEYS[1], ARGV[2])
+redis.call('SADD', KEYS[3], ARGV[1])
+redis.call('PEXPIRE', KEYS[3], ARGV[2])
+return out
+)";
+
+// KEYS: node entries; ARGV: node, stamp, members prefix, batch. Forgets entries written before the
+// stamp: {how many were looked at, the ones that were still this node's}.
+constexpr const char* kSweep = R"(
+local old = redis.call('ZRANGEBYSCORE', KEYS[1], '-inf', '(' .. ARGV[2], 'LIMIT', 0, tonumber(ARGV[4]))
+local out = {}
+for _, entry in ipairs(old) do
+  local nl = string.find(entry, '\n', 1, true)
+  if nl then
+    local key, user = ARGV[3] .. string.sub(entry, 1, nl - 1), string.sub(entry, nl + 1)
+    if redis.call('HGET', key, user) == ARGV[1] then
+      redis.call('HDEL', key, user)
+      table.insert(out, entry)
+    end
+  end
+  redis.call('ZREM', KEYS[1], entry)
+end
+return {#old, out}
+)";
+
+// KEYS: member nodes; ARGV: own node, node key prefix, node entries prefix, gone prefix, members
+// prefix, batch, ttl. Takes up to a batch of the entries of nodes gone from the directory, each
+// still held by its node: removed and marked gone in one step, so no other caller gets them too.
+// Nothing while this node is not in the directory itself (a Redis that just restarted).
+constexpr const char* kTakeDeparted = R"(
+if redis.call('EXISTS', ARGV[2] .. ARGV[1]) == 0 then return {} end
+local out = {}
+local limit = tonumber(ARGV[6])
+for _, node in ipairs(redis.call('SMEMBERS', KEYS[1])) do
+  if #out >= limit then break end
+  if node ~= ARGV[1] and redis.call('EXISTS', ARGV[2] .. node) == 0 then
+    local entries, gone = ARGV[3] .. node, ARGV[4] .. node
+    local popped = redis.call('ZPOPMIN', entries, limit - #out)
+    for i = 1, #popped, 2 do
+      local entry = popped[i]
+      local nl = string.find(entry, '\n', 1, true)
+      if nl then
+        local key, user = ARGV[5] .. string.sub(entry, 1, nl - 1), string.sub(entry, nl + 1)
+        if redis.call('HGET', key, user) == node then
+          redis.call('HDEL', key, user)
+          redis.call('SADD', gone, entry)
+          redis.call('PEXPIRE', gone, ARGV[7])
+          table.insert(out, entry)
+        end
+      end
+    end
+    if redis.call('EXISTS', entries) == 0 then redis.call('SREM', KEYS[1], node) end
+  end
+end
+return out
+)";
+
 // KEYS: seq, history; ARGV: topic, node, payload, limit. Stored as "id\npayload", sent as
 // "node\nid\npayload".
 constexpr const char* kPublish = R"(
@@ -61,6 +181,19 @@ bool SplitTwo(const std::string& text, std::string& a, std::string& b, std::stri
     b = text.substr(first + 1, second - first - 1);
     rest = text.substr(second + 1);
     return true;
+}
+
+// "channel\nuser" entries of a reply, skipping anything else.
+std::vector<chat::BridgeMember> Members(const RedisReply* reply, const std::size_t from = 0) {
+    std::vector<chat::BridgeMember> out;
+    const auto* items = reply ? reply->Array() : nullptr;
+    if (!items) return out;
+    for (std::size_t i = from; i < items->size(); ++i) {
+        const std::string* text = (*items)[i].Text();
+        const auto nl = text ? text->find('\n') : std::string::npos;
+        if (nl != std::string::npos) out.push_back({text->substr(0, nl), text->substr(nl + 1)});
+    }
+    return out;
 }
 
 std::int64_t ToId(const std::string& text) {
@@ -184,6 +317,58 @@ std::optional<bool> ChatBus::SendToUser(const std::string& userId, const std::st
     const auto r = Script(kToUser, {PresenceKey(userId)}, {kNodeTopic, _node, userId, payload, kNodeKeyPrefix});
     if (!r || !r->Integer()) return std::nullopt;
     return *r->Integer() > 0;
+}
+
+std::optional<bool> ChatBus::Join(const chat::BridgeMember& member, const std::string& notice) {
+    const auto r = Script(kJoin,
+                          {MembersKey(member.channel), kNodeMembersPrefix + _node, kGonePrefix + _node, kMemberNodes, NodeKey(_node)},
+                          {kChannelTopic + member.channel, _node + "\n0\n" + notice, _node, member.user, Entry(member),
+                           std::to_string(kMembershipTtl.count())});
+    if (!r || !r->Integer()) return std::nullopt;
+    return *r->Integer() == 1;
+}
+
+bool ChatBus::Leave(const chat::BridgeMember& member, const std::string& notice) {
+    const auto r = Script(kLeave, {MembersKey(member.channel), kNodeMembersPrefix + _node, kGonePrefix + _node},
+                          {kChannelTopic + member.channel, _node + "\n0\n" + notice, _node, member.user, Entry(member)});
+    return r && r->Integer();
+}
+
+std::optional<chat::BridgeRenewal> ChatBus::RenewMembers(const std::vector<chat::BridgeMember>& members) {
+    const std::vector<std::string> keys{kNodeMembersPrefix + _node, kGonePrefix + _node, kMemberNodes, NodeKey(_node)};
+    chat::BridgeRenewal renewal;
+    std::string stamp;
+    // One call even for no members: it gives the stamp the sweep below goes by.
+    for (std::size_t first = 0; first == 0 || first < members.size(); first += kMemberBatch) {
+        std::vector<std::string> args{_node, std::to_string(kMembershipTtl.count()), stamp, kMembersPrefix};
+        for (std::size_t i = first; i < std::min(members.size(), first + kMemberBatch); ++i) {
+            args.push_back(members[i].channel);
+            args.push_back(members[i].user);
+        }
+        const auto r = Script(kRenew, keys, args);
+        if (r && r->IsNil()) return chat::BridgeRenewal{false, {}, {}};  // not in the directory: nothing written
+        const auto* items = r ? r->Array() : nullptr;
+        if (!items || items->empty() || !items->front().Text()) return std::nullopt;
+        stamp = *items->front().Text();
+        for (auto& m : Members(&*r, 1)) renewal.restored.push_back(std::move(m));
+    }
+    // Whatever is older than this renewal is a membership this node no longer has.
+    for (;;) {
+        const auto r = Script(kSweep, {keys[0]}, {_node, stamp, kMembersPrefix, std::to_string(kMemberBatch)});
+        const auto* items = r ? r->Array() : nullptr;
+        if (!items || items->size() != 2 || !(*items)[0].Integer()) return std::nullopt;
+        for (auto& m : Members(&(*items)[1])) renewal.stale.push_back(std::move(m));
+        if (*(*items)[0].Integer() < static_cast<std::int64_t>(kMemberBatch)) break;
+    }
+    return renewal;
+}
+
+std::optional<std::vector<chat::BridgeMember>> ChatBus::TakeDeparted() {
+    const auto r = Script(kTakeDeparted, {kMemberNodes},
+                          {_node, kNodeKeyPrefix, kNodeMembersPrefix, kGonePrefix, kMembersPrefix, std::to_string(kMemberBatch),
+                           std::to_string(kMembershipTtl.count())});
+    if (!r || !r->Array()) return std::nullopt;
+    return Members(&*r);
 }
 
 bool ChatBus::IsListening(const std::string& channel) {

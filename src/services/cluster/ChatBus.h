@@ -53,6 +53,13 @@ public:
     // a node that left the directory, nullopt when Redis cannot be reached.
     std::optional<bool> SendToUser(const std::string& userId, const std::string& payload) override;
 
+    // Memberships of this node's users, shared so that the others can tell their channels when this
+    // node dies. A dead node's entries go to one caller of TakeDeparted(), at most a batch per call.
+    std::optional<bool> Join(const chat::BridgeMember& member, const std::string& notice) override;
+    bool Leave(const chat::BridgeMember& member, const std::string& notice) override;
+    std::optional<chat::BridgeRenewal> RenewMembers(const std::vector<chat::BridgeMember>& members) override;
+    std::optional<std::vector<chat::BridgeMember>> TakeDeparted() override;
+
     // What arrived from other nodes since the last call.
     std::vector<BusMessage> Poll() override;
     // Whether the listening connection is up (listens are renewed when it comes back).
