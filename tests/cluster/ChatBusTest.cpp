@@ -2,6 +2,8 @@
 // across nodes, fan-out to the nodes that listen, private messages to the node a user is on while
 // that node is in the directory.
 #include <functional>
+#include <future>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ namespace sa::cluster {
 namespace {
 
 using namespace std::chrono_literals;
+using chat::BridgeMember;
 
 // Polls until `want` messages arrived (or two seconds passed).
 std::vector<BusMessage> Collect(ChatBus& bus, std::size_t want) {
@@ -153,6 +156,109 @@ TEST_F(TwoNodes, ListeningComesBackAfterRedisRestarts) {
     const auto got = Collect(b, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].payload, "after");
+}
+
+// Takes until nothing is left; every member taken, in order.
+std::vector<BridgeMember> TakeAll(ChatBus& bus) {
+    std::vector<BridgeMember> all;
+    for (int call = 0; call < 100; ++call) {
+        const auto taken = bus.TakeDeparted();
+        if (!taken || taken->empty()) break;
+        all.insert(all.end(), taken->begin(), taken->end());
+    }
+    return all;
+}
+
+std::vector<std::string> Payloads(const std::vector<BusMessage>& messages) {
+    std::vector<std::string> out;
+    for (const auto& m : messages) out.push_back(m.payload);
+    return out;
+}
+
+// The memberships of a node that left the directory go to exactly one of the nodes that look for
+// them, however many look at once; a leave on the dead node afterwards tells nobody a second time,
+// and the node back in the directory learns which of its memberships the others had taken as gone.
+TEST_F(TwoNodes, TheMembershipsOfANodeThatLeftGoToOneTakerOnce) {
+    ChatBus c{endpoint, "c", 100};
+    ASSERT_TRUE(Announce("c", 60s));
+    std::vector<BridgeMember> members;
+    for (int i = 0; i < 300; ++i) {  // more than one call's batch
+        members.push_back({"room", "u" + std::to_string(i)});
+        members.push_back({"lobby", "u" + std::to_string(i)});
+    }
+    const auto written = b.RenewMembers(members);
+    ASSERT_TRUE(written && written->recorded);
+    EXPECT_TRUE(written->restored.empty() && written->stale.empty());
+    EXPECT_TRUE(TakeAll(a).empty()) << "node b is in the directory";
+
+    ASSERT_TRUE(Announce("b", 100ms) && NodeKeyGone("b"));
+    auto fromC = std::async(std::launch::async, [&] { return TakeAll(c); });
+    const auto fromA = TakeAll(a);
+    const auto fromCTaken = fromC.get();
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto* taken : {&fromA, &fromCTaken}) {
+        for (const auto& m : *taken) EXPECT_TRUE(seen.insert({m.channel, m.user}).second) << m.channel << " " << m.user;
+    }
+    EXPECT_EQ(seen.size(), members.size());
+    EXPECT_TRUE(TakeAll(a).empty());
+
+    // Out of the directory a node records nothing (the others would take it as gone at once).
+    EXPECT_EQ(b.Join({"room", "late"}, "joined"), false);
+    a.Listen("room");
+    ASSERT_TRUE(WaitListening(a, "room"));
+    ASSERT_TRUE(b.Leave({"room", "u0"}, "u0 left"));
+    EXPECT_TRUE(Collect(a, 1).empty()) << "the taker told the channel already";
+
+    // Back in the directory: what is still there is written again, and what had been taken is named.
+    ASSERT_TRUE(Announce("b", 60s));
+    const std::vector<BridgeMember> still{{"room", "u1"}, {"lobby", "u1"}, {"room", "late"}};
+    const auto back = b.RenewMembers(still);
+    ASSERT_TRUE(back && back->recorded);
+    EXPECT_EQ(back->restored, (std::vector<BridgeMember>{{"room", "u1"}, {"lobby", "u1"}}));
+    EXPECT_TRUE(back->stale.empty());
+    // And is the node's again: taken once more when it leaves.
+    ASSERT_TRUE(Announce("b", 100ms) && NodeKeyGone("b"));
+    EXPECT_EQ(TakeAll(a).size(), still.size());
+}
+
+// A leave tells the channel once and leaves nothing for a taker; a membership the node lost without
+// a leave (Redis could not be reached then) is named stale by its next renewal, once.
+TEST_F(TwoNodes, ALeaveTellsOnceAndARenewalFindsWhatLeftUntold) {
+    a.Listen("room");
+    ASSERT_TRUE(WaitListening(a, "room"));
+    ASSERT_EQ(b.Join({"room", "ann"}, "ann joined"), true);
+    ASSERT_EQ(b.Join({"room", "bob"}, "bob joined"), true);
+    ASSERT_EQ(b.Join({"room", "cat"}, "cat joined"), true);
+    EXPECT_EQ(Payloads(Collect(a, 3)), (std::vector<std::string>{"ann joined", "bob joined", "cat joined"}));
+
+    ASSERT_TRUE(b.Leave({"room", "ann"}, "ann left"));
+    EXPECT_EQ(Payloads(Collect(a, 1)), (std::vector<std::string>{"ann left"}));
+
+    const auto renewal = b.RenewMembers({{"room", "cat"}});  // bob went without a word
+    ASSERT_TRUE(renewal && renewal->recorded);
+    EXPECT_EQ(renewal->stale, (std::vector<BridgeMember>{{"room", "bob"}}));
+    EXPECT_TRUE(renewal->restored.empty());
+    const auto again = b.RenewMembers({{"room", "cat"}});
+    ASSERT_TRUE(again && again->stale.empty());
+
+    ASSERT_TRUE(Announce("b", 100ms) && NodeKeyGone("b"));
+    EXPECT_EQ(TakeAll(a), (std::vector<BridgeMember>{{"room", "cat"}}));
+    const auto outside = b.RenewMembers({{"room", "cat"}});
+    ASSERT_TRUE(outside);
+    EXPECT_FALSE(outside->recorded) << "nothing is written for a node out of the directory";
+}
+
+// A user who moved to another node and joined the channel there is not taken as gone with the node
+// that held them before.
+TEST_F(TwoNodes, AMembershipAnotherNodeHoldsNowIsNotTaken) {
+    ASSERT_EQ(b.Join({"room", "ann"}, "joined on b"), true);
+    ASSERT_EQ(a.Join({"room", "ann"}, "joined on a"), true);
+    ChatBus c{endpoint, "c", 100};
+    ASSERT_TRUE(Announce("c", 60s));
+    ASSERT_TRUE(Announce("b", 100ms) && NodeKeyGone("b"));
+    EXPECT_TRUE(TakeAll(c).empty());
+    ASSERT_TRUE(Announce("a", 100ms) && NodeKeyGone("a"));
+    EXPECT_EQ(TakeAll(c), (std::vector<BridgeMember>{{"room", "ann"}}));
 }
 
 }  // namespace

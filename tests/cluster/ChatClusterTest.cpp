@@ -89,6 +89,10 @@ struct Node {
     std::string Log() const { return process->Log(); }
 };
 
+std::size_t Count(const std::vector<std::string>& list, const std::string& item) {
+    return static_cast<std::size_t>(std::count(list.begin(), list.end(), item));
+}
+
 // A player: its rooms connection (for the chat ticket) on one node and its chat client on another
 // or the same. Every wait services both.
 struct Player {
@@ -362,6 +366,70 @@ TEST_F(ChatClusterTest, LocalChatGoesOnWithoutRedisAndCrossingResumesAfterAResta
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(lost, first + 1), std::string::npos) << log;
     EXPECT_NE(log.find("Redis reachable again"), std::string::npos) << log;
+}
+
+// A node killed with users in a channel: the channel's members on every other node hear once that
+// each of its users left, within the node's time to live in the directory, as they hear a user who
+// disconnects; a user of that node who had left already is not told of a second time.
+TEST_F(ChatClusterTest, ChannelMatesOnOtherNodesHearOnceThatAKilledNodesUsersLeft) {
+    const Node c(folder, "node-c", redis.Port());
+    ASSERT_GT(c.chat, 0) << c.Log();
+    Player ann("ann", *a);
+    Player cat("cat", c);
+    Player bob("bob", *b);
+    Player dan("dan", *b);
+    const std::vector<Player*> all{&ann, &cat, &bob, &dan};
+    const std::vector<std::pair<Player*, const Node*>> homes{{&ann, a.get()}, {&cat, &c}, {&bob, b.get()}, {&dan, b.get()}};
+    for (const auto& [player, node] : homes) ASSERT_TRUE(player->Join(*node, "room-6")) << player->id;
+    ASSERT_TRUE(AllUntil(all, [&] {
+        return Contains(ann.heard.joined, "room-6|dan") && Contains(cat.heard.joined, "room-6|dan");
+    })) << b->Log();
+
+    dan.chat.Disconnect();
+    ASSERT_TRUE(AllUntil(all, [&] { return Contains(ann.heard.left, "room-6|dan") && Contains(cat.heard.left, "room-6|dan"); }));
+
+    ASSERT_EQ(::kill(b->process->Pid(), SIGKILL), 0);
+    const auto diedAt = std::chrono::steady_clock::now();
+    const std::vector<Player*> alive{&ann, &cat};
+    ASSERT_TRUE(AllUntil(alive, [&] { return Contains(ann.heard.left, "room-6|bob") && Contains(cat.heard.left, "room-6|bob"); }, 15s))
+        << a->Log() << c.Log();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
+    RecordProperty("left_after_ms", std::to_string(took.count()));
+    // The node's time to live (3 s), one look for dead nodes (1 s) and the test's own pace.
+    EXPECT_LE(took.count(), 3000 + 1000 + 1000);
+
+    // Every surviving node looks for dead nodes each second: give them a few looks to tell it again.
+    AllUntil(alive, [] { return false; }, 2500ms);
+    for (const Player* member : alive) {
+        EXPECT_EQ(Count(member->heard.left, "room-6|bob"), 1u) << member->id;
+        EXPECT_EQ(Count(member->heard.left, "room-6|dan"), 1u) << member->id;
+        EXPECT_EQ(member->heard.left.size(), 2u) << member->id;
+    }
+    // The channel goes on between the nodes that stayed.
+    ASSERT_TRUE(ann.chat.PublishMessage("room-6", "still here"));
+    ASSERT_TRUE(AllUntil(alive, [&] { return Contains(cat.heard.lines, "room-6|ann|still here"); }));
+}
+
+// A Redis restart loses every membership; the nodes write theirs again once they are back in the
+// directory, quietly (nobody hears a leave or a join), so a node that dies afterwards is still told of.
+TEST_F(ChatClusterTest, MembershipsComeBackQuietlyAfterARedisRestart) {
+    Player ann("ann", *a);
+    Player bob("bob", *b);
+    const std::vector<Player*> all{&ann, &bob};
+    ASSERT_TRUE(ann.Join(*a, "room-7"));
+    ASSERT_TRUE(bob.Join(*b, "room-7"));
+    ASSERT_TRUE(AllUntil(all, [&] { return Contains(ann.heard.joined, "room-7|bob"); }));
+
+    const std::size_t logBefore = b->Log().size();
+    ASSERT_TRUE(redis.Restart());
+    ASSERT_TRUE(AllUntil(all, [&] {
+        return b->Log().find("1 channel memberships of this node written again", logBefore) != std::string::npos;
+    }, 15s)) << b->Log();
+
+    ASSERT_EQ(::kill(b->process->Pid(), SIGKILL), 0);
+    ASSERT_TRUE(ann.Until([&] { return Contains(ann.heard.left, "room-7|bob"); }, 15s)) << a->Log();
+    EXPECT_EQ(ann.heard.left, (std::vector<std::string>{"room-7|bob"}));
+    EXPECT_EQ(ann.heard.joined, (std::vector<std::string>{"room-7|bob"}));
 }
 
 }  // namespace

@@ -416,12 +416,17 @@ void ChatService::RenewPresence() {
 
 void ChatService::RenewMembers() {
     _membersDueMs = INT64_MAX;  // next with the presence
-    const auto renewal = _bridge->RenewMembers(LocalMembers());
+    const std::vector<BridgeMember> members = LocalMembers();
+    const auto renewal = _bridge->RenewMembers(members);
     if (!renewal) return BridgeFailed();
     BridgeWorked();
     if (!renewal->recorded) {
         _membersDueMs = _nowMs + kMembersRetryMs;  // this node is not announced yet (a Redis that restarted)
         return;
+    }
+    if (!_membersRewritten) {
+        _membersRewritten = true;
+        log::Info("[Chat] {} channel memberships of this node written again for the other nodes", members.size());
     }
     // Another node took these as gone and told their channels (this node was out of the directory for
     // a while): the channels hear they are back. Members here were never told otherwise.
@@ -430,6 +435,10 @@ void ChatService::RenewMembers() {
     // Left while the other nodes could not be told.
     for (const BridgeMember& m : renewal->stale)
         BroadcastNotice(m.channel, {BusPayload::Kind::Left, {}, UserUnsubscribedEvent{m.channel, m.user}});
+}
+
+bool ChatService::HasMembers() const {
+    return std::any_of(_channels.begin(), _channels.end(), [](const auto& entry) { return !entry.second.Empty(); });
 }
 
 std::vector<BridgeMember> ChatService::LocalMembers() const {
@@ -485,13 +494,16 @@ void ChatService::TickBridge(const std::int64_t nowMs) {
     if (listening && !_wasListening) {
         for (auto& [name, sync] : _sync) sync.awaiting = true;
         _presenceDueMs = nowMs;
+        _membersRewritten = !_listenedBefore;  // a link that came back: its renewal is logged
+        _listenedBefore = true;
     }
     _wasListening = listening;
     if (nowMs >= _presenceDueMs || (!_bridgeUp && nowMs >= _retryAtMs)) RenewPresence();
     if (nowMs >= _membersDueMs && Reachable()) RenewMembers();
+    // A node with nobody in a channel has nobody to tell: the nodes with members do it.
     if (nowMs >= _departedDueMs && Reachable()) {
         _departedDueMs = nowMs + _options.departedCheckMs;
-        TellDeparted();
+        if (HasMembers()) TellDeparted();
     }
 
     for (auto& [name, sync] : _sync) {

@@ -131,6 +131,7 @@ private:
     void TellDeparted();
     void TellLeft(const BridgeMember& member);
     std::vector<BridgeMember> LocalMembers() const;
+    bool HasMembers() const;
     void Arrived(BridgeArrival& arrival);
     void ChannelArrived(ServiceChannel& channel, std::int64_t id, BusPayload& payload);
     void UserArrived(const std::string& user, BusPayload& payload);
@@ -157,6 +158,8 @@ private:
     ChatBridge* _bridge = nullptr;
     bool _bridgeUp = true;
     bool _wasListening = false;
+    bool _listenedBefore = false;
+    bool _membersRewritten = true;  // false from a listening link's return until its memberships are written
     std::int64_t _retryAtMs = 0;
     std::int64_t _presenceDueMs = 0;
     std::int64_t _membersDueMs = INT64_MAX;  // sooner than with the presence: a join went unrecorded
