@@ -432,5 +432,31 @@ TEST_F(ChatClusterTest, MembershipsComeBackQuietlyAfterARedisRestart) {
     EXPECT_EQ(ann.heard.joined, (std::vector<std::string>{"room-7|bob"}));
 }
 
+// A node that hangs long enough to leave the directory is taken as gone: its users' channel mates
+// elsewhere hear they left. Once it runs again and is back in the directory they hear them join, and
+// its own users, who never went, hear neither.
+TEST_F(ChatClusterTest, ANodeThatHungAndCameBackIsHeardLeavingThenJoining) {
+    Player ann("ann", *a);
+    Player bob("bob", *b);
+    Player eve("eve", *b);
+    const std::vector<Player*> all{&ann, &bob, &eve};
+    ASSERT_TRUE(ann.Join(*a, "room-8"));
+    ASSERT_TRUE(bob.Join(*b, "room-8"));
+    ASSERT_TRUE(eve.Join(*b, "room-8"));
+    ASSERT_TRUE(AllUntil(all, [&] { return Contains(ann.heard.joined, "room-8|eve") && Contains(bob.heard.joined, "room-8|eve"); }));
+
+    ASSERT_EQ(::kill(b->process->Pid(), SIGSTOP), 0);
+    const bool left = AllUntil(all, [&] { return Contains(ann.heard.left, "room-8|bob") && Contains(ann.heard.left, "room-8|eve"); }, 15s);
+    ASSERT_EQ(::kill(b->process->Pid(), SIGCONT), 0);
+    ASSERT_TRUE(left) << a->Log();
+    ASSERT_TRUE(AllUntil(all, [&] { return Count(ann.heard.joined, "room-8|bob") == 2 && Count(ann.heard.joined, "room-8|eve") == 2; }, 15s))
+        << b->Log();
+    EXPECT_TRUE(bob.heard.left.empty()) << bob.heard.left.front();
+    EXPECT_EQ(Count(bob.heard.joined, "room-8|eve"), 1u);
+    // And the channel still crosses both ways.
+    ASSERT_TRUE(bob.chat.PublishMessage("room-8", "back"));
+    ASSERT_TRUE(AllUntil(all, [&] { return Contains(ann.heard.lines, "room-8|bob|back"); }));
+}
+
 }  // namespace
 }  // namespace sa
