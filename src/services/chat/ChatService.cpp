@@ -14,8 +14,9 @@ namespace {
 constexpr std::int64_t kListenPatienceMs = 1000;
 // A membership written before this node was in the directory is written again this soon.
 constexpr std::int64_t kMembersRetryMs = 250;
-// Calls for dead nodes' memberships in one tick; each takes a bounded batch, the rest wait a tick.
-constexpr int kDepartedCallsPerTick = 16;
+// After a look that found a dead node's memberships (a bounded batch per look, each told with one
+// publish), the next look comes this soon, so a large node is told of in slices.
+constexpr std::int64_t kDepartedAgainMs = 50;
 
 // Compares without an early exit, so the time taken does not tell how much of an app id was right.
 bool SameSecret(const std::string_view a, const std::string_view b) {
@@ -467,13 +468,11 @@ void ChatService::LeaveOnBridge(const std::string& channel, const std::string& u
 }
 
 void ChatService::TellDeparted() {
-    for (int call = 0; call < kDepartedCallsPerTick && Reachable(); ++call) {
-        const auto departed = _bridge->TakeDeparted();
-        if (!departed) return BridgeFailed();
-        BridgeWorked();
-        if (departed->empty()) return;
-        for (const BridgeMember& m : *departed) TellLeft(m);
-    }
+    const auto departed = _bridge->TakeDeparted();
+    if (!departed) return BridgeFailed();
+    BridgeWorked();
+    if (!departed->empty()) _departedDueMs = std::min(_departedDueMs, _nowMs + kDepartedAgainMs);
+    for (const BridgeMember& m : *departed) TellLeft(m);
 }
 
 // What a user's normal leave tells: the channel's members here, and the other nodes listening to it.
