@@ -1,6 +1,6 @@
 // Chat across nodes through a redis-server the test starts itself: history with ids that count
 // across nodes, fan-out to the nodes that listen, private messages to the node a user is on while
-// that node is in the directory.
+// that node is in the directory, and channel memberships a dead node leaves for one other to take.
 #include <functional>
 #include <future>
 #include <set>

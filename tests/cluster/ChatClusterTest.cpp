@@ -2,8 +2,9 @@
 // messages, history, private messages, status updates and membership notices cross between the
 // nodes; a chat ticket from one node's rooms service admits its user on the other node's chat and a
 // forged or absent one does not; one chat connection per user id across nodes; the users of a node
-// that died are offline once the node leaves the directory; local chat goes on while Redis is away,
-// and crossing resumes once it is back.
+// that died are offline once the node leaves the directory, and their channel mates on the other
+// nodes hear once that they left; local chat goes on while Redis is away, and crossing resumes once
+// it is back.
 #include <gtest/gtest.h>
 
 #include <signal.h>
