@@ -459,5 +459,29 @@ TEST_F(ChatClusterTest, ANodeThatHungAndCameBackIsHeardLeavingThenJoining) {
     ASSERT_TRUE(AllUntil(all, [&] { return Contains(ann.heard.lines, "room-8|bob|back"); }));
 }
 
+// A node that stops cleanly leaves the directory first, then lets its chat users go: a user whose
+// client answers the goodbye leaves as on a disconnect, one whose client does not is left behind
+// and taken as gone by another node; either way the channel hears it once.
+TEST_F(ChatClusterTest, ChannelMatesHearOnceThatTheUsersOfAStoppedNodeLeft) {
+    const Node doomed(folder, "node-stopping", redis.Port());
+    ASSERT_GT(doomed.chat, 0) << doomed.Log();
+    Player ann("ann", *a);
+    Player bob("bob", doomed);
+    Player dan("dan", doomed);
+    ASSERT_TRUE(ann.Join(*a, "room-9"));
+    ASSERT_TRUE(bob.Join(doomed, "room-9"));
+    ASSERT_TRUE(dan.Join(doomed, "room-9"));
+    ASSERT_TRUE(AllUntil({&ann, &bob, &dan}, [&] { return Contains(ann.heard.joined, "room-9|dan"); }));
+
+    ASSERT_EQ(::kill(doomed.process->Pid(), SIGTERM), 0);
+    const std::vector<Player*> answering{&ann, &bob};  // dan's client is not serviced: it never says goodbye
+    ASSERT_TRUE(AllUntil(answering, [&] { return Contains(ann.heard.left, "room-9|bob") && Contains(ann.heard.left, "room-9|dan"); }, 15s))
+        << doomed.Log();
+    AllUntil(answering, [] { return false; }, 2500ms);  // a few more looks for dead nodes
+    EXPECT_EQ(Count(ann.heard.left, "room-9|bob"), 1u);
+    EXPECT_EQ(Count(ann.heard.left, "room-9|dan"), 1u);
+    EXPECT_EQ(ann.heard.left.size(), 2u);
+}
+
 }  // namespace
 }  // namespace sa
