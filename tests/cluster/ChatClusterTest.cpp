@@ -423,6 +423,18 @@ TEST_F(ChatClusterTest, MembershipsComeBackQuietlyAfterARedisRestart) {
 
     const std::size_t logBefore = b->Log().size();
     ASSERT_TRUE(redis.Restart());
+    // Bob is reachable again once his node wrote his presence anew and is back in the directory.
+    const auto restartedAt = std::chrono::steady_clock::now();
+    auto lastSent = restartedAt - 1s;
+    ASSERT_TRUE(AllUntil(all, [&] {
+        if (std::chrono::steady_clock::now() - lastSent > 20ms) {
+            ann.chat.SendPrivateMessage("bob", "there?");
+            lastSent = std::chrono::steady_clock::now();
+        }
+        return Contains(bob.heard.privates, "ann|there?");
+    }, 15s)) << b->Log();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restartedAt);
+    RecordProperty("online_again_after_ms", std::to_string(took.count()));
     ASSERT_TRUE(AllUntil(all, [&] {
         return b->Log().find("1 channel memberships of this node written again", logBefore) != std::string::npos;
     }, 15s)) << b->Log();
