@@ -204,8 +204,12 @@ std::int64_t ToId(const std::string& text) {
 
 }  // namespace
 
-ChatBus::ChatBus(RedisEndpoint endpoint, std::string nodeId, const std::size_t historyLimit)
-    : _redis(endpoint), _endpoint(std::move(endpoint)), _node(std::move(nodeId)), _historyLimit(historyLimit) {
+ChatBus::ChatBus(RedisEndpoint endpoint, std::string nodeId, const std::size_t historyLimit, std::function<void()> listening)
+    : _redis(endpoint),
+      _endpoint(std::move(endpoint)),
+      _node(std::move(nodeId)),
+      _historyLimit(historyLimit),
+      _onListening(std::move(listening)) {
     if (::pipe2(_wake, O_NONBLOCK | O_CLOEXEC) != 0) _wake[0] = _wake[1] = -1;
     _listener = std::thread([this] { ListenLoop(); });
 }
@@ -401,7 +405,10 @@ void ChatBus::ListenLoop() {
         if (r->type != REDIS_REPLY_ARRAY || r->elements < 3 || r->element[0]->type != REDIS_REPLY_STRING) return;
         const std::string kind(r->element[0]->str, r->element[0]->len);
         const std::string topic(r->element[1]->str, r->element[1]->len);
-        if (kind == "subscribe" && topic == kNodeTopic + _node) _listening = true;
+        if (kind == "subscribe" && topic == kNodeTopic + _node) {
+            _listening = true;
+            if (_onListening) _onListening();
+        }
         if ((kind == "subscribe" || kind == "unsubscribe") && topic.rfind(kChannelTopic, 0) == 0) {
             std::lock_guard lock(_mutex);
             if (kind == "subscribe") _confirmed.insert(topic.substr(kChannelTopic.size()));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,8 +27,10 @@ using StoredMessage = chat::BridgeStored;
 
 class ChatBus final : public chat::ChatBridge {
 public:
-    // `nodeId` must not contain a newline; `historyLimit` messages are kept per channel.
-    ChatBus(RedisEndpoint endpoint, std::string nodeId, std::size_t historyLimit = 100);
+    // `nodeId` must not contain a newline; `historyLimit` messages are kept per channel. `listening`
+    // is called on the listening thread each time its connection is up and listens (again).
+    ChatBus(RedisEndpoint endpoint, std::string nodeId, std::size_t historyLimit = 100,
+            std::function<void()> listening = {});
     ~ChatBus() override;
     ChatBus(const ChatBus&) = delete;
     ChatBus& operator=(const ChatBus&) = delete;
@@ -78,6 +81,7 @@ private:
     RedisEndpoint _endpoint;
     std::string _node;
     std::size_t _historyLimit;
+    std::function<void()> _onListening;
 
     std::mutex _mutex;  // guards the three below
     std::set<std::string> _channels;

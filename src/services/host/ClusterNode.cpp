@@ -81,6 +81,14 @@ void ClusterNode::Stop() {
     _thread.join();
 }
 
+void ClusterNode::RenewSoon() {
+    {
+        const std::lock_guard lock(_mutex);
+        _renewSoon = true;
+    }
+    _wake.notify_all();
+}
+
 void ClusterNode::Loop() {
     const auto redis = NewConnection();
     std::unique_lock lock(_mutex);
@@ -95,7 +103,9 @@ void ClusterNode::Loop() {
                              _endpoint.host, _endpoint.port, redis->LastError());
         }
         lock.lock();
-    } while (!_wake.wait_for(lock, _options.renewEvery, [this] { return _stopping; }));
+        _wake.wait_for(lock, _options.renewEvery, [this] { return _stopping || _renewSoon; });
+        _renewSoon = false;
+    } while (!_stopping);
     lock.unlock();
     if (_keeper) _keeper->Withdraw(*redis);
     cluster::NodeRegistry(*redis, _options.ttl).Withdraw(_id);
@@ -105,7 +115,10 @@ bool ClusterNode::Renew(cluster::RedisConnection& redis) {
     cluster::NodeRegistry registry(redis, _options.ttl);
     // Our own key gone while we kept renewing: Redis restarted (or lost it), so what this node keeps
     // there is written again.
-    const auto known = redis.Command({"EXISTS", cluster::NodeKey(_id)});
+    // A connection that was up but fails at once was lost meanwhile (a Redis restart): once more, anew.
+    const bool wasUp = redis.Connected();
+    auto known = redis.Command({"EXISTS", cluster::NodeKey(_id)});
+    if (!known && wasUp) known = redis.Command({"EXISTS", cluster::NodeKey(_id)});
     const bool lost = !known || !known->Integer() || *known->Integer() == 0;
     const int localPlayers = _localPlayers ? _localPlayers() : 0;
     const cluster::NodeInfo info{_id, ShardAddress(0), ChatAddress(), localPlayers, static_cast<int>(_addresses.shardPorts.size())};

@@ -82,6 +82,9 @@ public:
     std::uint64_t Registrations() const { return _registrations.load(); }
     // Set before Start.
     void SetKeeper(ClusterKeeper* keeper) { _keeper = keeper; }
+    // Renews now rather than at the next beat: another connection found Redis back after a loss,
+    // and until this node is announced again its users look offline. Any thread.
+    void RenewSoon();
 
 private:
     void Loop();
@@ -106,6 +109,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _stopping = false;
+    bool _renewSoon = false;
 };
 
 // "HOST" of "HOST:PORT" or of a bare host.

@@ -18,6 +18,7 @@ constexpr std::uint16_t kChatPort = 5056;
 // sooner).
 constexpr std::chrono::hours kChatTicketTtl{1};
 constexpr std::chrono::milliseconds kChatRedisTimeout{500};
+constexpr std::size_t kChatHistory = 100;  // messages each channel keeps in Redis
 
 // A size or count setting: a positive value replaces the default, anything else keeps it.
 void Read(const DeploymentSettings& settings, const std::string_view key, std::size_t& value) {
@@ -161,7 +162,9 @@ bool ServicesHost::StartChatCluster() {
     // while (so a dead Redis costs one wait per retry), and a refused ticket or a lost message is worse.
     cluster::RedisEndpoint redis = _cluster->Redis();
     redis.timeout = std::max(redis.timeout, kChatRedisTimeout);
-    _chatBus = std::make_unique<cluster::ChatBus>(redis, id);
+    // Chat's listening link sees a restarted Redis first: the node announces itself again at once,
+    // so its users do not look offline until its next beat. The bus goes before the node on a stop.
+    _chatBus = std::make_unique<cluster::ChatBus>(redis, id, kChatHistory, [node = _cluster.get()] { node->RenewSoon(); });
     _sharedTickets = std::make_unique<cluster::RedisTickets>(redis, kChatTicketTtl);
     log::Info("[Services] chat node \"{}\" shares channels through Redis at {}:{}", id, _cluster->Redis().host,
               _cluster->Redis().port);
