@@ -62,22 +62,24 @@ ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
     auto& shade = window.AddComponent<Image>();
     shade.color = {0.05f, 0.04f, 0.12f, 0.72f};
 
-    GameObject& list = Element("Messages", window.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 40}, {-20, -100});
+    // The list runs between the text field below and the minimise button above, touching neither.
+    GameObject& list = Element("Messages", window.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 6}, {-20, -172});
     auto& scroll = list.AddComponent<ScrollRect>();
     scroll.horizontal = false;
     GameObject& content = Element("Content", list.transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
     content.AddComponent<ListLayout>();
     scroll.content = content.GetComponent<RectTransform>();
 
-    GameObject& field = Element("MessageField", window.transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {320, 56});
+    // Field, send and minimise are sized for a fingertip on a phone.
+    GameObject& field = Element("MessageField", window.transform(), {0, 0}, {0, 0}, {0, 0}, {10, 10}, {320, 72});
     field.AddComponent<Image>().color = {1, 1, 1, 0.9f};
     auto& input = field.AddComponent<InputField>();
     input.characterLimit = 200;
-    input.textComponent = &Label(field, "Text", "", 26, TextAnchor::MiddleLeft);
+    input.textComponent = &Label(field, "Text", "", 30, TextAnchor::MiddleLeft);
     input.textComponent->color = {0.16f, 0.12f, 0.25f, 1};
 
-    Button& send = MakeButton("SendButton", window.transform(), "SEND", {1, 0}, {-60, 38}, {110, 56});
-    Button& minimise = MakeButton("MinimizeButton", window.transform(), "_", {1, 1}, {-30, -30}, {48, 48});
+    Button& send = MakeButton("SendButton", window.transform(), "SEND", {1, 0}, {-62, 46}, {112, 72});
+    Button& minimise = MakeButton("MinimizeButton", window.transform(), "_", {1, 1}, {-42, -42}, {64, 64});
 
     // One entry: the sender's name on its own line, the message below it; the panel makes an entry
     // taller for a long message.

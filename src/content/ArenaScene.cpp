@@ -80,6 +80,9 @@ Text& Right(Text& text) {
 }
 
 constexpr float kRankingScale = 0.42f;
+// The on-screen joystick's centre from the bottom-left corner, and its size, in canvas units.
+constexpr float kJoystickCentre = 210.0f;
+constexpr float kJoystickSize = 256.0f;
 
 void BuildWalls() {
     const Vec2 lo = ArenaContent::kFloorMin, hi = ArenaContent::kFloorMax;
@@ -241,11 +244,12 @@ void BuildRanking(Transform& canvas) {
         GameObject& row = Element("Row" + std::to_string(r), root.transform(), {0.5f, 0.5f},
                                   {0.0f, RankingPanel::kTopRowY - RankingPanel::kRowSpacing * static_cast<float>(r)}, {460.0f, 100.0f});
         row.AddComponent<Image>().sprite.name = "ui/ranking/row";
-        Text& name = Label("PlayerName", row.transform(), {0.5f, 0.5f}, {-50.0f, 0.0f}, {330.0f, 96.0f}, "", 56.0f);
+        // Name and score keep the same margin from the row's rounded ends.
+        Text& name = Label("PlayerName", row.transform(), {0.5f, 0.5f}, {-60.0f, 0.0f}, {310.0f, 96.0f}, "", 56.0f);
         name.alignment = TextAnchor::MiddleLeft;
         name.wrap = false;
         name.bestFit = true;
-        Text& score = Label("PlayerScore", row.transform(), {0.5f, 0.5f}, {170.0f, 0.0f}, {110.0f, 96.0f}, "", 56.0f);
+        Text& score = Label("PlayerScore", row.transform(), {0.5f, 0.5f}, {160.0f, 0.0f}, {110.0f, 96.0f}, "", 56.0f);
         score.alignment = TextAnchor::MiddleRight;
         score.wrap = false;
         score.bestFit = true;
@@ -255,11 +259,15 @@ void BuildRanking(Transform& canvas) {
     panel.playerRanks = std::move(rows);
     panel.Group = Ref<CanvasGroup>(root.GetComponent<CanvasGroup>());
     panel.me = Ref<Image>(marker.GetComponent<Image>());
-    GameObject& toggle = Element("Toggle", root.transform(), {0.5f, 1.0f}, {0.0f, 40.0f}, {200.0f, 70.0f});
-    toggle.AddComponent<Image>().sprite.name = "ui/button_orange/normal";
+    // The board is drawn small, so the toggle's touch area reaches well past its pill: a finger finds
+    // it without the pill crowding the corner. It ends at the board's top, clear of the first row.
+    GameObject& toggle = Element("Toggle", root.transform(), {0.5f, 1.0f}, {0.0f, 75.0f}, {360.0f, 150.0f});
+    toggle.AddComponent<Image>().color = Rgba{1.0f, 1.0f, 1.0f, 0.0f};
     const Ref<RankingPanel> board(panel);
     toggle.AddComponent<Button>().onClick.AddListener([board] { if (board) board->OnToggerShow(); });
-    Outlined(Label("Label", toggle.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 70.0f}, "TOP", 44.0f));
+    GameObject& pill = Element("Pill", toggle.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 70.0f});
+    pill.AddComponent<Image>().sprite.name = "ui/button_orange/normal";
+    Outlined(Label("Label", pill.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {200.0f, 70.0f}, "TOP", 44.0f));
 }
 
 ChatPanelParts BuildHud(GameManager& gm) {
@@ -295,7 +303,7 @@ ChatPanelParts BuildHud(GameManager& gm) {
     gm.energyButtonFillImage = Ref<Image>(Fill("BoostFill", boost.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {192.0f, 192.0f}, "ui/boost/fill"));
     gm.energyButtonFillImage->fillMethod = Image::FillMethod::Radial360;
 
-    GameObject& stick = Element("Joystick", h, {0.0f, 0.0f}, {210.0f, 210.0f}, {256.0f, 256.0f});
+    GameObject& stick = Element("Joystick", h, {0.0f, 0.0f}, {kJoystickCentre, kJoystickCentre}, {kJoystickSize, kJoystickSize});
     stick.SetTag("Joystick");
     stick.AddComponent<Image>().sprite.name = "ui/joystick/base";
     stick.AddComponent<Joystick>();
@@ -307,15 +315,23 @@ ChatPanelParts BuildHud(GameManager& gm) {
     if (chat.panel && chat.panel->liveChatButton)
         if (auto* rect = chat.panel->liveChatButton->GetComponent<RectTransform>()) rect->SetAnchoredPosition({110.0f, -310.0f});
     // The message window opens below that button, so the picture, level and wallet above it stay
-    // readable instead of showing through the window's shade.
-    if (chat.panel && chat.panel->chatContainerGObj)
-        if (auto* rect = chat.panel->chatContainerGObj->GetComponent<RectTransform>()) {
-            constexpr float kTop = 310.0f + 32.0f + 24.0f;  // the button's centre, half its height, a gap
-            constexpr float kBottom = 20.0f;
-            rect->pivot = {0.0f, 0.0f};
-            rect->sizeDelta = {460.0f, -(kTop + kBottom)};
-            rect->SetAnchoredPosition({20.0f, kBottom});
-        }
+    // readable instead of showing through the window's shade, and it leaves the joystick free to steer
+    // with: above it on a tall screen, beside it on a wide one.
+    if (chat.panel && chat.panel->chatContainerGObj) {
+        constexpr float kTop = 310.0f + 32.0f + 24.0f;  // the button's centre, half its height, a gap
+        constexpr float kClearOfStick = kJoystickCentre + kJoystickSize * 0.5f + 24.0f;
+        constexpr float kEdge = 20.0f;
+        const auto window = [](const float x, const float bottom) {
+            RectPlacement p;
+            p.anchorMin = {0.0f, 0.0f};
+            p.anchorMax = {0.0f, 1.0f};
+            p.pivot = {0.0f, 0.0f};
+            p.position = {x, bottom};
+            p.size = {460.0f, -(kTop + bottom)};
+            return p;
+        };
+        ShapeLayout::Attach(*chat.panel->chatContainerGObj, window(kClearOfStick, kEdge), window(kEdge, kClearOfStick));
+    }
     BuildConnectionNotice(canvas);
     gm.gameOverPanel = Ref<GameOverPanel>(BuildGameOver(canvas));
 

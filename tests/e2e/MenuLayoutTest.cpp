@@ -4,6 +4,7 @@
 // SA_LAYOUT_SHOTS to a folder to keep them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -253,7 +254,8 @@ TEST_P(MenuLayout, TheChatWindowKeepsClearOfTheHudAndLongMessagesReadable) {
     const auto rectOf = [&game](const std::string& path) { return Box::Of(game.Ok({{"cmd", "find"}, {"path", path}})["rect"]); };
     const Box window = rectOf("Canvas/VantorChat/ChatUI/ChatWindow");
     for (const char* hud : {"Canvas/GameplayPanel/ProfilePicture", "Canvas/GameplayPanel/LevelText", "Canvas/GameplayPanel/ExpBarFrame",
-                            "Canvas/GameplayPanel/CoinsText", "Canvas/GameplayPanel/EggsText", "Canvas/VantorChat/ChatUI/LiveChatButton"}) {
+                            "Canvas/GameplayPanel/CoinsText", "Canvas/GameplayPanel/EggsText", "Canvas/VantorChat/ChatUI/LiveChatButton",
+                            "Canvas/GameplayPanel/Joystick", "Canvas/GameplayPanel/BoostButton"}) {
         EXPECT_FALSE(window.Overlaps(rectOf(hud))) << SizeText(shape) << ": the chat window covers " << hud;
     }
     // A long message wraps at the size of a short one instead of shrinking out of reading.
@@ -266,6 +268,39 @@ TEST_P(MenuLayout, TheChatWindowKeepsClearOfTheHudAndLongMessagesReadable) {
     }
     ASSERT_GT(shortPx, 0.0f) << "the short message is on show";
     EXPECT_GE(longPx, 0.9f * shortPx) << SizeText(shape) << ": the long message is drawn at " << longPx << " px, the short at " << shortPx;
+}
+
+// The match's controls are big enough for a fingertip, and the board's scores keep off the rounded
+// ends of their rows as the names do.
+TEST_P(MenuLayout, TheMatchHudHasFingerSizedControlsAndPaddedScores) {
+    const Shape shape = GetParam();
+    GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z"});
+    ASSERT_TRUE(IntoTheMatch(game));
+    ASSERT_TRUE(WaitReal(game, [&] { return game.Send({{"cmd", "click"}, {"text", "CHAT"}}).value("ok", false); }, 20.0));
+    game.Frames(2);
+    constexpr float kFingertip = 40.0f;  // pixels, on the smallest of the screens checked
+    const json layout = game.Ok({{"cmd", "ui.layout"}});
+    int controls = 0;
+    for (const json& c : layout["controls"]) {
+        const Box box = Box::Of(c["rect"]);
+        EXPECT_GE(std::min(box.w, box.h), kFingertip) << SizeText(shape) << ": " << c["path"] << " is " << box.w << "x" << box.h;
+        ++controls;
+    }
+    EXPECT_GE(controls, 6) << "boost, board toggle, chat button, text field, send and minimise";
+
+    const auto rectOf = [&game](const std::string& path) { return Box::Of(game.Ok({{"cmd", "find"}, {"path", path}})["rect"]); };
+    for (int r = 0; r < 10; ++r) {
+        const std::string row = "Canvas/GameplayPanel/Ranking/Row" + std::to_string(r);
+        const Box pill = rectOf(row);
+        const Box name = rectOf(row + "/PlayerName");
+        const Box score = rectOf(row + "/PlayerScore");
+        const float nameMargin = name.x - pill.x;
+        const float scoreMargin = pill.x + pill.w - (score.x + score.w);
+        EXPECT_GT(nameMargin, 1.0f) << row;
+        EXPECT_GE(scoreMargin, nameMargin - 0.5f) << SizeText(shape) << ": " << row << " puts its score " << scoreMargin
+                                                  << " px from its end, its name " << nameMargin << " px";
+        EXPECT_FALSE(name.Overlaps(score)) << row;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout,
