@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include "core/Log.h"
 
@@ -12,6 +17,27 @@ namespace sa::render {
 
 namespace {
 constexpr int kChannels = 32;
+
+#if defined(__linux__)
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib writes its own lines to stderr while SDL probes a machine without a sound card (eight of
+// them before our one warning says sound is off). The library is shared with SDL's own loading of it,
+// so a handler set here holds for SDL's use; it stays loaded for the process's life.
+void QuietAlsaMessages() {
+    void* const alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) return;
+    void* const symbol = dlsym(alsa, "snd_lib_error_set_handler");
+    if (symbol == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    SetHandler setHandler = nullptr;
+    std::memcpy(&setHandler, &symbol, sizeof setHandler);  // a data pointer from dlsym, as POSIX allows
+    setHandler(&IgnoreAlsaMessage);
+}
+#else
+void QuietAlsaMessages() {}
+#endif
 
 int MixVolume(const float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -27,6 +53,7 @@ struct AudioOutput::Chunk {
 
 AudioOutput::AudioOutput(std::filesystem::path soundsFolder, const bool enabled) : _folder(std::move(soundsFolder)) {
     if (!enabled) return;
+    QuietAlsaMessages();
     _audio = SdlLease(SdlPart::Audio);
     if (!_audio.Ok()) return;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {

@@ -21,3 +21,11 @@ for mode in landscape phone; do
   [ "$got" = "$want" ] || { echo "$mode: frame is $got, wanted $want"; exit 1; }
   echo "$mode: $got"
 done
+# With the machine's own sound (none, on a server), the game says once that sound is off; the sound
+# library's own complaints stay out of the player's terminal.
+timeout 120 xvfb-run -a -s "-screen 0 1600x1400x24" "$bin" --data-dir "$work/data" --frames 5 >"$work/sound.log" 2>&1 || {
+  cat "$work/sound.log"; echo "the window run with sound failed"; exit 1; }
+if grep -q '^ALSA lib' "$work/sound.log"; then
+  cat "$work/sound.log"; echo "the sound library wrote to stderr"; exit 1
+fi
+echo "sound: $(grep -c '### Audio ###' "$work/sound.log" || true) audio line(s), no library noise"
