@@ -64,7 +64,7 @@ TOML
 print("node-{} rooms 127.0.0.1:{}  chat 127.0.0.1:{}  metrics http://127.0.0.1:{}/metrics  shards {}".format(
     sys.argv[2], p["rooms_port"], p["chat_port"], p["metrics_port"], p["shard_ports"]))' "$line" "$i"
 done
-echo "logs in $dir; Ctrl-C stops everything"
+echo "logs in $dir while it runs (removed when it stops); Ctrl-C stops everything"
 
 if [ "$seconds" -gt 0 ]; then
   sleep "$seconds"
