@@ -79,7 +79,10 @@ void TextureRequest::Fail(std::string error) {
 void TextureRequest::Run(const std::string& url, const TextureRequestLimits limits) {
     std::vector<std::uint8_t> body;
     bool fetched = false;
-    if (url.starts_with("file://")) {
+    if (url.empty()) {
+        // A profile that names no picture (the example settings' stand-in profile does not).
+        Fail("no picture URL");
+    } else if (url.starts_with("file://")) {
         std::error_code ec;
         const auto file = std::filesystem::weakly_canonical(std::filesystem::path(PercentDecode(url.substr(7))), ec);
         if (ec || !InsideAllowedRoot(file)) {

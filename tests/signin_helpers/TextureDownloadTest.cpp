@@ -112,7 +112,7 @@ TEST_F(TextureDownloadTest, FailuresAreLoggedAndDeliverNone) {
         {"file://" + (folder / "secret.png").string(), "file URL outside the allowed folders"},
         {"file://" + (folder / "inside" / ".." / "secret.png").string(), "file URL outside the allowed folders"},
         {"ftp://127.0.0.1/x.png", "unsupported URL scheme"},
-        {"", "unsupported URL scheme"},
+        {"", "no picture URL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
