@@ -54,7 +54,8 @@ std::string PrettyName(std::string_view id) {
 // What the builders hand each other while the scene is put together.
 struct Menu {
     Ref<MenusHandler> handler;
-    Ref<GameObject> root;  // the menu canvas
+    Ref<GameObject> root;       // the menu canvas
+    Ref<GameObject> snakeInfo;  // the showcase's info box, shading the whole menu when open
 };
 
 void HomeBack(Menu& menu, Transform& panel) {
@@ -168,6 +169,7 @@ void BuildShowcase(Menu& menu, GameObject& home) {
 
     GameObject& info = MakeStretch("SnakeInfoPanel", menu.root->transform());
     info.AddComponent<Image>().color = kShade;
+    menu.snakeInfo = &info;
     GameObject& box = MakeRect("Box", info.transform(), {0.0f, 0.0f}, {620.0f, 300.0f});
     auto& boxImage = box.AddComponent<Image>();
     boxImage.sprite.name = "ui/panel";
@@ -648,7 +650,9 @@ void BuildMainMenuScene() {
     signIn.guestAppleLoginButton = h.LoginWithAppleButton;
     signIn.signOutButton = h.SignOutButton;
     BuildSignInPanel(menu, signIn);
-    // The popup draws over everything else on the menu.
+    // The info box shades the top rows too (wallet, free spin, sign-in), as the popup does; the popup
+    // draws over everything else on the menu.
+    if (menu.snakeInfo) menu.snakeInfo->transform().SetAsLastSibling();
     popupObject.transform().SetAsLastSibling();
     BuildMessagePopup(menu, popup);
 }

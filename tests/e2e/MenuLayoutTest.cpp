@@ -155,6 +155,13 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     game.ClickPath("MenuCanvas/Home/Showcase/Content/armourd/InfoButton");
     game.Frames(2);
     Check(game, "info");
+    // The box shades every other control of the menu, the top rows included.
+    for (const json& c : game.Ok({{"cmd", "ui.layout"}})["controls"]) {
+        const std::string path = c["path"];
+        if (Under(path, "MenuCanvas") && !Under(path, "MenuCanvas/SnakeInfoPanel")) {
+            EXPECT_FALSE(c["reachable"].get<bool>()) << path << " can be pressed beside the info box";
+        }
+    }
     game.Click("CLOSE");
     game.Click("INVITE");
     game.Frames(2);
