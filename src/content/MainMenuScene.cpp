@@ -65,6 +65,14 @@ void HomeBack(Menu& menu, Transform& panel) {
           kHomeCorner, kHomeCorner);
 }
 
+// A coin or egg count that starts just right of its icon, so a short one does not float away from it.
+Text& Balance(const std::string& name, Transform& parent, const float iconRight, const float width, const float fontSize, const Rgba color) {
+    constexpr float kGap = 8.0f;
+    Text& label = MakeLabel(name, parent, "0", {iconRight + kGap + width * 0.5f, 0.0f}, {width, 50.0f}, fontSize, color);
+    label.alignment = TextAnchor::MiddleLeft;
+    return label;
+}
+
 // The sign-in controls of the top rows: Facebook (or sign-out) at the right end, Apple beside it.
 const RectPlacement kSignInCorner = RectPlacement::At({1.0f, 1.0f}, {0.0f, -10.0f}, {180.0f, 64.0f});
 const RectPlacement kSignInCornerPortrait = RectPlacement::At({1.0f, 1.0f}, {0.0f, -94.0f}, {180.0f, 64.0f});
@@ -108,9 +116,9 @@ void BuildProfileBlock(Menu& menu) {
     GameObject& wallet = MakeRect("Wallet", menu.root->transform(), {0.0f, 0.0f}, {300.0f, 70.0f});
     Place(wallet, RectPlacement::At({0.0f, 1.0f}, {600.0f, -7.0f}, {300.0f, 70.0f}), RectPlacement::At({1.0f, 1.0f}, {0.0f, -7.0f}, {300.0f, 70.0f}, 0.9f));
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-124.0f, 0.0f}, {48.0f, 48.0f});
-    h.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-44.0f, 0.0f}, {108.0f, 50.0f}, 30.0f, kGold);
+    h.coinsTextUI = &Balance("Coins", wallet.transform(), -100.0f, 108.0f, 30.0f, kGold);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {36.0f, 0.0f}, {48.0f, 48.0f});
-    h.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {104.0f, 0.0f}, {84.0f, 50.0f}, 30.0f, kGold);
+    h.eggsTextUI = &Balance("Eggs", wallet.transform(), 60.0f, 80.0f, 30.0f, kGold);
     for (Text* balance : {h.coinsTextUI.get(), h.eggsTextUI.get()}) {
         balance->wrap = false;
         balance->bestFit = true;
@@ -376,9 +384,9 @@ void BuildUnlockPanel(Menu& menu, const Ref<MessagePopup>& popup) {
     GameObject& wallet = Place(MakeRect("Balance", panel.transform(), {0.0f, 0.0f}, {320.0f, 60.0f}),
                                RectPlacement::At({1.0f, 1.0f}, {-24.0f, -14.0f}, {320.0f, 60.0f}), L(0, 380, 320, 60));
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
-    unlock.coinsText = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kAmber);
+    unlock.coinsText = &Balance("Coins", wallet.transform(), -128.0f, 130.0f, 28.0f, kAmber);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
-    unlock.eggsText = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kAmber);
+    unlock.eggsText = &Balance("Eggs", wallet.transform(), 62.0f, 88.0f, 28.0f, kAmber);
     HomeBack(menu, panel.transform());
     panel.SetActive(false);
 }
@@ -498,9 +506,9 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     GameObject& wallet = Place(MakeRect("Balance", t, {0.0f, 0.0f}, {320.0f, 60.0f}),
                                RectPlacement::At({1.0f, 1.0f}, {-24.0f, -14.0f}, {320.0f, 60.0f}), L(0, 386, 320, 60));
     MakeImage("CoinIcon", wallet.transform(), "ui/icon/coin", {-150.0f, 0.0f}, {44.0f, 44.0f});
-    road.coinsTextUI = &MakeLabel("Coins", wallet.transform(), "0", {-60.0f, 0.0f}, {130.0f, 50.0f}, 28.0f, kAmber);
+    road.coinsTextUI = &Balance("Coins", wallet.transform(), -128.0f, 130.0f, 28.0f, kAmber);
     MakeImage("EggIcon", wallet.transform(), "ui/icon/egg", {40.0f, 0.0f}, {44.0f, 44.0f});
-    road.eggsTextUI = &MakeLabel("Eggs", wallet.transform(), "0", {120.0f, 0.0f}, {110.0f, 50.0f}, 28.0f, kAmber);
+    road.eggsTextUI = &Balance("Eggs", wallet.transform(), 62.0f, 88.0f, 28.0f, kAmber);
 
     // The runner track: start mark, twelve cakes and four eggs, with its RUN control.
     // The stops keep their spacing along the track; in portrait the whole track is scaled to the width.
