@@ -77,6 +77,7 @@ ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
     input.characterLimit = 200;
     input.textComponent = &Label(field, "Text", "", 30, TextAnchor::MiddleLeft);
     input.textComponent->color = {0.16f, 0.12f, 0.25f, 1};
+    Place(*input.textComponent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, 0});  // the text keeps off the field's edges
 
     Button& send = MakeButton("SendButton", window.transform(), "SEND", {1, 0}, {-62, 46}, {112, 72});
     Button& minimise = MakeButton("MinimizeButton", window.transform(), "_", {1, 1}, {-42, -42}, {64, 64});

@@ -308,6 +308,11 @@ TEST_P(MenuLayout, TheMatchHudHasFingerSizedControlsAndPaddedScores) {
                                                   << " px from its end, its name " << nameMargin << " px";
         EXPECT_FALSE(name.Overlaps(score)) << row;
     }
+    // What the player types keeps off the text field's edges.
+    const Box field = rectOf("Canvas/VantorChat/ChatUI/ChatWindow/MessageField");
+    const Box typed = rectOf("Canvas/VantorChat/ChatUI/ChatWindow/MessageField/Text");
+    EXPECT_GE(typed.x - field.x, 4.0f) << SizeText(shape);
+    EXPECT_GE(field.x + field.w - (typed.x + typed.w), 4.0f) << SizeText(shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout,
