@@ -306,8 +306,10 @@ ChatPanelParts BuildHud(GameManager& gm) {
     GameObject& stick = Element("Joystick", h, {0.0f, 0.0f}, {kJoystickCentre, kJoystickCentre}, {kJoystickSize, kJoystickSize});
     stick.SetTag("Joystick");
     stick.AddComponent<Image>().sprite.name = "ui/joystick/base";
-    stick.AddComponent<Joystick>();
-    Picture("Knob", stick.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {128.0f, 128.0f}, "ui/joystick/knob");
+    auto& joystick = stick.AddComponent<Joystick>();
+    Image& knob = Picture("Knob", stick.transform(), {0.5f, 0.5f}, {0.0f, 0.0f}, {128.0f, 128.0f}, "ui/joystick/knob");
+    joystick.knob = Ref<RectTransform>(knob.GetComponent<RectTransform>());
+    joystick.knobTravel = (kJoystickSize - 128.0f) * 0.5f;  // the knob's rim reaches the base's
 
     BuildRanking(h);
     // The chat sits over the HUD, its button below the top-left cluster; the game-over panel covers both.

@@ -31,21 +31,23 @@ Vec2 Joystick::ReadPointer(const Vec2& pointer, const bool pressedNow) {
 }
 
 void Joystick::Update() {
-    if (_fed) {
-        _axes = *_fed;
-        return;
-    }
+    _axes = ReadAxes();
+    ShowKnob();
+}
+
+Vec2 Joystick::ReadAxes() {
+    if (_fed) return *_fed;
     if (Input::touchCount() > 0) {
         const Touch touch = Input::GetTouch(0);
-        _axes = ReadPointer(touch.position, touch.phase == TouchPhase::Began);
-        return;
+        return ReadPointer(touch.position, touch.phase == TouchPhase::Began);
     }
-    if (Input::GetMouseButton(0)) {
-        _axes = ReadPointer(Input::mousePosition(), Input::GetMouseButtonDown(0));
-        return;
-    }
+    if (Input::GetMouseButton(0)) return ReadPointer(Input::mousePosition(), Input::GetMouseButtonDown(0));
     _mode = Mode::None;
-    _axes = Shape(Vec2{Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical")});
+    return Shape(Vec2{Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical")});
+}
+
+void Joystick::ShowKnob() const {
+    if (knob) knob->SetAnchoredPosition(_axes * knobTravel);
 }
 
 void Joystick::RegisterDriverCommand() {

@@ -1,5 +1,8 @@
 // The on-screen joystick: keys, a drag on the left half, steering toward a held pointer, the
 // driver's command, and the dead zone.
+#include <functional>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "MatchFixture.h"
@@ -59,6 +62,37 @@ TEST_F(JoystickTest, HoldingThePointerOnTheRightSteersTowardIt) {
     FrameLoop::RunFrame();
     EXPECT_NEAR(stick->Horizontal(), 1.0f, 1e-5f);
     EXPECT_NEAR(stick->Vertical(), 0.0f, 1e-5f);
+}
+
+TEST_F(JoystickTest, TheKnobFollowsTheAxesAndComesHomeOnRelease) {
+    GameObject& knobObject = GameObject::Create("Knob", stick->transform());
+    auto& knob = knobObject.AddComponent<RectTransform>();
+    stick->knob = Ref<RectTransform>(knob);
+    stick->knobTravel = 64.0f;
+    struct Case {
+        const char* what;
+        std::function<void()> hands;
+        Vec2 knobAt;
+    };
+    const std::vector<Case> cases = {
+        {"right arrow", [] { Input::SetKey(KeyCode::RightArrow, true); }, {64.0f, 0.0f}},
+        {"a drag half the radius down", [] {
+             Input::SetMousePosition({200.0f, 300.0f});
+             Input::SetMouseButton(0, true);
+             FrameLoop::RunFrame();
+             Input::SetMousePosition({200.0f, 240.0f});
+         }, {0.0f, -32.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.hands();
+        FrameLoop::RunFrame();
+        EXPECT_NEAR(knob.anchoredPosition().x, c.knobAt.x, 1e-3f);
+        EXPECT_NEAR(knob.anchoredPosition().y, c.knobAt.y, 1e-3f);
+        Input::ReleaseAll();
+        FrameLoop::RunFrame();
+        EXPECT_EQ(knob.anchoredPosition(), (Vec2{0.0f})) << "back at the centre once let go";
+    }
 }
 
 TEST_F(JoystickTest, TheDriverHoldsTheAxesAndRefusesBadRequests) {
