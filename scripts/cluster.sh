@@ -24,6 +24,7 @@ server="$build/bin/snake-arena-server"
 [ -x "$server" ] || { echo "cluster: $server was not built (make build)" >&2; exit 1; }
 command -v redis-server >/dev/null || { echo "cluster: redis-server is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 [[ "$nodes" =~ ^[1-9][0-9]?$ ]] || { echo "cluster: --nodes takes 1 to 99" >&2; exit 2; }
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "cluster: --seconds takes whole seconds (0: until Ctrl-C)" >&2; exit 2; }
 
 dir=$(mktemp -d -t sa-cluster-XXXXXX)
 pids=()
