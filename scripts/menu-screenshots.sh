@@ -21,7 +21,7 @@ shoot() {
 {"cmd":"seconds","s":10}
 {"cmd":"texts"}
 {"cmd":"profile.set","record":{"displayName":"Guest","exp":3400,"lastProgressLevel":2,"coins":12500,"eggs":2,"snakesAcquiredDictionary":{"armourd":true,"astral":true,"donut":true}},"login":1}
-{"cmd":"click","text":"HOME"}
+{"cmd":"click","text":"NO THANKS"}
 {"cmd":"wait","path":"**/SnakeSpriteSheetAnim(Clone)","s":20}
 {"cmd":"seconds","s":1}
 {"cmd":"screenshot","file":"$OUT_ABS/home$2.png"}

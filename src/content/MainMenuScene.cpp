@@ -1,8 +1,11 @@
 // "MainMenu": the profile block, the home panel and every panel the menu switches, the spin wheel,
 // the progress road with the runner track, the sign-in panel and the message popup.
 #include <array>
+#include <string>
+#include <vector>
 
 #include "content/FrontendScenes.h"
+#include "content/PopupOwner.h"
 #include "content/UiKit.h"
 #include "frontend/CustomMenu.h"
 #include "frontend/LevelLoader.h"
@@ -54,9 +57,19 @@ std::string PrettyName(std::string_view id) {
 // What the builders hand each other while the scene is put together.
 struct Menu {
     Ref<MenusHandler> handler;
-    Ref<GameObject> root;       // the menu canvas
-    Ref<GameObject> snakeInfo;  // the showcase's info box, shading the whole menu when open
+    Ref<GameObject> root;  // the menu canvas
+    // Popups whose shade covers the whole menu, top rows included; raised over them once all is built.
+    std::vector<Ref<GameObject>> popups;
 };
+
+// A popup of `panel` shading the whole menu: hidden to begin with and whenever its panel is.
+GameObject& MakePanelPopup(Menu& menu, const std::string& name, GameObject& panel) {
+    GameObject& shade = MakeShade(name, menu.root->transform());
+    shade.SetActive(false);
+    panel.AddComponent<PopupOwner>().popup = &shade;
+    menu.popups.emplace_back(&shade);
+    return shade;
+}
 
 void HomeBack(Menu& menu, Transform& panel) {
     const Ref<MenusHandler> handler = menu.handler;
@@ -175,9 +188,8 @@ void BuildShowcase(Menu& menu, GameObject& home) {
     auto& strip = content.AddComponent<CustomMenu>();
     strip.ScrollBar = &barObject;
 
-    GameObject& info = MakeStretch("SnakeInfoPanel", menu.root->transform());
-    info.AddComponent<Image>().color = kShade;
-    menu.snakeInfo = &info;
+    GameObject& info = MakeShade("SnakeInfoPanel", menu.root->transform());
+    menu.popups.emplace_back(&info);
     GameObject& box = MakeRect("Box", info.transform(), {0.0f, 0.0f}, {620.0f, 300.0f});
     auto& boxImage = box.AddComponent<Image>();
     boxImage.sprite.name = "ui/panel";
@@ -434,11 +446,15 @@ void BuildSpinPanel(Menu& menu) {
                      "ui/button_orange"),
           L(300, -40, 280, 100), L(0, -316, 280, 100));
 
-    // The offer leaves the wheel's coin counter in sight, so the win is seen being counted, and is
-    // solid, so the SPIN control under it does not show through. Landscape: between the counter and
-    // the advert banner, so it is low and wide with its two answers side by side. Portrait: over the
-    // stopped wheel.
-    GameObject& offer = Place(MakeRect("FreeSpinPanel", t, {0.0f, 0.0f}, {500.0f, 250.0f}), L(300, -72, 500, 250), L(0, 110, 500, 250));
+    // The offer shades the whole menu as the other popups do, so neither HOME nor the top rows can
+    // be pressed beside it. Its box keeps clear of the wheel's coin counter, so the win is seen being
+    // counted through the shade, and is solid, so the SPIN control under it does not show through.
+    // Landscape: between the counter and the advert banner, so it is low and wide with its two
+    // answers side by side. Portrait: over the stopped wheel.
+    GameObject& shade = MakePanelPopup(menu, "FreeSpinOffer", panel);
+    GameObject& stage = MakePanelStage("Stage", shade.transform());
+    GameObject& offer = Place(MakeRect("FreeSpinPanel", stage.transform(), {0.0f, 0.0f}, {500.0f, 250.0f}), L(300, -72, 500, 250),
+                              L(0, 110, 500, 250));
     auto& offerBack = offer.AddComponent<Image>();
     offerBack.sprite.name = "ui/panel_dark_solid";
     offerBack.type = Image::Type::Sliced;
@@ -451,7 +467,7 @@ void BuildSpinPanel(Menu& menu) {
     againButton.onClick.AddListener([againRef = Ref<FreeSpin>(&again)] { if (againRef) againRef->OnFreeSpinClicked(); });
     MakeButton("NoThanksButton", offer.transform(), "NO THANKS", {117.0f, -65.0f},
                [wheelRef] { if (wheelRef) wheelRef->closeFreeSpinPanel(); }, {220.0f, 76.0f}, "ui/button_blue");
-    wheel.freeSpinPanel = &offer;
+    wheel.freeSpinPanel = &shade;
     HomeBack(menu, t);
     panel.SetActive(false);
 }
@@ -551,18 +567,21 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     GameObject& block = MakeStretch("BlockOverlay", t);
     block.AddComponent<Image>().color = Rgba{0.0f, 0.0f, 0.0f, 0.0f};
     road.blockOverlayGObj = &block;
-    GameObject& backdrop = MakeStretch("EggOverlay", t);
-    backdrop.AddComponent<Image>().color = kShade;
+    // An opening egg shades the whole menu as the other popups do. Its reward reads just under the
+    // egg and above the runner track: in landscape the egg stands higher to leave that room.
+    GameObject& backdrop = MakePanelPopup(menu, "EggOverlay", panel);
     road.eggOpenAnimationsOverlayGObj = &backdrop;
-    backdrop.SetActive(false);
+    Transform& stage = MakePanelStage("Stage", backdrop.transform()).transform();
     constexpr std::array<const char*, 4> kMessages{"+6000 coins!", "+10000 coins!", "+20000 coins!", "+6000 coins and 2 golden eggs!"};
     for (std::size_t i = 0; i < 4; ++i) {
-        Image& open = MakeImage("EggAnimation" + std::to_string(i), backdrop.transform(), "ui/road/egg_open", {0.0f, 40.0f}, {256.0f, 224.0f});
+        Image& open = MakeImage("EggAnimation" + std::to_string(i), stage, "ui/road/egg_open", {0.0f, 0.0f}, {256.0f, 224.0f});
+        Place(open, L(0, 96, 256, 224), L(0, 40, 256, 224));
         AddAnimator(open.gameObject(), {{"reset", AnimatorParameterType::Trigger}});
         road.eggAnimationsCollection[i] = &open.gameObject();
-        road.messagesCollection[i] = &Place(MakeLabel("Message" + std::to_string(i), backdrop.transform(), kMessages[i], {0.0f, -140.0f},
-                                                      {800.0f, 70.0f}, 44.0f, kGold).gameObject(),
-                                            L(0, -140, 800, 70), L(0, -150, 640, 120));
+        Text& message = Place(MakeLabel("Message" + std::to_string(i), stage, kMessages[i], {0.0f, 0.0f}, {1000.0f, 60.0f}, 44.0f, kGold),
+                              L(0, -46, 1000, 60), L(0, -150, 640, 120));
+        message.bestFit = true;
+        road.messagesCollection[i] = &message.gameObject();
     }
 
     const Ref<GameObject> panelRef = &panel;
@@ -658,9 +677,11 @@ void BuildMainMenuScene() {
     signIn.guestAppleLoginButton = h.LoginWithAppleButton;
     signIn.signOutButton = h.SignOutButton;
     BuildSignInPanel(menu, signIn);
-    // The info box shades the top rows too (wallet, free spin, sign-in), as the popup does; the popup
-    // draws over everything else on the menu.
-    if (menu.snakeInfo) menu.snakeInfo->transform().SetAsLastSibling();
+    // The panels' popups shade the top rows too (wallet, free spin, sign-in), as the message popup
+    // does; the message popup draws over everything else on the menu.
+    for (const Ref<GameObject>& shown : menu.popups) {
+        if (shown) shown->transform().SetAsLastSibling();
+    }
     popupObject.transform().SetAsLastSibling();
     BuildMessagePopup(menu, popup);
 }

@@ -4,6 +4,11 @@
 
 namespace sa::content {
 
+namespace {
+// In portrait the banner spans the width, so its whole band is kept free.
+constexpr float kPortraitBannerBand = BannerSlot::kBottomGap + BannerSlot::kPortraitHeight;
+}  // namespace
+
 GameObject& MakeCanvas(const std::string& name, const int sortingOrder, const bool bannerBands) {
     GameObject& go = GameObject::Create(name);
     auto& rect = go.AddComponent<RectTransform>();
@@ -15,9 +20,8 @@ GameObject& MakeCanvas(const std::string& name, const int sortingOrder, const bo
     canvas.sortingOrder = sortingOrder;
     auto& area = go.AddComponent<SafeArea>();
     area.margin = kScreenMargin;
-    // In landscape the banner sits between the bottom corners, which stay usable; in portrait it
-    // spans the width, so its whole band is kept free.
-    area.portraitBottomBand = bannerBands ? BannerSlot::kBottomGap + BannerSlot::kPortraitHeight : 0.0f;
+    // In landscape the banner sits between the bottom corners, which stay usable.
+    area.portraitBottomBand = bannerBands ? kPortraitBannerBand : 0.0f;
     return go;
 }
 
@@ -98,6 +102,21 @@ GameObject& MakePanel(const std::string& name, Transform& parent, const std::str
     Place(MakeLabel("Title", panel.transform(), title, {0.0f, 0.0f}, {640.0f, 60.0f}, 44.0f, kInk),
           RectPlacement::At({0.5f, 1.0f}, {0.0f, -14.0f}, {640.0f, 60.0f}), RectPlacement::At({0.5f, 1.0f}, {0.0f, -14.0f}, {640.0f, 60.0f}));
     return panel;
+}
+
+GameObject& MakeShade(const std::string& name, Transform& canvas) {
+    GameObject& shade = MakeStretch(name, canvas);
+    shade.AddComponent<Image>().color = kShade;
+    return shade;
+}
+
+GameObject& MakePanelStage(const std::string& name, Transform& shade) {
+    // The canvas's margin, the rows above the panels and, in portrait, the banner's band: what the
+    // canvas keeps its panels clear of (a notched phone's own insets aside).
+    constexpr float m = kScreenMargin;
+    GameObject& stage = MakeRect(name, shade, {0.0f, 0.0f}, {0.0f, 0.0f});
+    return Place(stage, RectPlacement::Fill(m, m, m, m + kLandscapeTopRows),
+                 RectPlacement::Fill(m, m, m + kPortraitBannerBand, m + kPortraitTopRows));
 }
 
 }  // namespace sa::content

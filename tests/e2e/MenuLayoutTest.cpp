@@ -44,6 +44,28 @@ struct Box {
 
 bool Under(const std::string& path, const std::string& root) { return path.rfind(root + "/", 0) == 0 || path == root; }
 
+Box RectOf(GameProcess& game, const std::string& path) { return Box::Of(game.Ok({{"cmd", "find"}, {"path", path}})["rect"]); }
+
+// The popup at `popup` shades every other control of the menu, the top rows and HOME included: none
+// shows bright or can be pressed beside it, while its own answers can.
+void ExpectShadesTheMenu(GameProcess& game, const std::string& popup, const std::string& where) {
+    int shaded = 0;
+    const json layout = game.Ok({{"cmd", "ui.layout"}});
+    for (const json& c : layout["controls"]) {
+        const std::string path = c["path"];
+        if (!Under(path, "MenuCanvas")) continue;
+        if (Under(path, popup)) {
+            EXPECT_TRUE(c["reachable"].get<bool>()) << where << ": the popup's own " << path << " cannot be pressed";
+            continue;
+        }
+        EXPECT_FALSE(c["reachable"].get<bool>()) << where << ": " << path << " can be pressed beside " << popup;
+        if (!c["inView"].get<bool>()) continue;  // scrolled out of its list: not on show to be shaded
+        ++shaded;
+        EXPECT_TRUE(c["underBackdrop"].get<bool>()) << where << ": " << path << " shows bright beside " << popup;
+    }
+    EXPECT_GT(shaded, 0) << where << ": the menu behind the popup was not on show";
+}
+
 class MenuLayout : public ::testing::TestWithParam<Shape> {
 protected:
     void SetUp() override {
@@ -127,6 +149,9 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     game.Seconds(10.0);
     ASSERT_TRUE(game.Shows("NO THANKS")) << "the offer of another spin follows the first";
     Check(game, "offer");
+    ExpectShadesTheMenu(game, "MenuCanvas/FreeSpinOffer", "offer at " + SizeText(shape));
+    EXPECT_FALSE(RectOf(game, "MenuCanvas/FreeSpinOffer/Stage/FreeSpinPanel").Overlaps(RectOf(game, "MenuCanvas/SpinPanel/WheelCoins")))
+        << SizeText(shape) << ": the offer hides the count of the win";
     // Declining goes home.
     game.Click("NO THANKS");
     game.Frames(2);
@@ -155,13 +180,7 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
     game.ClickPath("MenuCanvas/Home/Showcase/Content/armourd/InfoButton");
     game.Frames(2);
     Check(game, "info");
-    // The box shades every other control of the menu, the top rows included.
-    for (const json& c : game.Ok({{"cmd", "ui.layout"}})["controls"]) {
-        const std::string path = c["path"];
-        if (Under(path, "MenuCanvas") && !Under(path, "MenuCanvas/SnakeInfoPanel")) {
-            EXPECT_FALSE(c["reachable"].get<bool>()) << path << " can be pressed beside the info box";
-        }
-    }
+    ExpectShadesTheMenu(game, "MenuCanvas/SnakeInfoPanel", "info at " + SizeText(shape));
     game.Click("CLOSE");
     game.Click("INVITE");
     game.Frames(2);
@@ -192,10 +211,10 @@ TEST_P(MenuLayout, EveryPanelFitsTheScreen) {
 // Steps game time until `done` holds or `limit` seconds of it have passed (the game's local rooms
 // service answers within its frames).
 template <class F>
-bool WaitFor(GameProcess& game, F&& done, const double limit) {
-    for (double t = 0.0; t <= limit; t += 1.0) {
+bool WaitFor(GameProcess& game, F&& done, const double limit, const double step = 1.0) {
+    for (double t = 0.0; t <= limit; t += step) {
         if (done()) return true;
-        game.Seconds(1.0);
+        game.Seconds(step);
     }
     return done();
 }
@@ -212,6 +231,39 @@ bool IntoTheMatch(GameProcess& game) {
     game.Click("PLAY");
     game.Click("START");
     return WaitFor(game, [&] { return game.Ok({{"cmd", "scene"}})["index"] == 2 && !game.Active("LoadingCanvas/LoadingScreen"); }, 20.0);
+}
+
+// A golden egg opening on the progress road shades the whole menu, HOME and the top rows included, and
+// its reward reads clear of the egg and of the runner track; once paid, the road is usable again.
+TEST_P(MenuLayout, AnOpeningEggShadesTheMenuAndItsRewardKeepsOffTheTrack) {
+    const Shape shape = GetParam();
+    GameProcess game({"--size", SizeText(shape), "--clock", "2026-06-01T12:00:00.000Z", "--config", SA_EXAMPLE_CONFIG});
+    const auto now = WallClock::ParseIso("2026-06-01T12:00:00.000Z");
+    ASSERT_TRUE(now.has_value());
+    game.Ok({{"cmd", "pref.set"}, {"key", "LastDateSpin"}, {"value", std::to_string(LocalTicks::FromUtcMs(*now))}});
+    game.Seconds(2.2);
+    game.Click("PLAY AS GUEST");
+    game.Seconds(2.0);  // the test banner is on show to be checked against
+    auto record = game.Profile()["record"];
+    record["exp"] = 3400;  // one level past way point 2: the stick walks on to the egg on way point 3
+    record["lastProgressLevel"] = 2;
+    game.Ok({{"cmd", "profile.set"}, {"record", record}, {"login", 1}});
+    game.Click("PROGRESS");
+    ASSERT_TRUE(WaitFor(game, [&] { return game.Active("MenuCanvas/EggOverlay"); }, 10.0, 0.1)) << "the egg never opened";
+    game.Seconds(0.6);  // the reward is written half a second into the opening
+    const std::string message = "MenuCanvas/EggOverlay/Stage/Message0";
+    ASSERT_TRUE(game.Active(message));
+    EXPECT_EQ(game.Text(message), "+6000 coins!");
+    Check(game, "egg", false);
+    ExpectShadesTheMenu(game, "MenuCanvas/EggOverlay", "egg at " + SizeText(shape));
+    const Box reward = RectOf(game, message);
+    EXPECT_FALSE(reward.Overlaps(RectOf(game, "MenuCanvas/ProgressPanel/RunnerTrack"))) << SizeText(shape) << ": the reward covers the runner track";
+    EXPECT_FALSE(reward.Overlaps(RectOf(game, "MenuCanvas/EggOverlay/Stage/EggAnimation0"))) << SizeText(shape) << ": the reward covers the egg";
+
+    ASSERT_TRUE(WaitFor(game, [&] { return !game.Active("MenuCanvas/EggOverlay"); }, 5.0, 0.1)) << "the egg never closed";
+    EXPECT_EQ(game.Profile()["record"]["lastProgressLevel"], 3);
+    game.Click("HOME");
+    EXPECT_TRUE(game.Active("MenuCanvas/Home"));
 }
 
 TEST_P(MenuLayout, TheGameOverPanelFitsTheScreen) {
