@@ -49,6 +49,27 @@ Button& MakeButton(const std::string& name, Transform& parent, const std::string
     return button;
 }
 
+// A control on the same slab as the labelled ones, showing in their white the usual sign for putting
+// a window away: a thick bar a little under the middle, on a darker lip as the slab has. The icon
+// takes no press; the whole slab does.
+Button& MakeMinimiseButton(const std::string& name, Transform& parent, const Vec2 anchor, const Vec2 position, const Vec2 size) {
+    GameObject& go = Element(name, parent, anchor, anchor, {0.5f, 0.5f}, position, size);
+    auto& background = go.AddComponent<Image>();
+    background.sprite.name = "ui/button/normal";
+    background.type = Image::Type::Sliced;
+    auto& button = go.AddComponent<Button>();
+    const Vec2 bar{size.x * 0.5f, size.y * 0.14f};
+    GameObject& icon = Element("Icon", go.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -size.y * 0.08f}, bar);
+    const auto part = [&icon](const std::string& partName, const Vec2 offset, const Rgba colour) {
+        auto& image = Element(partName, icon.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, offset, {0, 0}).AddComponent<Image>();
+        image.color = colour;
+        image.raycastTarget = false;
+    };
+    part("Lip", {0, -bar.y * 0.35f}, {0.0f, 0.0f, 0.0f, 0.3f});
+    part("Bar", {0, 0}, {1, 1, 1, 1});
+    return button;
+}
+
 }  // namespace
 
 ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
@@ -80,7 +101,7 @@ ChatPanelParts ChatPanelLayout::Build(Transform& canvas) {
     Place(*input.textComponent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, 0});  // the text keeps off the field's edges
 
     Button& send = MakeButton("SendButton", window.transform(), "SEND", {1, 0}, {-62, 46}, {112, 72});
-    Button& minimise = MakeButton("MinimizeButton", window.transform(), "_", {1, 1}, {-42, -42}, {64, 64});
+    Button& minimise = MakeMinimiseButton("MinimizeButton", window.transform(), {1, 1}, {-42, -42}, {64, 64});
 
     // One entry: the sender's name on its own line, the message below it; the panel makes an entry
     // taller for a long message.

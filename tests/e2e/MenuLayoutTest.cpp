@@ -365,6 +365,22 @@ TEST_P(MenuLayout, TheMatchHudHasFingerSizedControlsAndPaddedScores) {
     const Box typed = rectOf("Canvas/VantorChat/ChatUI/ChatWindow/MessageField/Text");
     EXPECT_GE(typed.x - field.x, 4.0f) << SizeText(shape);
     EXPECT_GE(field.x + field.w - (typed.x + typed.w), 4.0f) << SizeText(shape);
+
+    // Minimise is an icon on the controls' slab, not a bare glyph: no text of its own, its icon well
+    // inside it, and a press on it puts the window away.
+    const std::string minimise = "Canvas/VantorChat/ChatUI/ChatWindow/MinimizeButton";
+    for (const json& l : layout["labels"]) {
+        EXPECT_FALSE(Under(l["path"].get<std::string>(), minimise)) << "the minimise control reads \"" << l["text"].get<std::string>() << "\"";
+    }
+    const Box button = rectOf(minimise);
+    const Box icon = rectOf(minimise + "/Icon");
+    EXPECT_TRUE(icon.x > button.x && icon.y > button.y && icon.x + icon.w < button.x + button.w && icon.y + icon.h < button.y + button.h)
+        << SizeText(shape) << ": the icon runs out of its control";
+    EXPECT_GE(icon.w, 0.4f * button.w) << SizeText(shape);
+    EXPECT_GE(icon.h, 4.0f) << SizeText(shape);
+    game.ClickPath(minimise);
+    game.Frames(1);
+    EXPECT_FALSE(game.Active("Canvas/VantorChat/ChatUI/ChatWindow"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuLayout,
