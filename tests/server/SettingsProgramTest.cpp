@@ -180,6 +180,8 @@ TEST(SettingsProgramTest, WithoutAnAppIdTheServerIsOpenOnLoopbackOnlyAndSaysSoOn
     EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
     EXPECT_NE(log.find("listening on 127.0.0.1:" + std::to_string(rooms)), std::string::npos) << log;
     EXPECT_NE(log.find("listening on 127.0.0.1:" + std::to_string(chat)), std::string::npos) << log;
+    EXPECT_NE(log.find("### RoomsServer ### stopped listening on 127.0.0.1:" + std::to_string(rooms)), std::string::npos)
+        << "the stop names its shard's port as the start does: " << log;
     EXPECT_EQ(log.find("0.0.0.0"), std::string::npos) << log;
 }
 

@@ -145,7 +145,7 @@ void RoomsServer::Impl::Stop() {
     _peerTable.reset();
     _host.reset();
     _library.reset();
-    log::Info("### RoomsServer ### stopped");
+    log::Info("### RoomsServer ### stopped listening on {}:{}", _options.bindAddress, _port);
 }
 
 RoomsServerMetrics RoomsServer::Impl::Metrics() const {
