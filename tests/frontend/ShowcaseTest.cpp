@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../progression/ProfileFixture.h"
+#include "../support/ScratchFolder.h"
 #include "frontend/CustomMenu.h"
 #include "frontend/SpriteSheetAnim.h"
 #include "platform/bundles.h"
@@ -139,8 +140,8 @@ class Bundles : public Preview {
 protected:
     void SetUp() override {
         Preview::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("sa_bundles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(folder);
+        // Per process: tests of this suite run side by side, and a seed drawn from the clock can repeat.
+        folder = sa::test::ScratchFolder("bundles");
         ContentBundles::SetSourceFolder(folder);
         RegisterSpriteSheetAnimKind();
     }
