@@ -452,7 +452,7 @@ void BuildSpinPanel(Menu& menu) {
     // Landscape: between the counter and the advert banner, so it is low and wide with its two
     // answers side by side. Portrait: over the stopped wheel.
     GameObject& shade = MakePanelPopup(menu, "FreeSpinOffer", panel);
-    GameObject& stage = MakePanelStage("Stage", shade.transform());
+    GameObject& stage = MakePanelStage("Stage", shade.transform(), panel);
     GameObject& offer = Place(MakeRect("FreeSpinPanel", stage.transform(), {0.0f, 0.0f}, {500.0f, 250.0f}), L(300, -72, 500, 250),
                               L(0, 110, 500, 250));
     auto& offerBack = offer.AddComponent<Image>();
@@ -571,7 +571,7 @@ void BuildProgressPanel(Menu& menu, GameObject& home) {
     // egg and above the runner track: in landscape the egg stands higher to leave that room.
     GameObject& backdrop = MakePanelPopup(menu, "EggOverlay", panel);
     road.eggOpenAnimationsOverlayGObj = &backdrop;
-    Transform& stage = MakePanelStage("Stage", backdrop.transform()).transform();
+    Transform& stage = MakePanelStage("Stage", backdrop.transform(), panel).transform();
     constexpr std::array<const char*, 4> kMessages{"+6000 coins!", "+10000 coins!", "+20000 coins!", "+6000 coins and 2 golden eggs!"};
     for (std::size_t i = 0; i < 4; ++i) {
         Image& open = MakeImage("EggAnimation" + std::to_string(i), stage, "ui/road/egg_open", {0.0f, 0.0f}, {256.0f, 224.0f});

@@ -1,5 +1,6 @@
 #include "content/UiKit.h"
 
+#include "content/PanelStage.h"
 #include "platform/ads.h"
 
 namespace sa::content {
@@ -110,13 +111,10 @@ GameObject& MakeShade(const std::string& name, Transform& canvas) {
     return shade;
 }
 
-GameObject& MakePanelStage(const std::string& name, Transform& shade) {
-    // The canvas's margin, the rows above the panels and, in portrait, the banner's band: what the
-    // canvas keeps its panels clear of (a notched phone's own insets aside).
-    constexpr float m = kScreenMargin;
+GameObject& MakePanelStage(const std::string& name, Transform& shade, GameObject& panel) {
     GameObject& stage = MakeRect(name, shade, {0.0f, 0.0f}, {0.0f, 0.0f});
-    return Place(stage, RectPlacement::Fill(m, m, m, m + kLandscapeTopRows),
-                 RectPlacement::Fill(m, m, m + kPortraitBannerBand, m + kPortraitTopRows));
+    if (auto* rect = panel.GetComponent<RectTransform>()) stage.AddComponent<PanelStage>().Follow(*rect);
+    return stage;
 }
 
 }  // namespace sa::content

@@ -58,8 +58,8 @@ inline constexpr float kPortraitTopRows = 168.0f;
 // A popup's shade over a whole canvas, filling it and taking every press, so nothing behind the popup
 // (the top rows included) stays bright or can be pressed beside it. Add it last, or raise it.
 GameObject& MakeShade(const std::string& name, Transform& canvas);
-// Inside a shade on a canvas with banner bands: the part a panel made by MakePanel covers, so a
-// popup's box keeps the spot it would have on its panel.
-GameObject& MakePanelStage(const std::string& name, Transform& shade);
+// Inside a shade made by MakeShade: the rectangle `panel` (a direct child of the same canvas) takes,
+// kept so whenever the screen changes, so a popup's box keeps the spot it would have on its panel.
+GameObject& MakePanelStage(const std::string& name, Transform& shade, GameObject& panel);
 
 }  // namespace sa::content
