@@ -212,6 +212,50 @@ TEST(MenuFlow, TheProgressRoadPaysAReachedLevelAndSavesIt) {
     EXPECT_FALSE(game.Active("MenuCanvas/ProgressPanel/BlockOverlay"));
 }
 
+// Whether a control of the screen now shown can be pressed.
+bool Reachable(GameProcess& game, const std::string& path) {
+    const auto layout = game.Ok({{"cmd", "ui.layout"}});
+    for (const auto& c : layout["controls"]) {
+        if (c["path"] == path) return c["reachable"].get<bool>();
+    }
+    return false;
+}
+
+// While the stick slides the road's own controls wait, but HOME still leaves: the slide under way
+// pays nothing while the road is away, and the next opening slides again and pays it once.
+TEST(MenuFlow, LeavingTheRoadMidSlidePaysTheWayPointOnceOnTheNextOpening) {
+    GameProcess game({"--size", "1280x720", "--clock", kClock});  // drawn, so presses are measured
+    ToMenuAsGuest(game);
+    auto record = game.Profile()["record"];
+    record["exp"] = 1000;  // level 1: one way point to pay
+    record["lastProgressLevel"] = 0;
+    record["coins"] = 0;
+    game.Ok({{"cmd", "profile.set"}, {"record", record}, {"login", 2}});
+    game.Click("HOME");
+    game.Click("PROGRESS");
+    game.Seconds(0.3);
+    ASSERT_TRUE(game.Active("MenuCanvas/ProgressPanel/BlockOverlay")) << "the stick is sliding";
+    EXPECT_FALSE(Reachable(game, "MenuCanvas/ProgressPanel/RunButton"));
+    EXPECT_TRUE(Reachable(game, "MenuCanvas/ProgressPanel/HomeButton"));
+
+    game.Click("HOME");
+    game.Seconds(3.0);
+    EXPECT_EQ(game.Profile()["record"]["coins"], 0) << "a road left mid-slide pays nothing while away";
+    EXPECT_EQ(game.Profile()["record"]["lastProgressLevel"], 0);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        game.Click("PROGRESS");
+        game.Seconds(3.0);
+        const auto paid = game.Profile()["record"];
+        EXPECT_EQ(paid["coins"], 2000) << "opening " << opening;
+        EXPECT_EQ(paid["lastProgressLevel"], 1) << "opening " << opening;
+        EXPECT_FALSE(game.Active("MenuCanvas/ProgressPanel/BlockOverlay"));
+        EXPECT_TRUE(Reachable(game, "MenuCanvas/ProgressPanel/RunButton")) << "the road is usable again";
+        game.Click("HOME");
+        game.Frames(1);
+    }
+}
+
 }  // namespace
 }  // namespace sa::test
 
