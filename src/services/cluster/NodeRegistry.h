@@ -26,6 +26,21 @@ struct NodeInfo {
 inline constexpr const char* kNodeKeyPrefix = "sa:node:";
 inline std::string NodeKey(const std::string& id) { return kNodeKeyPrefix + id; }
 
+// A key that one node holds while it lives (a user id, a room name). Claim: KEYS[1] the key; ARGV: node,
+// ttl ms, kNodeKeyPrefix; 1 taken (or renewed), 0 held by another node that is alive. The holder's node
+// key comes from the stored id, so it cannot be named in KEYS: both must be on one Redis.
+inline constexpr const char* kClaimHeldKey = R"(
+local holder = redis.call('GET', KEYS[1])
+if holder and holder ~= ARGV[1] and redis.call('EXISTS', ARGV[3] .. holder) == 1 then return 0 end
+redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
+return 1
+)";
+// KEYS[1] the key; ARGV: node. Only the holder lets go.
+inline constexpr const char* kReleaseHeldKey = R"(
+if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
+return 1
+)";
+
 class NodeRegistry {
 public:
     NodeRegistry(RedisConnection& redis, std::chrono::milliseconds ttl = std::chrono::milliseconds(3000));

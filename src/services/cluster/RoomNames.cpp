@@ -12,23 +12,7 @@ constexpr std::size_t kNamesPerRenewal = 500;  // keys per script call
 
 std::string NameKey(const std::string& name) { return "sa:name:" + name; }
 
-// KEYS[1] name key; ARGV: node, ttl ms, node key prefix. 1 taken (or renewed), 0 held by another node
-// that is alive. The holder's node key comes from the stored id, so it cannot be named in KEYS: both
-// must be on one Redis.
-constexpr const char* kClaim = R"(
-local holder = redis.call('GET', KEYS[1])
-if holder and holder ~= ARGV[1] and redis.call('EXISTS', ARGV[3] .. holder) == 1 then return 0 end
-redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
-return 1
-)";
-
-// KEYS[1] name key; ARGV: node. Only the holder lets go.
-constexpr const char* kRelease = R"(
-if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
-return 1
-)";
-
-// KEYS: name keys; ARGV as kClaim. Each one claimed as kClaim does; returns the (1-based) positions of
+// KEYS: name keys; ARGV as kClaimHeldKey. Each one claimed as kClaimHeldKey does; returns the (1-based) positions of
 // the keys another live node holds.
 constexpr const char* kRenew = R"(
 local refused = {}
@@ -48,13 +32,13 @@ return refused
 RoomNames::RoomNames(RedisConnection& redis, const std::chrono::milliseconds ttl) : _redis(redis), _ttl(ttl) {}
 
 NameClaim RoomNames::Claim(const std::string& name, const std::string& node) {
-    const auto r = _redis.Script(kClaim, {NameKey(name)}, {node, std::to_string(_ttl.count()), kNodeKeyPrefix});
+    const auto r = _redis.Script(kClaimHeldKey, {NameKey(name)}, {node, std::to_string(_ttl.count()), kNodeKeyPrefix});
     if (!r || !r->Integer()) return NameClaim::Unreachable;
     return *r->Integer() == 1 ? NameClaim::Taken : NameClaim::HeldElsewhere;
 }
 
 bool RoomNames::Release(const std::string& name, const std::string& node) {
-    const auto r = _redis.Script(kRelease, {NameKey(name)}, {node});
+    const auto r = _redis.Script(kReleaseHeldKey, {NameKey(name)}, {node});
     return r && !r->IsError();
 }
 

@@ -11,21 +11,6 @@ namespace {
 constexpr std::chrono::milliseconds kUserTtl{10000};  // renewed every second by the holder
 constexpr std::size_t kUsersPerRenewal = 500;         // keys per script call
 
-// KEYS[1] user key; ARGV: node, ttl ms, node key prefix. A holder whose node is gone holds nothing. The
-// holder's node key comes from the stored id, so it cannot be named in KEYS: both must be on one Redis.
-constexpr const char* kClaimUser = R"(
-local holder = redis.call('GET', KEYS[1])
-if holder and holder ~= ARGV[1] and redis.call('EXISTS', ARGV[3] .. holder) == 1 then return 0 end
-redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
-return 1
-)";
-
-// KEYS[1] user key; ARGV: node. Only the holder lets go.
-constexpr const char* kReleaseUser = R"(
-if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
-return 1
-)";
-
 // KEYS: user keys; ARGV: node, ttl ms, "1" to write missing keys again (Redis lost them). A plain renewal
 // never writes a missing key: the user may have been released (and handed to another node) since the
 // list was taken, and bringing its key back would lock the user out there.
@@ -76,7 +61,7 @@ bool ClusterDirectory::ClaimUser(const std::string& userId, const uint64_t owner
     // Redis unreachable: the id is checked on this node only until it is back.
     bool told = false;
     if (link != nullptr && Usable()) {
-        const auto r = link->redis->Script(kClaimUser, {UserKey(userId)}, {_node.NodeId(), std::to_string(kUserTtl.count()), cluster::kNodeKeyPrefix});
+        const auto r = link->redis->Script(cluster::kClaimHeldKey, {UserKey(userId)}, {_node.NodeId(), std::to_string(kUserTtl.count()), cluster::kNodeKeyPrefix});
         if (!r) Failed(*link->redis);
         if (r && r->Integer() && *r->Integer() == 0) {
             _local.ReleaseUser(userId, owner);
@@ -99,7 +84,7 @@ void ClusterDirectory::ReleaseUser(const std::string& userId, const uint64_t own
     }
     _local.ReleaseUser(userId, owner);
     ShardLink* link = Link(rooms::OwnerShard(owner));
-    if (link != nullptr && Usable() && !link->redis->Script(kReleaseUser, {UserKey(userId)}, {_node.NodeId()})) Failed(*link->redis);
+    if (link != nullptr && Usable() && !link->redis->Script(cluster::kReleaseHeldKey, {UserKey(userId)}, {_node.NodeId()})) Failed(*link->redis);
 }
 
 bool ClusterDirectory::ClaimRoomName(const std::string& name, const int shard) {
@@ -342,7 +327,7 @@ void ClusterDirectory::Withdraw(cluster::RedisConnection& redis) {
     }
     cluster::SeatBroker seats(redis);
     for (const auto& [key, version] : rooms) seats.Remove(key, version);
-    for (const auto& user : users) redis.Script(kReleaseUser, {UserKey(user)}, {_node.NodeId()});
+    for (const auto& user : users) redis.Script(cluster::kReleaseHeldKey, {UserKey(user)}, {_node.NodeId()});
     cluster::RoomNames roomNames(redis);
     for (const auto& name : names) roomNames.Release(name, _node.NodeId());
 }
